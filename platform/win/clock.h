@@ -1,0 +1,33 @@
+// Ticks and local time. All ticks come from one monotonic clock that tests may move forward.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+
+DWORD GetTickCount();
+ULONGLONG GetTickCount64();
+DWORD timeGetTime();
+void Sleep(DWORD ms);
+
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+void GetLocalTime(SYSTEMTIME* st);
+
+namespace platform {
+
+// Milliseconds on the shared monotonic clock (test offset included).
+uint64_t MonotonicMs();
+
+// Moves every tick of this process forward; timers due by then fire on their threads.
+void AdvanceClockForTesting(uint64_t ms);
+
+}  // namespace platform

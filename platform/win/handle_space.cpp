@@ -1,0 +1,146 @@
+#include "platform/win/handle_space.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::win {
+namespace {
+
+constexpr uint32_t kFirstBlock = 1;
+constexpr uint32_t kLastBlock = (0x7FFFFFFFu >> HandleSpace::kBlockBits);  // handles stay positive
+
+bool EnsurePrivateDir(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st{};
+  if (lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  if ((st.st_mode & 0077) != 0 && chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string PrivateRuntimeDir() {
+  if (const char* own = getenv("ORVANTA_RUNTIME_DIR"); own && *own) {
+    std::string dir = own;
+    return EnsurePrivateDir(dir) ? dir : std::string();
+  }
+  if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
+    std::string dir = std::string(xdg) + "/orvanta";
+    if (EnsurePrivateDir(dir)) return dir;
+  }
+  std::string dir = "/tmp/orvanta-" + std::to_string(geteuid());
+  return EnsurePrivateDir(dir) ? dir : std::string();
+}
+
+HandleSpace& HandleSpace::Instance() {
+  static HandleSpace space;
+  return space;
+}
+
+HandleSpace::HandleSpace() {
+  dir_ = PrivateRuntimeDir();
+  if (dir_.empty()) {
+    fprintf(stderr, "window handles: no private runtime folder; windows stay local\n");
+    return;
+  }
+  usable_ = true;
+  if (!ReserveBlock()) {
+    usable_ = false;
+    return;
+  }
+  endpointName_ = "ep" + std::to_string(blocks_.front()) + ".sock";
+  endpoint_ = dir_ + "/" + endpointName_;
+  // The first block's link was written before the endpoint name was known.
+  std::string link = BlockLink(blocks_.front());
+  unlink(link.c_str());
+  if (symlink(endpointName_.c_str(), link.c_str()) != 0) usable_ = false;
+}
+
+HandleSpace::~HandleSpace() { Release(); }
+
+std::string HandleSpace::BlockLink(uint32_t block) const { return dir_ + "/b" + std::to_string(block); }
+
+bool HandleSpace::ReserveBlock() {
+  const std::string counterPath = dir_ + "/counter";
+  int fd = open(counterPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  flock(fd, LOCK_EX);
+  uint32_t block = 0;
+  if (pread(fd, &block, sizeof block, 0) != sizeof block || block < kFirstBlock || block > kLastBlock)
+    block = kFirstBlock;
+  uint32_t following = block + 1 > kLastBlock ? kFirstBlock : block + 1;
+  bool ok = pwrite(fd, &following, sizeof following, 0) == sizeof following;
+  if (ok) {
+    std::string link = BlockLink(block);
+    unlink(link.c_str());  // a wrapped counter reuses blocks of long-gone processes
+    const std::string target = endpointName_.empty() ? std::string("pending") : endpointName_;
+    ok = symlink(target.c_str(), link.c_str()) == 0;
+  }
+  flock(fd, LOCK_UN);
+  close(fd);
+  if (!ok) return false;
+  blocks_.push_back(block);
+  next_ = block << kBlockBits;
+  blockEnd_ = next_ + (1u << kBlockBits);
+  return true;
+}
+
+uint32_t HandleSpace::Allocate() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!usable_) {
+    // Without a shared folder handles are still unique in this process.
+    static uint32_t local = 0x100;
+    return local++;
+  }
+  if (next_ + 1 >= blockEnd_ && !ReserveBlock()) return 0;
+  return ++next_;
+}
+
+bool HandleSpace::IsOurs(uint32_t handle) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!usable_) return true;
+  const uint32_t block = handle >> kBlockBits;
+  for (uint32_t b : blocks_)
+    if (b == block) return true;
+  return false;
+}
+
+std::optional<std::string> HandleSpace::OwnerEndpoint(uint32_t handle) const {
+  if (!usable_) return std::nullopt;
+  const uint32_t block = handle >> kBlockBits;
+  if (block < kFirstBlock || block > kLastBlock) return std::nullopt;
+  char target[256];
+  ssize_t n = readlink(BlockLink(block).c_str(), target, sizeof target - 1);
+  if (n <= 0) return std::nullopt;
+  target[n] = 0;
+  if (strchr(target, '/') || strncmp(target, "ep", 2) != 0) return std::nullopt;
+  return dir_ + "/" + target;
+}
+
+void HandleSpace::DropStaleBlock(uint32_t handle, const std::string& endpoint) const {
+  const std::string link = BlockLink(handle >> kBlockBits);
+  char target[256];
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) return;
+  target[n] = 0;
+  if (dir_ + "/" + target == endpoint) unlink(link.c_str());
+}
+
+void HandleSpace::Release() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!usable_) return;
+  for (uint32_t b : blocks_) unlink(BlockLink(b).c_str());
+  if (!endpoint_.empty()) unlink(endpoint_.c_str());
+  blocks_.clear();
+  usable_ = false;
+}
+
+}  // namespace platform::win

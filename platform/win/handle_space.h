@@ -1,0 +1,60 @@
+// Window handles unique on the machine for the user's session.
+//
+// Handles come in blocks of 4,096 reserved from a counter in a private per-user runtime folder
+// (mode 0700). Each block has a link naming the endpoint of the process that reserved it, so any
+// process can find the owner of a handle and ask it about the window.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::win {
+
+class HandleSpace {
+ public:
+  static constexpr uint32_t kBlockBits = 12;
+  static constexpr uint32_t kDesktopHandle = 0x10;
+
+  static HandleSpace& Instance();
+
+  // A fresh handle owned by this process; 0 when the runtime folder is unusable.
+  uint32_t Allocate();
+  bool IsOurs(uint32_t handle) const;
+
+  // The endpoint socket path of the process that owns `handle`, when some other process does.
+  std::optional<std::string> OwnerEndpoint(uint32_t handle) const;
+  // Forgets a block whose owner is gone, so later lookups fail fast.
+  void DropStaleBlock(uint32_t handle, const std::string& endpoint) const;
+
+  const std::string& runtimeDir() const { return dir_; }
+  const std::string& endpointPath() const { return endpoint_; }
+  bool usable() const { return usable_; }
+
+  // Removes this process's links and socket (at exit).
+  void Release();
+
+  ~HandleSpace();
+
+ private:
+  HandleSpace();
+  bool ReserveBlock();
+  std::string BlockLink(uint32_t block) const;
+
+  mutable std::mutex mu_;
+  std::string dir_;
+  std::string endpointName_;
+  std::string endpoint_;
+  bool usable_ = false;
+  std::vector<uint32_t> blocks_;
+  uint32_t next_ = 0;
+  uint32_t blockEnd_ = 0;
+};
+
+// The private runtime folder for this user: $ORVANTA_RUNTIME_DIR, else $XDG_RUNTIME_DIR/orvanta,
+// else /tmp/orvanta-<uid>; created with mode 0700 and refused when someone else owns it.
+std::string PrivateRuntimeDir();
+
+}  // namespace platform::win

@@ -1,0 +1,392 @@
+#include "platform/win/thread_queue.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+
+#include "platform/win/clock.h"
+#include "platform/win/window_registry.h"
+
+namespace platform::win {
+namespace {
+
+std::mutex g_queuesMu;
+// Function-local statics outlive every thread_local of the main thread, so a queue can always
+// unregister itself.
+std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>>& Queues() {
+  static std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
+  return queues;
+}
+
+thread_local std::vector<SentMessage*> t_handling;
+
+DWORD OwnThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+}  // namespace
+
+// Owns the calling thread's queue; at thread exit the queue fails what waits on it and the
+// thread's windows disappear, as they do when a Windows thread ends.
+class ThreadQueueHolder {
+ public:
+  ~ThreadQueueHolder() {
+    if (!queue) return;
+    {
+      std::lock_guard<std::mutex> lock(g_queuesMu);
+      Queues().erase(queue->threadId());
+    }
+    WindowRegistry::Instance().ForgetThread(queue->threadId());
+    queue->FailPending();
+  }
+  std::shared_ptr<ThreadQueue> queue;
+};
+
+namespace {
+thread_local ThreadQueueHolder t_holder;
+}
+
+void SentMessage::Complete(LRESULT r, bool wasDelivered) {
+  result = r;
+  delivered = wasDelivered;
+  auto reply = replyQueue;
+  auto done_cb = onDone;
+  done.store(true, std::memory_order_release);
+  if (reply) reply->Wake();
+  if (done_cb) done_cb(r, wasDelivered);
+}
+
+bool MessageFilter::Matches(const MSG& m) const {
+  if (hwnd == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
+    if (m.hwnd != nullptr) return false;
+  } else if (hwnd != nullptr && m.hwnd != hwnd && !IsChild(hwnd, m.hwnd)) {
+    return false;
+  }
+  if (min == 0 && max == 0) return true;
+  return m.message >= min && m.message <= max;
+}
+
+ThreadQueue::ThreadQueue(DWORD threadId) : threadId_(threadId) {
+  eventFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+ThreadQueue::~ThreadQueue() {
+  if (eventFd_ >= 0) close(eventFd_);
+}
+
+ThreadQueue& ThreadQueue::Current() {
+  if (!t_holder.queue) {
+    auto q = std::make_shared<ThreadQueue>(OwnThreadId());
+    {
+      std::lock_guard<std::mutex> lock(g_queuesMu);
+      Queues()[q->threadId()] = q;
+    }
+    t_holder.queue = q;
+  }
+  return *t_holder.queue;
+}
+
+ThreadQueue* ThreadQueue::CurrentIfAny() { return t_holder.queue.get(); }
+
+std::shared_ptr<ThreadQueue> ThreadQueue::Find(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(g_queuesMu);
+  auto it = Queues().find(threadId);
+  return it == Queues().end() ? nullptr : it->second.lock();
+}
+
+void ThreadQueue::WakeAll() {
+  std::vector<std::shared_ptr<ThreadQueue>> all;
+  {
+    std::lock_guard<std::mutex> lock(g_queuesMu);
+    for (auto& [id, weak] : Queues())
+      if (auto q = weak.lock()) all.push_back(q);
+  }
+  for (auto& q : all) q->Wake();
+}
+
+void ThreadQueue::Wake() {
+  uint64_t one = 1;
+  if (write(eventFd_, &one, sizeof one) < 0 && errno != EAGAIN) {
+    // The counter is saturated only if nobody reads it; the wake is then already pending.
+  }
+}
+
+void ThreadQueue::Post(const MSG& m) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    posted_.push_back(m);
+  }
+  Wake();
+}
+
+void ThreadQueue::PostQuit(int code) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    quit_ = true;
+    quitCode_ = code;
+  }
+  Wake();
+}
+
+void ThreadQueue::Deliver(std::shared_ptr<SentMessage> s) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!closed_) {
+      sent_.push_back(std::move(s));
+      s = nullptr;
+    }
+  }
+  if (s) {
+    s->Complete(0, false);
+    return;
+  }
+  Wake();
+}
+
+void ThreadQueue::FailPending() {
+  std::deque<std::shared_ptr<SentMessage>> pending;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_ = true;
+    pending.swap(sent_);
+  }
+  for (auto& s : pending) s->Complete(0, false);
+}
+
+void ThreadQueue::ServeSent() {
+  for (;;) {
+    std::shared_ptr<SentMessage> s;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (sent_.empty()) return;
+      s = std::move(sent_.front());
+      sent_.pop_front();
+    }
+    t_handling.push_back(s.get());
+    LRESULT r = 0;
+    bool delivered = false;
+    if (s->call) {
+      if (!s->hwnd || WindowRegistry::Instance().IsOwnedBy(s->hwnd, threadId_)) {
+        r = s->call();
+        delivered = true;
+      }
+    } else if (WNDPROC proc = WindowRegistry::Instance().ProcIfOwnedBy(s->hwnd, threadId_)) {
+      r = CallWindowProcW(proc, s->hwnd, s->msg, s->wParam, s->lParam);
+      delivered = true;
+    }
+    t_handling.pop_back();
+    s->Complete(r, delivered);
+  }
+}
+
+SentMessage* CurrentSentMessage() { return t_handling.empty() ? nullptr : t_handling.back(); }
+
+bool ThreadQueue::TakePosted(MSG* out, const MessageFilter& filter, bool remove) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+    if (!filter.Matches(*it)) continue;
+    *out = *it;
+    if (remove) posted_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool ThreadQueue::TakeTimer(MSG* out, const MessageFilter& filter, bool remove) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const uint64_t now = MonotonicMs();
+  Timer* best = nullptr;
+  for (auto& t : timers_) {
+    if (t.due > now) continue;
+    MSG m{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), 0, {0, 0}};
+    if (!filter.Matches(m)) continue;
+    if (!best || t.due < best->due) best = &t;
+  }
+  if (!best) return false;
+  *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
+             static_cast<DWORD>(now), {0, 0}};
+  if (remove) best->due = now + best->interval;
+  return true;
+}
+
+int ThreadQueue::MsUntilNextTimer() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (timers_.empty()) return -1;
+  const uint64_t now = MonotonicMs();
+  uint64_t earliest = UINT64_MAX;
+  for (auto& t : timers_) earliest = std::min(earliest, t.due);
+  if (earliest <= now) return 0;
+  return static_cast<int>(std::min<uint64_t>(earliest - now, 60'000));
+}
+
+bool ThreadQueue::Wait(int timeoutMs, int extraFd) {
+  std::vector<pollfd> fds;
+  std::vector<Source> sources;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    sources = sources_;
+  }
+  fds.push_back({eventFd_, POLLIN, 0});
+  for (auto& s : sources) fds.push_back({s.fd, POLLIN, 0});
+  if (extraFd >= 0) fds.push_back({extraFd, POLLIN, 0});
+  int n = poll(fds.data(), fds.size(), timeoutMs);
+  if (n <= 0) return false;
+  if (fds[0].revents) {
+    uint64_t value;
+    while (read(eventFd_, &value, sizeof value) > 0) {
+    }
+  }
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (fds[i + 1].revents) sources[i].onReadable();
+  return extraFd >= 0 && fds.back().revents != 0;
+}
+
+bool ThreadQueue::Get(MSG* out, const MessageFilter& filter) {
+  for (;;) {
+    ServeSent();
+    if (TakePosted(out, filter, true)) break;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (quit_) {
+        quit_ = false;
+        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), {0, 0}};
+        lastMessageTime_ = out->time;
+        return false;
+      }
+    }
+    if (TakeTimer(out, filter, true)) break;
+    Wait(MsUntilNextTimer(), -1);
+  }
+  if (out->time == 0) out->time = GetTickCount();
+  lastMessageTime_ = out->time;
+  return true;
+}
+
+bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, UINT flags) {
+  const bool remove = (flags & PM_REMOVE) != 0;
+  Wait(0, -1);  // let watched descriptors turn their input into messages
+  ServeSent();
+  if (TakePosted(out, filter, remove)) {
+    if (out->time == 0) out->time = GetTickCount();
+    if (remove) lastMessageTime_ = out->time;
+    return true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (quit_) {
+      if (remove) quit_ = false;
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), {0, 0}};
+      return true;
+    }
+  }
+  return TakeTimer(out, filter, remove);
+}
+
+void ThreadQueue::WaitForMessage() {
+  ServeSent();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!posted_.empty() || quit_) return;
+  }
+  if (MsUntilNextTimer() == 0) return;
+  Wait(MsUntilNextTimer(), -1);
+  ServeSent();
+}
+
+namespace {
+// Milliseconds left until `deadlineMs` (-1 without a deadline, 0 once it passed).
+int MsLeft(uint64_t deadlineMs) {
+  if (!deadlineMs) return -1;
+  const uint64_t now = MonotonicMs();
+  return now >= deadlineMs ? 0 : static_cast<int>(std::min<uint64_t>(deadlineMs - now, 60'000));
+}
+}  // namespace
+
+bool ThreadQueue::WaitForReply(const SentMessage& s, uint64_t deadlineMs) {
+  for (;;) {
+    ServeSent();
+    if (s.done.load(std::memory_order_acquire)) return true;
+    const int left = MsLeft(deadlineMs);
+    if (left == 0) return false;
+    Wait(left, -1);
+  }
+}
+
+bool ThreadQueue::WaitForDescriptor(int fd, uint64_t deadlineMs) {
+  for (;;) {
+    ServeSent();
+    const int left = MsLeft(deadlineMs);
+    if (left == 0) {
+      pollfd p{fd, POLLIN, 0};
+      return poll(&p, 1, 0) > 0;
+    }
+    if (Wait(left, fd)) return true;
+  }
+}
+
+UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+  if (elapseMs < USER_TIMER_MINIMUM) elapseMs = USER_TIMER_MINIMUM;
+  const uint64_t due = MonotonicMs() + elapseMs;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (hwnd) {
+      for (auto& t : timers_) {
+        if (t.hwnd == hwnd && t.id == id) {
+          t = Timer{hwnd, id, elapseMs, due, proc};
+          return id;
+        }
+      }
+      timers_.push_back(Timer{hwnd, id, elapseMs, due, proc});
+    } else {
+      if (id != 0) {
+        for (auto& t : timers_) {
+          if (t.hwnd == nullptr && t.id == id) {
+            t = Timer{nullptr, id, elapseMs, due, proc};
+            return id;
+          }
+        }
+      }
+      id = nextThreadTimerId_++;
+      timers_.push_back(Timer{nullptr, id, elapseMs, due, proc});
+    }
+  }
+  Wake();
+  return id;
+}
+
+bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = std::find_if(timers_.begin(), timers_.end(),
+                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == timers_.end()) return false;
+  timers_.erase(it);
+  // A WM_TIMER of this timer that is already queued is dropped as well.
+  std::erase_if(posted_, [&](const MSG& m) {
+    return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id;
+  });
+  return true;
+}
+
+void ThreadQueue::ForgetWindow(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+  std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == hwnd; });
+}
+
+void ThreadQueue::AddSource(int fd, std::function<void()> onReadable) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    sources_.push_back(Source{fd, std::move(onReadable)});
+  }
+  Wake();
+}
+
+void ThreadQueue::RemoveSource(int fd) {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::erase_if(sources_, [&](const Source& s) { return s.fd == fd; });
+}
+
+}  // namespace platform::win

@@ -1,0 +1,123 @@
+// The per-thread message queue: posted messages, messages sent from other threads or processes,
+// the quit flag, timers and extra descriptors the loop watches.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/window.h"
+
+namespace platform::win {
+
+class ThreadQueue;
+
+// A message sent to a window of another thread (or another process) and waited for.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  std::function<LRESULT()> call;  // runs in place of the window procedure when set
+  DWORD senderProcessId = 0;
+  std::shared_ptr<ThreadQueue> replyQueue;          // woken when done
+  std::function<void(LRESULT, bool)> onDone;        // cross-process reply (result, delivered)
+  std::atomic<bool> done{false};
+  bool delivered = false;
+  LRESULT result = 0;
+  // Storage for a marshalled WM_COPYDATA, kept alive while the receiver handles it.
+  COPYDATASTRUCT copyData{};
+  std::vector<uint8_t> data;
+
+  void Complete(LRESULT r, bool wasDelivered);
+};
+
+struct MessageFilter {
+  HWND hwnd = nullptr;
+  UINT min = 0;
+  UINT max = 0;
+  bool Matches(const MSG& m) const;
+};
+
+class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
+ public:
+  explicit ThreadQueue(DWORD threadId);
+  ~ThreadQueue();
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  static ThreadQueue& Current();
+  static ThreadQueue* CurrentIfAny();
+  static std::shared_ptr<ThreadQueue> Find(DWORD threadId);
+  static void WakeAll();
+
+  DWORD threadId() const { return threadId_; }
+
+  void Post(const MSG& m);
+  void PostQuit(int code);
+  void Deliver(std::shared_ptr<SentMessage> s);
+
+  // Returns false only for WM_QUIT (which is then in *out).
+  bool Get(MSG* out, const MessageFilter& filter);
+  bool Peek(MSG* out, const MessageFilter& filter, UINT flags);
+  void WaitForMessage();
+
+  // Serve sent messages until `s` is done, or `fd` is readable, or the deadline passes (0: none).
+  bool WaitForReply(const SentMessage& s, uint64_t deadlineMs);
+  bool WaitForDescriptor(int fd, uint64_t deadlineMs);
+  void ServeSent();
+
+  UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  void ForgetWindow(HWND hwnd);
+
+  void AddSource(int fd, std::function<void()> onReadable);
+  void RemoveSource(int fd);
+
+  void Wake();
+  DWORD lastMessageTime() const { return lastMessageTime_; }
+
+ private:
+  struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT interval;
+    uint64_t due;
+    TIMERPROC proc;
+  };
+  struct Source {
+    int fd;
+    std::function<void()> onReadable;
+  };
+
+  bool TakePosted(MSG* out, const MessageFilter& filter, bool remove);
+  bool TakeTimer(MSG* out, const MessageFilter& filter, bool remove);
+  // Blocks until woken, a source is readable, `extraFd` is readable or `timeoutMs` passes (-1: no
+  // limit). Returns true when `extraFd` became readable.
+  bool Wait(int timeoutMs, int extraFd);
+  int MsUntilNextTimer();
+  void FailPending();
+
+  const DWORD threadId_;
+  int eventFd_ = -1;
+  std::mutex mu_;
+  std::deque<MSG> posted_;
+  std::deque<std::shared_ptr<SentMessage>> sent_;
+  bool quit_ = false;
+  int quitCode_ = 0;
+  std::vector<Timer> timers_;
+  UINT_PTR nextThreadTimerId_ = 1;
+  std::vector<Source> sources_;
+  DWORD lastMessageTime_ = 0;
+  bool closed_ = false;
+
+  friend class ThreadQueueHolder;
+};
+
+// Sent messages being handled on this thread, innermost last.
+SentMessage* CurrentSentMessage();
+
+}  // namespace platform::win
