@@ -3,6 +3,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/codepage.h"
+#include "platform/win/crt.h"
 #include "platform/win/files.h"
 #include "platform/win/messages.h"
 #include "platform/win/module.h"

@@ -48,7 +48,21 @@ struct WINDOWPOS {
 
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
+struct WNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+};
+
 // Classes.
+ATOM RegisterClassW(const WNDCLASSW* wc);
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* out);
@@ -159,6 +173,10 @@ bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn);
 // whenever the descriptor is readable (the display uses it for its connection).
 void AddMessageLoopSource(int fd, std::function<void()> onReadable);
 void RemoveMessageLoopSource(int fd);
+
+// Called on this thread for every window it creates, after the handle exists and before the
+// window's first message (how a class library attaches its window objects).
+void SetThreadCreateWindowHook(std::function<void(HWND)> hook);
 
 // Observes window changes so a display can mirror top-level windows. Called on the window's thread.
 class WindowChangeListener {

@@ -22,6 +22,7 @@ using platform::win::WindowRegistry;
 namespace {
 
 thread_local DWORD t_lastError = 0;
+thread_local std::function<void(HWND)> t_createHook;
 
 constexpr UINT_PTR SC_CLOSE = 0xF060;
 constexpr UINT_PTR SC_MINIMIZE = 0xF020;
@@ -126,6 +127,13 @@ void SetLastError(DWORD code) { t_lastError = code; }
 DWORD GetCurrentThreadId() { return ThisThread(); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (!wc) return 0;
+  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
+                 wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
+  return RegisterClassExW(&ex);
+}
+
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
   if (!wc || !wc->lpszClassName) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -199,6 +207,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   RemoteWindows::Instance().EnsureListening();
   if (!(style & WS_CHILD)) Reg().PlaceInZOrder(hwnd, (exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP);
   Notify([&](auto& l) { l.OnWindowCreated(hwnd); });
+  if (t_createHook) t_createHook(hwnd);
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                    className, exStyle};
@@ -902,6 +911,8 @@ bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
   self.WaitForReply(*sent, 0);
   return sent->delivered;
 }
+
+void SetThreadCreateWindowHook(std::function<void(HWND)> hook) { t_createHook = std::move(hook); }
 
 void AddMessageLoopSource(int fd, std::function<void()> onReadable) {
   win::ThreadQueue::Current().AddSource(fd, std::move(onReadable));

@@ -1,0 +1,5 @@
+#include "orvanta/Net/FrameAllocator.h"
+
+namespace FrameAllocator {
+void init() {}
+}  // namespace FrameAllocator

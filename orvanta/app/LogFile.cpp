@@ -1,0 +1,107 @@
+#include "orvanta/app/LogFile.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+#include "platform/win/win32.h"
+
+namespace {
+
+std::string NowText(const char* format) {
+  time_t now = time(nullptr);
+  tm local{};
+  char buf[64] = {0};
+  if (!localtime_r(&now, &local) || strftime(buf, sizeof buf, format, &local) == 0) return {};
+  return buf;
+}
+
+}  // namespace
+
+CLogFile::CLogFile(std::string folder, std::string programName)
+    : m_strFolder(std::move(folder)), m_strProgramName(std::move(programName)) {}
+
+CLogFile::~CLogFile() { Close(); }
+
+void CLogFile::Close() {
+  if (m_pFile) fclose(m_pFile);
+  m_pFile = nullptr;
+}
+
+void CLogFile::BuildPath() {
+  std::u16string folder, name;
+  if (m_strFolder.empty() || m_strProgramName.empty()) {
+    WCHAR module[MAX_PATH] = {0};
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::u16string drive, dir;
+    SplitPath(module, &drive, &dir, &name, nullptr);
+    folder = drive + dir + u"log";
+  }
+  if (!m_strFolder.empty()) folder = platform::AnsiToWide(m_strFolder);
+  if (!m_strProgramName.empty()) name = platform::AnsiToWide(m_strProgramName);
+  if (!PathFileExistsW(folder.c_str())) CreateDirectoryW(folder.c_str(), nullptr);
+  const std::string stamp = NowText("[%y_%m_%d]%H-%M-%S");
+  char path[MAX_PATH + 1] = {0};
+  snprintf(path, sizeof path, "%s\\%s_%s.log", platform::WideToAnsi(folder).c_str(),
+           platform::WideToAnsi(name).c_str(), stamp.c_str());
+  m_strPath = path;
+}
+
+bool CLogFile::Open() {
+  if (m_strPath.empty()) BuildPath();
+  for (;;) {
+    m_pFile = _fsopen(m_strPath.c_str(), "a+", _SH_DENYNO);
+    if (!m_pFile) {
+      perror("fopen failed");
+      return false;
+    }
+    fseek(m_pFile, 0, SEEK_END);
+    const long size = ftell(m_pFile);
+    if (!m_bRotate || size < kRotateSize) return true;
+    // Suffixes accumulate: .log.1, then .log.1.2, then .log.1.2.3.
+    ++m_nCounter;
+    m_strPath += "." + std::to_string(m_nCounter);
+    fclose(m_pFile);
+    m_pFile = nullptr;
+  }
+}
+
+int CLogFile::WriteLine(const char* text) {
+  if (!m_pFile) {
+    perror("fopen failed");
+    return 0;
+  }
+  if (m_bRotate && ftell(m_pFile) > kRotateSize - 1) {
+    Close();
+    if (!Open()) return 0;
+  }
+  const std::string prefix = NowText("[%y_%m_%d] %H:%M:%S ");
+  fwrite(prefix.data(), 1, prefix.size(), m_pFile);
+  fwrite(text, 1, strlen(text), m_pFile);
+  fflush(m_pFile);
+  return 1;
+}
+
+std::recursive_mutex& GetLogLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+CLogFile& GetLogFile() {
+  std::lock_guard<std::recursive_mutex> guard(GetLogLock());
+  static CLogFile log;
+  static const bool opened = log.Open();
+  (void)opened;
+  return log;
+}
+
+int WriteLog(const char* format, ...) {
+  char buf[1024] = {0};
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  buf[sizeof buf - 1] = 0;
+  std::lock_guard<std::recursive_mutex> guard(GetLogLock());
+  return GetLogFile().WriteLine(buf);
+}

@@ -1,0 +1,112 @@
+#include "orvanta/app/MainFrm.h"
+
+#include <memory>
+
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/AppMessages.h"
+#include "orvanta/app/HostLink.h"
+#include "orvanta/app/LogFile.h"
+#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/TimerManager.h"
+
+namespace {
+const uint8_t kHeartbeatPayload[2] = {0x00, 0x01};
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+  static const WCHAR kClass[] = u"OrvantaMainFrame";
+  WNDCLASSW wc{0, DefWindowProcW, 0, 0, AfxGetInstanceHandle(), nullptr, nullptr, nullptr, nullptr, kClass};
+  AfxRegisterClass(&wc);
+  cs.lpszClass = kClass;
+  return TRUE;
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NET_DATA_QUEUED: return OnNetDataQueued(wParam, lParam);
+    case WM_OBSERVER_NOTIFY: return OnObserverNotify(wParam, lParam);
+    case WM_NET_HEARTBEAT: return OnNetHeartbeat(wParam, lParam);
+    case WM_HOST_DATA: return OnHostData(wParam, lParam);
+    default: return CFrameWnd::WindowProc(msg, wParam, lParam);
+  }
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  SetTimer(IDT_HOST_WATCH, 1000, nullptr);
+  return 0;
+}
+
+void CMainFrame::OnSetFocus(CWnd*) {}
+
+BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
+  if (!data) return FALSE;
+  // Only the host's own process may speak for the host.
+  COrvantaApp* app = GetOrvantaApp();
+  DWORD hostProcess = 0;
+  if (app && app->m_hHostWnd) GetWindowThreadProcessId(app->m_hHostWnd, &hostProcess);
+  const DWORD senderProcess = platform::CurrentSenderProcessId();
+  if (hostProcess == 0 || senderProcess != hostProcess) {
+    WriteLog("[CMainFrame::OnCopyData] 丢弃非主程序进程%u发来的数据，类型%u，长度%u\n", senderProcess,
+             static_cast<unsigned>(data->dwData), data->cbData);
+    return FALSE;
+  }
+  auto copy = std::make_unique<HostDataCopy>();
+  copy->dwData = static_cast<uint32_t>(data->dwData);
+  if (data->lpData && data->cbData)
+    copy->data.assign(static_cast<const uint8_t*>(data->lpData),
+                      static_cast<const uint8_t*>(data->lpData) + data->cbData);
+  if (PostMessage(WM_HOST_DATA, reinterpret_cast<WPARAM>(sender ? sender->m_hWnd : nullptr),
+                  reinterpret_cast<LPARAM>(copy.get())))
+    copy.release();  // owned by the posted message until OnHostData
+  return TRUE;
+}
+
+LRESULT CMainFrame::OnHostData(WPARAM, LPARAM lParam) {
+  std::unique_ptr<HostDataCopy> copy(reinterpret_cast<HostDataCopy*>(lParam));
+  if (copy && copy->dwData == kHostLinkDataTag && !copy->data.empty())
+    OnHostRecord(copy->data.data(), static_cast<uint32_t>(copy->data.size()));
+  return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case IDT_HEARTBEAT:
+      if (CClientNetService* net = CClientNetService::GetInstance();
+          !net || !net->Send(kHeartbeatPayload, sizeof kHeartbeatPayload))
+        WriteLog("video netservice send client heart msg failed\n");
+      break;
+    case IDT_HOST_WATCH: {
+      COrvantaApp* app = GetOrvantaApp();
+      if (!app || !IsWindow(app->m_hHostWnd)) {
+        KillTimer(IDT_HOST_WATCH);
+        PostQuitMessage(0);
+      }
+      break;
+    }
+    case IDT_SOFT_TIMERS:
+      CTimerManager::Instance().OnTick();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT CMainFrame::OnNetDataQueued(WPARAM wParam, LPARAM) {
+  if (wParam != 0) return 0;
+  CClientNetService* net = CClientNetService::GetInstance();
+  if (net && net->GetSocketState() != kSocketClosed) DrainReceiveQueue();
+  return 0;
+}
+
+LRESULT CMainFrame::OnObserverNotify(WPARAM wParam, LPARAM) {
+  auto* result = reinterpret_cast<ObserverResult*>(wParam);
+  if (result && CObserverManage::GetInstance())
+    CObserverManage::GetInstance()->Notify(result->nEventId, result->bOk, result->pData, result->dwSize);
+  return 0;
+}
+
+LRESULT CMainFrame::OnNetHeartbeat(WPARAM, LPARAM) { return 0; }

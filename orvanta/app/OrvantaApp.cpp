@@ -1,0 +1,317 @@
+#include "orvanta/app/OrvantaApp.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/CommonLog.h"
+#include "common/SysMsgBox.h"
+#include "orvanta/Net/ChannelRequests.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/FrameAllocator.h"
+#include "orvanta/app/AppUtil.h"
+#include "orvanta/app/DllRcImageManager.h"
+#include "orvanta/app/HostLink.h"
+#include "orvanta/app/LogFile.h"
+#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/MainFrm.h"
+#include "orvanta/app/ObserverManage.h"
+#include "orvanta/gifts/XmlConfig.h"
+#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/win/win32.h"
+
+bool g_bHasYaHeiFont = false;
+
+namespace {
+
+constexpr WCHAR kCaption[] = u"Pemba提示";
+
+struct ResourceDll {
+  const WCHAR* file;
+  bool required;
+  const char* failure;
+};
+constexpr ResourceDll kResourceDlls[kResourceDllCount] = {
+    {u"packalpha.dll", true, "packalpha.dll加载失败。"}, {u"packbeta.dll", true, "packbeta.dll加载失败。"},
+    {u"packgamma.dll", true, "packgamma.dll加载失败。"}, {u"packdelta.dll", true, "packdelta.dll加载失败。"},
+    {u"packeps_1.dll", false, nullptr},                  {u"packeps_2.dll", false, nullptr},
+    {u"packeps_3.dll", false, nullptr},                  {u"packeps_4.dll", false, nullptr},
+};
+
+// Messages shown before any window exists have the desktop as owner.
+int ShowStartupFailure(const CString& text) {
+  return ShowSysMsgBox(text, CWnd::FromHandle(GetDesktopWindow()), 0, 4, kCaption);
+}
+
+}  // namespace
+
+AppSingletons::AppSingletons() = default;
+AppSingletons::~AppSingletons() { DestroySingletons(*this); }
+
+void CreateSingletons(AppSingletons& s) {
+  s.curlStarted = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  FrameAllocator::init();
+  s.timeCounter = std::make_unique<CTimeCounter>();
+  s.mainCharacter = std::make_unique<CMainCharacter>();
+  s.channelInfo = std::make_unique<CVideoChannelInfo>();
+  s.observerManage = std::make_unique<CObserverManage>();
+  s.netService = std::make_unique<CClientNetService>();
+  s.rcImageManager = std::make_unique<CDllRcImageManager>();
+  s.xmlConfig = std::make_unique<CXmlConfig>();
+}
+
+void DestroySingletons(AppSingletons& s) {
+  s.xmlConfig.reset();
+  s.rcImageManager.reset();
+  s.netService.reset();
+  s.observerManage.reset();
+  s.channelInfo.reset();
+  s.mainCharacter.reset();
+  s.timeCounter.reset();
+  if (s.curlStarted) curl_global_cleanup();
+  s.curlStarted = false;
+}
+
+namespace {
+COrvantaApp* g_orvantaApp = nullptr;
+}
+
+COrvantaApp* GetOrvantaApp() { return g_orvantaApp; }
+
+COrvantaApp::COrvantaApp() : CWinApp(u"Orvanta") {
+  SetAppID(u"Orvanta.AppID.NoVersion");
+  g_orvantaApp = this;
+}
+
+COrvantaApp::~COrvantaApp() {
+  if (g_orvantaApp == this) g_orvantaApp = nullptr;
+}
+
+BOOL COrvantaApp::InitInstance() {
+  SetCommonLog(&WriteLog);
+  WriteLog("[COrvantaApp::InitInstance] 启动：InitApp\n");
+  if (!InitApp()) return FALSE;
+  WriteLog("[COrvantaApp::InitInstance] 启动：字体检测\n");
+  ProbeFonts();
+  WriteLog("[COrvantaApp::InitInstance] 启动：OpenSkin\n");
+  if (!OpenSkin()) return FALSE;
+  WriteLog("[COrvantaApp::InitInstance] 启动：InitWindows\n");
+  if (!InitWindows()) return FALSE;
+  WriteLog("[COrvantaApp::InitInstance] 启动完成\n");
+  return TRUE;
+}
+
+BOOL COrvantaApp::StartOle() { return AfxOleInit(); }
+BOOL COrvantaApp::StartWinsock() { return InitWinsock() ? TRUE : FALSE; }
+
+BOOL COrvantaApp::CreateMainFrame() {
+  auto* frame = new CMainFrame;  // a frame deletes itself when its window is destroyed
+  m_pMainWnd = frame;
+  if (!frame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr)) {
+    m_pMainWnd = nullptr;  // a frame that failed has deleted itself
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL COrvantaApp::InitApp() {
+  INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), 0xFF};
+  InitCommonControlsEx(&icc);
+  // The crash filter is installed by the crash report layer when it is part of the build.
+  CreateSingletons(m_singletons);
+  CWinApp::InitInstance();
+  if (!StartOle()) {
+    WriteLog("[COrvantaApp::InitApp] OLE 初始化失败\n");
+    ShowStartupFailure(u"OLE 初始化失败。  请确保 OLE 库是正确的版本。");
+    PostQuitMessage(0);
+    return FALSE;
+  }
+  AfxEnableControlContainer();
+  EnableTaskbarInteraction(FALSE);
+  SetRegistryKey(u"Orvanta");
+  ParseCommandLine();
+  if (!CreateMainFrame()) {
+    WriteLog("[COrvantaApp::InitApp] 主框架窗口创建失败\n");
+    PostQuitMessage(0);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL COrvantaApp::ParseCommandLine() {
+  std::string line = GetCommandLineA();
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  std::vector<const char*> tokens;
+  char* context = nullptr;
+  for (char* token = strtok_r(buffer.data(), " ", &context); token; token = strtok_r(nullptr, " ", &context))
+    tokens.push_back(token);
+  if (tokens.size() <= 1) return FALSE;
+
+  CMainCharacter* me = CMainCharacter::GetInstance();
+  CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+  auto starts = [](const char* token, const char* option) { return strncmp(token, option, strlen(option)) == 0; };
+  for (const char* token : tokens) {
+    if (starts(token, "-hCopydata")) {
+      m_hHostWnd = U32ToHandle(static_cast<uint32_t>(platform::Atoi32(token + 10)));
+    } else if (starts(token, "-log")) {
+      AllocConsole();
+    } else if (starts(token, "-userid")) {
+      if (me) me->m_dwUserId = static_cast<uint32_t>(platform::Atoi32(token + 7));
+    } else if (starts(token, "-bGuest")) {
+      if (me) me->m_bGuest = platform::Atoi32(token + 7) != 0 ? 1 : 0;
+    } else if (starts(token, "-mytoken")) {
+      const uint32_t tokenValue = platform::Strtoul32(token + 8, nullptr, 10);
+      if (me && tokenValue != 0) me->m_dwToken = tokenValue;
+    } else if (starts(token, "-channelid")) {
+      // A signed 32-bit value widened with its sign, as the host passes it.
+      if (channel) channel->m_nChannelId = static_cast<uint64_t>(static_cast<int64_t>(platform::Atoi32(token + 10)));
+    } else if (starts(token, "-bInVisible")) {
+      if (channel) channel->m_bInVisible = platform::Atoi32(token + 11);
+    }
+  }
+  if (!m_hHostWnd || !IsWindow(m_hHostWnd)) {
+    WriteLog("[COrvantaApp::ParseCommandLine] 主程序窗口%u不存在，退出\n", HandleToU32(m_hHostWnd));
+    PostQuitMessage(0);
+  }
+  return TRUE;
+}
+
+void COrvantaApp::ProbeFonts() {
+  // The installed families are known once the drawing layer is part of the build; until then the
+  // drawing code uses "宋体".
+  g_bHasYaHeiFont = false;
+}
+
+BOOL COrvantaApp::OpenSkin() {
+  try {
+    m_pControlFactory = std::make_unique<CSKLControlFactoryCom>();
+    CSkyloomFacade* facade = SKLGetSKLFacade();
+    if (!facade) {
+      WriteLog("[COrvantaApp::OpenSkin] 没有皮肤库，不加载皮肤\n");
+      return TRUE;
+    }
+    facade->SetControlFactory(m_pControlFactory.get());
+    facade->SetWriteLogFn(&WriteLog);
+    m_pSkin = facade->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+    if (!m_pSkin) {
+      ShowStartupFailure(u"加载皮肤文件失败，请联系客服人员。");
+      PostQuitMessage(0);
+      return FALSE;
+    }
+    WCHAR skl[260] = {0}, skn[260] = {0};
+    if (!m_pSkin->GetSklVersion(skl, 260) || !m_pSkin->GetSknVersion(skn, 260)) return TRUE;
+    WriteLog("Orvanta.skl文件版本号:%s\n", WideToAnsi(skl).c_str());
+    WriteLog("Orvanta.skl文件版本号:%s\n", WideToAnsi(skn).c_str());
+    return TRUE;
+  } catch (...) {
+    ShowStartupFailure(u"资源损坏，请联系客服人员。");
+    PostQuitMessage(0);
+    return FALSE;
+  }
+}
+
+BOOL COrvantaApp::LoadResourceDlls() {
+  const CString dir = GetExeDir();
+  for (int i = 0; i < kResourceDllCount; ++i) {
+    m_hResourceDlls[i] = LoadLibraryW(dir + kResourceDlls[i].file);
+    if (!m_hResourceDlls[i] && kResourceDlls[i].required) {
+      WriteLog("[COrvantaApp::LoadResourceDlls] %s\n", kResourceDlls[i].failure);
+      ShowStartupFailure(kResourceDlls[i].failure);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+void COrvantaApp::FreeResourceDlls() {
+  for (HMODULE& module : m_hResourceDlls) {
+    if (module) FreeLibrary(module);
+    module = nullptr;
+  }
+}
+
+BOOL COrvantaApp::RegisterSkinWndClass() {
+  WNDCLASSW wc{CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, DefWindowProcW, 0, 0, m_hInstance, m_hIconLarge, nullptr,
+               reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(6)), nullptr, u"OrvantaWnd"};
+  if (!AfxRegisterClass(&wc)) {
+    WriteLog("GameWnd Register Failed!\n");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL COrvantaApp::InitWindows() {
+  if (!LoadResourceDlls()) {
+    PostQuitMessage(0);
+    return FALSE;
+  }
+  SetThreadLocale(0x804);
+  if (!RegisterSkinWndClass()) {
+    ShowStartupFailure(u"窗口初始化失败，请联系客服人员。");
+    PostQuitMessage(0);
+    return FALSE;
+  }
+  if (!StartWinsock()) {
+    WriteLog("[COrvantaApp::InitWindows] WinSock 启动失败\n");
+    PostQuitMessage(0);
+    return FALSE;
+  }
+  m_bWinsockStarted = true;
+  WriteLog("[COrvantaApp::InitWindows] 创建房间窗口\n");
+  CreateVideoRoomMainWnd();
+  time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  strftime(m_szStartDate, sizeof m_szStartDate, "[%m/%d/%y]", &local);
+  return TRUE;
+}
+
+BOOL COrvantaApp::OnIdle(LONG count) {
+  CClientNetService* net = CClientNetService::GetInstance();
+  if (net && net->GetSocketState() == kSocketClosed) {
+    CNetConnector& connector = net->GetConnector();
+    switch (connector.GetState()) {
+      case kConnectorNormal:
+        net->Disconnect();
+        connector.Reconnect();
+        break;
+      case kConnectorReconnecting:
+        connector.Reconnect();
+        break;
+      default:
+        WriteLog("********************后台断线重连次数太多，断开网络连接*********************\n");
+        if (CVideoRoomMainWnd* room = GetLiveRoomWindow())
+          ShowSysMsgBox(u"对不起，断线重连失败，即将退出频道", room, 0, 4, kCaption);
+        PostQuitMessage(0);
+        break;
+    }
+  }
+  return CWinApp::OnIdle(count);
+}
+
+int COrvantaApp::ExitInstance() {
+  WriteLog("[COrvantaApp::ExitInstance] 退出\n");
+  if (CClientNetService::GetInstance()) {
+    const CMainCharacter* me = CMainCharacter::GetInstance();
+    const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+    SendRequestLeaveKChannel(me ? me->m_dwUserId : 0, channel ? channel->m_nChannelId : 0);
+  }
+  uint8_t record[10] = {0};
+  const uint32_t kind = 1, code = 5, value = m_bHostAskedQuit ? 0 : 1;
+  memcpy(record, &kind, 2);
+  memcpy(record + 2, &code, 4);
+  memcpy(record + 6, &value, 4);
+  SendToHost(record, sizeof record);
+  DestroySingletons(m_singletons);
+  FreeResourceDlls();
+  AfxOleTerm(FALSE);
+  m_pControlFactory.reset();
+  if (m_bWinsockStarted) CleanupWinsock();
+  m_bWinsockStarted = false;
+  return CWinApp::ExitInstance();
+}

@@ -1,0 +1,80 @@
+// The application object of Orvanta: start-up, idle-time reconnect decision, exit.
+#pragma once
+
+#include <memory>
+
+#include "platform/mfc/afx.h"
+#include "platform/skin/skyloom.h"
+
+class CTimeCounter;
+class CMainCharacter;
+class CVideoChannelInfo;
+class CObserverManage;
+class CClientNetService;
+class CDllRcImageManager;
+class CXmlConfig;
+
+// Set at start-up when the font family "微软雅黑" is installed.
+extern bool g_bHasYaHeiFont;
+
+inline constexpr int kResourceDllCount = 8;
+
+// The process-wide singletons, in creation order; destroyed in the exit order.
+struct AppSingletons {
+  AppSingletons();
+  ~AppSingletons();
+  std::unique_ptr<CTimeCounter> timeCounter;
+  std::unique_ptr<CMainCharacter> mainCharacter;
+  std::unique_ptr<CVideoChannelInfo> channelInfo;
+  std::unique_ptr<CObserverManage> observerManage;
+  std::unique_ptr<CClientNetService> netService;
+  std::unique_ptr<CDllRcImageManager> rcImageManager;
+  std::unique_ptr<CXmlConfig> xmlConfig;
+  bool curlStarted = false;
+};
+
+void CreateSingletons(AppSingletons& singletons);
+void DestroySingletons(AppSingletons& singletons);
+
+class COrvantaApp : public CWinApp {
+ public:
+  COrvantaApp();
+  ~COrvantaApp() override;
+
+  BOOL InitInstance() override;
+  BOOL OnIdle(LONG count) override;
+  int ExitInstance() override;
+
+  BOOL ParseCommandLine();
+
+  HWND m_hHostWnd = nullptr;
+  bool m_bHostAskedQuit = false;  // the host's quit request (record kind 1, code 5)
+  CSKLRes* m_pSkin = nullptr;
+  std::unique_ptr<CSKLControlFactoryCom> m_pControlFactory;
+  HFONT m_hAppFont = nullptr;
+  HICON m_hIconLarge = nullptr;
+  HICON m_hIconSmall = nullptr;
+  char m_szStartDate[260] = {0};
+  HMODULE m_hResourceDlls[kResourceDllCount] = {};
+
+ protected:
+  // The start-up steps; each returns FALSE after showing what the user must be told.
+  virtual BOOL InitApp();
+  virtual BOOL OpenSkin();
+  virtual BOOL InitWindows();
+  virtual BOOL LoadResourceDlls();
+  virtual BOOL RegisterSkinWndClass();
+  void FreeResourceDlls();
+  void ProbeFonts();
+
+  // Platform calls inside the steps, kept apart so each failure can be exercised.
+  virtual BOOL StartOle();
+  virtual BOOL CreateMainFrame();
+  virtual BOOL StartWinsock();
+
+  AppSingletons m_singletons;
+  bool m_bWinsockStarted = false;
+};
+
+// The application object, or null before it exists.
+COrvantaApp* GetOrvantaApp();
