@@ -1,0 +1,67 @@
+#include "platform/gfx/pixmap.h"
+
+#include <cstring>
+
+#include "platform/gfx/diagnostics.h"
+
+namespace platform::gfx {
+
+std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, bool bottomUp) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxPixels) return nullptr;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0) return nullptr;
+  auto p = std::make_shared<Pixmap>(PrivateTag());
+  p->width_ = width;
+  p->height_ = height;
+  p->stride_ = stride;
+  p->bottomUp_ = bottomUp;
+  p->buffer_ = std::make_unique<uint8_t[]>(p->byteSize());
+  // Cairo walks rows top-down; a bottom-up buffer is seen from its last row with a negative stride.
+  uint8_t* top = bottomUp ? p->buffer_.get() + static_cast<size_t>(stride) * (height - 1) : p->buffer_.get();
+  p->surface_ = cairo_image_surface_create_for_data(top, CAIRO_FORMAT_ARGB32, width, height,
+                                                    bottomUp ? -stride : stride);
+  if (cairo_surface_status(p->surface_) != CAIRO_STATUS_SUCCESS) {
+    Diagnose("cannot make a %dx%d surface: %s", width, height,
+             cairo_status_to_string(cairo_surface_status(p->surface_)));
+    return nullptr;
+  }
+  return p;
+}
+
+Pixmap::~Pixmap() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+uint32_t* Pixmap::Row(int y) {
+  const int memoryRow = bottomUp_ ? height_ - 1 - y : y;
+  return reinterpret_cast<uint32_t*>(buffer_.get() + static_cast<size_t>(stride_) * memoryRow);
+}
+
+const uint32_t* Pixmap::Row(int y) const { return const_cast<Pixmap*>(this)->Row(y); }
+
+cairo_surface_t* Pixmap::CreateOpaqueView() const {
+  uint8_t* top = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(Row(0)));
+  return cairo_image_surface_create_for_data(top, CAIRO_FORMAT_RGB24, width_, height_,
+                                             bottomUp_ ? -stride_ : stride_);
+}
+
+std::shared_ptr<Pixmap> Pixmap::Clone() const {
+  auto copy = Create(width_, height_, bottomUp_);
+  if (!copy) return nullptr;
+  Flush();
+  memcpy(copy->bits(), bits(), byteSize());
+  copy->MarkDirty();
+  return copy;
+}
+
+bool WritePng(const Pixmap& pixmap, const std::string& nativePath) {
+  pixmap.Flush();
+  cairo_status_t status = cairo_surface_write_to_png(pixmap.surface(), nativePath.c_str());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    Diagnose("cannot write %s: %s", nativePath.c_str(), cairo_status_to_string(status));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform::gfx

@@ -1,0 +1,86 @@
+// A 32-bit premultiplied ARGB pixel buffer (the layout of a Windows 32-bit DIB: B, G, R, A bytes)
+// with a Cairo image surface over it. Every HBITMAP, every window's backing store and every decoded
+// picture is one of these.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::gfx {
+
+class Pixmap {
+ public:
+  // The largest picture we accept, in pixels; bigger requests (and corrupt sizes) fail.
+  static constexpr int64_t kMaxPixels = 64LL * 1024 * 1024;
+
+  // A zeroed (transparent black) pixmap; null when the size is not positive or too large. A
+  // bottom-up pixmap keeps its last row first in memory, as a DIB with a positive height does.
+  static std::shared_ptr<Pixmap> Create(int width, int height, bool bottomUp = false);
+
+  struct PrivateTag {
+   private:
+    PrivateTag() = default;
+    friend class Pixmap;
+  };
+  explicit Pixmap(PrivateTag) {}
+  ~Pixmap();
+  Pixmap(const Pixmap&) = delete;
+  Pixmap& operator=(const Pixmap&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const { return stride_; }  // bytes from one row to the next in memory
+  bool bottomUp() const { return bottomUp_; }
+  size_t byteSize() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
+
+  // The buffer as it lies in memory (for a bottom-up pixmap: the bottom row first).
+  uint8_t* bits() { return buffer_.get(); }
+  const uint8_t* bits() const { return buffer_.get(); }
+
+  // Row y counted from the top, whatever the memory order.
+  uint32_t* Row(int y);
+  const uint32_t* Row(int y) const;
+  uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
+
+  // The surface draws through Cairo. Call Flush before reading bits after Cairo drew, and
+  // MarkDirty after writing bits directly.
+  cairo_surface_t* surface() const { return surface_; }
+  void Flush() const { cairo_surface_flush(surface_); }
+  void MarkDirty() const { cairo_surface_mark_dirty(surface_); }
+
+  // An RGB24 view of the same memory, for drawing while ignoring the alpha bytes.
+  cairo_surface_t* CreateOpaqueView() const;
+
+  // A copy with the same size and orientation.
+  std::shared_ptr<Pixmap> Clone() const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int stride_ = 0;
+  bool bottomUp_ = false;
+  std::unique_ptr<uint8_t[]> buffer_;
+  cairo_surface_t* surface_ = nullptr;
+};
+
+// Releases a Cairo object through its destroy function.
+struct CairoSurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+struct CairoPatternDeleter {
+  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+using CairoPatternPtr = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
+
+// Writes a pixmap as a PNG file (straight alpha, as PNG wants); false with a log line on failure.
+bool WritePng(const Pixmap& pixmap, const std::string& nativePath);
+
+}  // namespace platform::gfx

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/win32.h"
+
+namespace {
+
+// A window class whose procedure appends what it sees to a per-test log and answers from a table.
+struct Recorder {
+  static inline thread_local std::vector<std::string>* log = nullptr;
+  static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (log) {
+      if (msg == WM_CREATE) log->push_back("create");
+      if (msg == WM_DESTROY) log->push_back("destroy " + std::to_string(HandleToU32(hwnd)));
+      if (msg == WM_NCDESTROY) log->push_back("ncdestroy " + std::to_string(HandleToU32(hwnd)));
+      if (msg >= WM_USER && msg < WM_USER + 100) log->push_back("user " + std::to_string(msg - WM_USER));
+    }
+    if (msg == WM_USER + 10) return static_cast<LRESULT>(wParam) * 2;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+};
+
+void RegisterRecorder() {
+  static bool done = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Recorder::Proc;
+    wc.lpszClassName = u"Recorder";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)done;
+}
+
+HWND MakeWindow(HWND owner = nullptr) {
+  RegisterRecorder();
+  return CreateWindowExW(0, u"Recorder", u"", WS_POPUP, 0, 0, 100, 100, owner, nullptr, nullptr, nullptr);
+}
+
+// Runs a message loop on its own thread with one window, until that window is destroyed.
+class LoopThread {
+ public:
+  template <typename Proc>
+  explicit LoopThread(Proc proc) {
+    thread_ = std::thread([this, proc] {
+      static const WCHAR* kClass = u"LoopThreadWindow";
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = proc;
+      wc.lpszClassName = kClass;
+      RegisterClassExW(&wc);  // a second registration of the class fails harmlessly
+      hwnd_ = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      ready_ = true;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    });
+    while (!ready_) std::this_thread::yield();
+  }
+  ~LoopThread() {
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> ready_{false};
+  HWND hwnd_ = nullptr;
+};
+
+LRESULT QuitOnDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) PostQuitMessage(0);
+  if (msg == WM_USER + 10) return static_cast<LRESULT>(wParam) * 2;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST(MessageQueue, PostedMessagesComeInOrderAndQuitOnlyAfterThem) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND w = MakeWindow();
+  PostMessageW(w, WM_USER + 1, 0, 0);
+  PostMessageW(w, WM_USER + 2, 0, 0);
+  PostQuitMessage(3);
+  PostMessageW(w, WM_USER + 3, 0, 0);
+  MSG msg;
+  std::vector<UINT> seen;
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    seen.push_back(msg.message);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 3u);
+  DestroyWindow(w);
+  Recorder::log = nullptr;
+}
+
+TEST(MessageQueue, WindowTimersFireWhenDueAndStopWhenKilled) {
+  HWND w = MakeWindow();
+  ASSERT_TRUE(SetTimer(w, 7, 1000, nullptr));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  platform::AdvanceClockForTesting(1000);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_TIMER);
+  EXPECT_EQ(msg.hwnd, w);
+  EXPECT_EQ(msg.wParam, 7u);
+  // Fired timers wait a whole period again; a due timer yields one WM_TIMER, not a backlog.
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  platform::AdvanceClockForTesting(5000);
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(KillTimer(w, 7));
+  platform::AdvanceClockForTesting(5000);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(KillTimer(w, 7));
+  DestroyWindow(w);
+}
+
+TEST(MessageQueue, ThreadTimersRunTheirProcedureThroughDispatch) {
+  static std::vector<UINT_PTR> fired;
+  fired.clear();
+  UINT_PTR id = SetTimer(nullptr, 0, 50, [](HWND hwnd, UINT msg, UINT_PTR timerId, DWORD) {
+    EXPECT_EQ(hwnd, nullptr);
+    EXPECT_EQ(msg, WM_TIMER);
+    fired.push_back(timerId);
+  });
+  ASSERT_NE(id, 0u);
+  platform::AdvanceClockForTesting(50);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessageW(&msg);
+  EXPECT_EQ(fired, std::vector<UINT_PTR>{id});
+  KillTimer(nullptr, id);
+}
+
+TEST(MessageQueue, DestroyTakesOwnedWindowsFirstAndDropsPostedMessages) {
+  std::vector<std::string> log;
+  Recorder::log = &log;
+  HWND owner = MakeWindow();
+  HWND owned = MakeWindow(owner);
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), owner);
+  PostMessageW(owner, WM_USER + 5, 0, 0);
+  log.clear();
+  ASSERT_TRUE(DestroyWindow(owner));
+  const std::string o = std::to_string(HandleToU32(owner)), p = std::to_string(HandleToU32(owned));
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy " + p, "ncdestroy " + p, "destroy " + o, "ncdestroy " + o}));
+  EXPECT_FALSE(IsWindow(owner));
+  EXPECT_FALSE(IsWindow(owned));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  Recorder::log = nullptr;
+}
+
+TEST(MessageQueue, SendToAnotherThreadWaitsForTheAnswer) {
+  LoopThread other(QuitOnDestroy);
+  EXPECT_EQ(SendMessageW(other.hwnd(), WM_USER + 10, 21, 0), 42);
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(other.hwnd(), WM_USER + 10, 5, 0, SMTO_NORMAL, 1000, &result));
+  EXPECT_EQ(result, 10u);
+}
+
+// The receiving thread, itself blocked in a send back to us, still answers: we serve its message
+// while we wait, as Windows does.
+TEST(MessageQueue, SentMessagesAreServedWhileWaitingInOwnSend) {
+  static HWND mine = nullptr;
+  mine = MakeWindow();
+  LoopThread other([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == WM_USER + 20) return SendMessageW(mine, WM_USER + 10, 20, 0) + 1;  // 40 + 1
+    return QuitOnDestroy(hwnd, msg, wParam, lParam);
+  });
+  EXPECT_EQ(SendMessageW(other.hwnd(), WM_USER + 20, 0, 0), 41);
+  DestroyWindow(mine);
+}
+
+TEST(MessageQueue, SendTimeoutToABusyThreadReturnsWithTimeoutError) {
+  std::atomic<bool> release{false};
+  HWND busyWindow = nullptr;
+  std::atomic<bool> ready{false};
+  std::thread busy([&] {
+    busyWindow = MakeWindow();
+    ready = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // not pumping
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  });
+  while (!ready) std::this_thread::yield();
+  DWORD_PTR result = 123;
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeoutW(busyWindow, WM_USER + 10, 1, 0, SMTO_NORMAL, 50, &result), 0);
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+  release = true;
+  busy.join();
+  // The thread is gone, and its window with it.
+  EXPECT_FALSE(IsWindow(busyWindow));
+  EXPECT_EQ(SendMessageW(busyWindow, WM_USER + 10, 1, 0), 0);
+}
+
+TEST(MessageQueue, HandlesAreUniqueAndInvalidOnesAreRefused) {
+  HWND a = MakeWindow(), b = MakeWindow();
+  EXPECT_NE(a, b);
+  EXPECT_NE(HandleToU32(a), 0u);
+  EXPECT_LT(HandleToU32(a), 0x80000000u);  // survives atoi on the host's command line
+  EXPECT_TRUE(IsWindow(GetDesktopWindow()));
+  EXPECT_FALSE(IsWindow(nullptr));
+  DestroyWindow(a);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_FALSE(PostMessageW(a, WM_USER, 0, 0));
+  DestroyWindow(b);
+}
+
+}  // namespace
