@@ -5,7 +5,7 @@
 CVideoRoomMainWnd* g_pVideoRoomMainWnd = nullptr;
 
 int CreateVideoRoomMainWnd() {
-  WriteLog("[CreateVideoRoomMainWnd] the room window is not available in this build\n");
+  WriteLog("[CreateVideoRoomMainWnd] 本版本没有房间窗口\n");
   return g_pVideoRoomMainWnd && g_pVideoRoomMainWnd->m_hWnd ? 1 : 0;
 }
 

@@ -12,28 +12,71 @@
 #include "platform/win/window.h"
 #include "platform/win/wstr.h"
 
-namespace platform {
 namespace {
 
-std::mutex g_argsMu;
-std::vector<std::string>& Args() {
-  static std::vector<std::string> args;
-  return args;
-}
+// The arguments joined by blanks, as a Windows command line reads when nothing is quoted. Built
+// anew after the arguments change; the pointers handed out stay valid until then.
+class CommandLine {
+ public:
+  static CommandLine& Instance() {
+    static CommandLine line;
+    return line;
+  }
 
-std::vector<std::string> ReadProcCmdline() {
-  std::vector<std::string> out;
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string arg;
-  while (std::getline(in, arg, '\0')) out.push_back(arg);
-  return out;
-}
+  void SetArguments(std::vector<std::string> args) {
+    std::lock_guard<std::mutex> lock(mu_);
+    args_ = std::move(args);
+    built_ = false;
+  }
+
+  LPWSTR Wide() {
+    std::lock_guard<std::mutex> lock(mu_);
+    Build();
+    return wide_.data();
+  }
+
+  LPSTR Ansi() {
+    std::lock_guard<std::mutex> lock(mu_);
+    Build();
+    return ansi_.data();
+  }
+
+ private:
+  void Build() {
+    if (built_) return;
+    std::vector<std::string> args = args_;
+    if (args.empty()) {
+      std::ifstream in("/proc/self/cmdline", std::ios::binary);
+      std::string arg;
+      while (std::getline(in, arg, '\0')) args.push_back(arg);
+    }
+    std::string joined;
+    for (size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + args[i];
+    wide_ = platform::Utf8ToUtf16(joined);
+    // Arguments are UTF-8 on this system; the program reads them in its ANSI code page.
+    ansi_.clear();
+    if (!wide_.empty()) {
+      const int len = static_cast<int>(wide_.size());
+      const int n = WideCharToMultiByte(CP_ACP, 0, wide_.data(), len, nullptr, 0, nullptr, nullptr);
+      ansi_.assign(static_cast<size_t>(n), '\0');
+      WideCharToMultiByte(CP_ACP, 0, wide_.data(), len, ansi_.data(), n, nullptr, nullptr);
+    }
+    built_ = true;
+  }
+
+  std::mutex mu_;
+  std::vector<std::string> args_;
+  std::u16string wide_;
+  std::string ansi_;
+  bool built_ = false;
+};
 
 }  // namespace
 
+namespace platform {
+
 void SetProcessArguments(int argc, char** argv) {
-  std::lock_guard<std::mutex> lock(g_argsMu);
-  Args().assign(argv, argv + argc);
+  CommandLine::Instance().SetArguments(std::vector<std::string>(argv, argv + argc));
 }
 
 std::string ProgramPath() {
@@ -51,43 +94,8 @@ std::string ProgramDir() {
 
 }  // namespace platform
 
-namespace {
-
-// The arguments joined by blanks, as a Windows command line reads when nothing is quoted.
-const std::u16string& CommandLineWide() {
-  static std::u16string line = [] {
-    std::vector<std::string> args;
-    {
-      std::lock_guard<std::mutex> lock(platform::g_argsMu);
-      args = platform::Args();
-    }
-    if (args.empty()) args = platform::ReadProcCmdline();
-    std::string joined;
-    for (size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + args[i];
-    return platform::Utf8ToUtf16(joined);
-  }();
-  return line;
-}
-
-}  // namespace
-
-LPWSTR GetCommandLineW() {
-  static std::u16string copy = CommandLineWide();
-  return copy.data();
-}
-
-LPSTR GetCommandLineA() {
-  static std::string ansi = [] {
-    // Arguments are UTF-8 on this system; the program reads them in its ANSI code page.
-    const std::u16string& wide = CommandLineWide();
-    if (wide.empty()) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-    return out;
-  }();
-  return ansi.data();
-}
+LPWSTR GetCommandLineW() { return CommandLine::Instance().Wide(); }
+LPSTR GetCommandLineA() { return CommandLine::Instance().Ansi(); }
 
 DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;

@@ -1,0 +1,85 @@
+// First-in first-out queues of byte records in one ring buffer, and the locked variant that carries
+// received payloads from the receive thread to the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class FrameVector;
+
+class CStreamQueue {
+ public:
+  struct Record {
+    uint8_t* pData = nullptr;
+    uint32_t dwLen = 0;
+  };
+
+  static constexpr uint32_t kDefaultCapacity = 0x200000;
+  static constexpr uint32_t kSmallCapacity = 8192;
+
+  // With a buffer of 2 MiB.
+  CStreamQueue();
+  // Without a buffer (Init gives it one).
+  explicit CStreamQueue(std::nullptr_t);
+  virtual ~CStreamQueue() = default;
+  CStreamQueue(const CStreamQueue&) = delete;
+  CStreamQueue& operator=(const CStreamQueue&) = delete;
+
+  // For an empty queue: a fresh 8 KiB buffer.
+  void Init();
+  // Reserves `len` bytes for a new record at the end; where to copy them, or null when the buffer
+  // cannot grow.
+  uint8_t* Alloc(uint32_t len);
+  // 0 with the oldest record removed, 1 when the queue is empty.
+  int Pop(Record& out);
+  // Moves every queued record into a new buffer of `size` bytes.
+  bool Resize(uint32_t size);
+
+  bool Empty() const { return m_records.empty(); }
+  size_t Count() const { return m_records.size(); }
+  uint32_t GetCapacity() const { return m_dwCapacity; }
+  uint32_t GetReadOffset() const { return m_dwRead; }
+  uint32_t GetWriteOffset() const { return m_dwWrite; }
+  const uint8_t* GetBuffer() const { return m_pBuffer.get(); }
+
+ protected:
+  void DropAll();
+
+ private:
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+  static Buffer Allocate(uint32_t size, const char* where);
+  bool HasRoomFor(uint32_t len) const;
+
+  Buffer m_pBuffer;
+  uint32_t m_dwRead = 0;
+  uint32_t m_dwWrite = 0;
+  uint32_t m_dwCapacity = 0;
+  uint32_t m_dwGrowStep = 0;
+  std::deque<Record> m_records;
+};
+
+// A CStreamQueue whose every operation holds one lock, for one writer and one reader thread.
+class CSafeStreamQueue : public CStreamQueue {
+ public:
+  CSafeStreamQueue() = default;
+  explicit CSafeStreamQueue(std::nullptr_t) : CStreamQueue(nullptr) {}
+  ~CSafeStreamQueue() override { Clear(); }
+
+  // Reserves and copies one record under the lock; false when it could not be queued.
+  bool Push(const void* data, uint32_t len);
+  // Pops the oldest record into `out` (passed empty) so that it holds exactly the record; false
+  // when the queue is empty. A record of length 0 leaves `out` without storage.
+  bool PopInto(FrameVector& out);
+  // Drops every record.
+  void Clear();
+  void InitLocked();
+
+ private:
+  std::mutex m_lock;
+};

@@ -1,0 +1,130 @@
+// The channel connection's TCP socket: one socket handle and one receive thread that hands every
+// received chunk to a callback. Connecting is driven from outside (non-blocking, polled); sending is
+// a blocking loop on the calling thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "orvanta/Net/StreamQueue.h"
+#include "platform/net/winsock.h"
+
+// The state of the channel socket, read by the main frame and the idle handler.
+enum SocketState : uint32_t { kSocketNotConnected = 0, kSocketConnected = 2, kSocketClosed = 3 };
+
+// A thread object: Run is the thread body; the destructor stops and joins the thread.
+class zThreadObjectEx {
+ public:
+  zThreadObjectEx() = default;
+  virtual ~zThreadObjectEx();
+  zThreadObjectEx(const zThreadObjectEx&) = delete;
+  zThreadObjectEx& operator=(const zThreadObjectEx&) = delete;
+
+  virtual int Run() { return 0; }
+
+  // Clears the stop flag and starts the thread; false when no thread could be started.
+  bool StartThread();
+  // Sets the stop flag and waits for the thread without a time limit.
+  void StopThread();
+  bool HasThread() const { return m_thread.joinable(); }
+
+ protected:
+  bool StopRequested() const { return m_bStop.load(); }
+  void RequestStop() { m_bStop = true; }
+
+ private:
+  std::thread m_thread;
+  std::atomic<bool> m_bStop{false};
+};
+
+// Called on the receive thread with every chunk: 0 goes on, -1 ends the thread.
+using RecvCallback = int (*)(void* user, const char* data, int len);
+
+namespace net {
+
+class CSocket : public zThreadObjectEx {
+ public:
+  CSocket() = default;
+  ~CSocket() override = default;
+
+  virtual bool Create(int localPort) = 0;
+  virtual bool Connect(const char* host, int port, bool noThread = false) = 0;
+  virtual void Close() = 0;
+  virtual int Send(const char* data, int len) = 0;
+  virtual int Recv(char* buffer, int size) = 0;
+  virtual int GetLastError() = 0;
+  virtual void SetNonBlocking(bool nonBlocking) = 0;
+
+  void SetRecvCallback(RecvCallback callback, void* user) {
+    m_pfnRecv = callback;
+    m_pUser = user;
+  }
+  SocketState GetState() const { return m_state.load(); }
+  bool IsCreated() const { return m_hSocket != winsock::INVALID_SOCKET; }
+  uint32_t GetRemoteAddress() const { return m_dwRemoteAddr; }
+  int GetRemotePort() const { return m_nRemotePort; }
+
+  // The socket buffer sizes to set at creation; -1 leaves the system's.
+  void SetBufferSizes(int sendSize, int recvSize) {
+    m_nSendBufSize = sendSize;
+    m_nRecvBufSize = recvSize;
+  }
+
+ protected:
+  winsock::SOCKET m_hSocket = winsock::INVALID_SOCKET;
+  int m_nSendBufSize = -1;
+  int m_nRecvBufSize = -1;
+  uint32_t m_dwRemoteAddr = 0xFFFFFFFF;
+  int m_nRemotePort = -1;
+  RecvCallback m_pfnRecv = nullptr;
+  void* m_pUser = nullptr;
+  CSafeStreamQueue m_queue{nullptr};
+  std::atomic<SocketState> m_state{kSocketNotConnected};
+};
+
+}  // namespace net
+
+class CTCPSocket : public net::CSocket {
+ public:
+  static constexpr int kRecvBufferSize = 8192;
+  static constexpr uint32_t kDefaultSendTimeoutMs = 10000;
+
+  CTCPSocket();
+  ~CTCPSocket() override;
+
+  int Run() override { return ReceiveLoop(); }
+  bool Create(int localPort) override;
+  bool Connect(const char* host, int port, bool noThread = false) override;
+  void Close() override;
+  int Send(const char* data, int len) override { return SendAll(data, len); }
+  // Byte count; 0 nothing this time, -1 end the loop, -2 peer closed, -3 buffer shortage.
+  int Recv(char* buffer, int size) override;
+  int GetLastError() override { return m_nLastError.load(); }
+  void SetNonBlocking(bool nonBlocking) override { m_bNonBlocking = nonBlocking; }
+  bool IsNonBlocking() const { return m_bNonBlocking; }
+
+  virtual int SaveLastError();
+  virtual void EnsureCreated();
+  void ApplyBlockingMode();
+
+  // How long one blocking send may wait for room before the connection counts as dropped.
+  void SetSendTimeout(uint32_t ms) { m_dwSendTimeoutMs = ms; }
+
+  // Resolves a dotted address or a host name to an IPv4 address in network order.
+  static bool ResolveHost(const char* host, uint32_t* address);
+
+ private:
+  int ReceiveLoop();
+  int SendAll(const char* data, int len);
+
+  std::atomic<int> m_nLastError{0};
+  bool m_bNonBlocking = false;
+  uint8_t m_byNoBufRun = 0;
+  uint32_t m_dwSendTimeoutMs = kDefaultSendTimeoutMs;
+};
+
+// Starts WinSock asking for version 2.0; false when it fails or the system offers less than 2.
+bool InitWinsock();
+void CleanupWinsock();

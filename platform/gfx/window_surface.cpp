@@ -1,0 +1,404 @@
+// Backing stores of top-level windows, update regions and WM_PAINT, window device contexts and
+// layered-window content.
+#include "platform/gfx/window_surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/gfx/diagnostics.h"
+#include "platform/gfx/gdi_objects.h"
+#include "platform/gfx/device_context.h"
+#include "platform/gfx/region.h"
+#include "platform/win/clock.h"
+#include "platform/win/window.h"
+#include "platform/win/window_registry.h"
+
+namespace platform::gfx {
+
+namespace {
+
+// A WM_PAINT that nobody answered with BeginPaint or ValidateRect is posted again after this long,
+// so a window procedure that ignores painting does not stop all later repaints.
+constexpr uint64_t kRepostAfterMs = 250;
+
+bool IsChild(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) != 0; }
+bool IsLayeredTop(HWND hwnd) {
+  return !IsChild(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+RECT ClientBox(HWND hwnd) {
+  RECT r{0, 0, 0, 0};
+  GetClientRect(hwnd, &r);
+  return r;
+}
+
+// The window's client area in its top-level's coordinates.
+RECT BoxInTop(HWND hwnd, HWND top) {
+  RECT w{}, t{};
+  if (!GetWindowRect(hwnd, &w) || !GetWindowRect(top, &t)) return RECT{0, 0, 0, 0};
+  return RECT{w.left - t.left, w.top - t.top, w.right - t.left, w.bottom - t.top};
+}
+
+std::vector<HWND> VisibleChildren(HWND hwnd) {
+  std::vector<HWND> out;
+  for (HWND child : win::WindowRegistry::Instance().ChildWindows(hwnd))
+    if (IsWindowVisible(child)) out.push_back(child);
+  return out;
+}
+
+struct PaintState {
+  Region update;  // client coordinates
+  bool erase = false;
+  bool posted = false;
+  uint64_t postedAt = 0;
+};
+
+struct TopState {
+  std::shared_ptr<Pixmap> store;
+  std::shared_ptr<Pixmap> layered;
+};
+
+class Surfaces {
+ public:
+  static Surfaces& Instance() {
+    static Surfaces s;
+    return s;
+  }
+
+  std::mutex mu;
+  std::unordered_map<HWND, PaintState> paint;
+  std::unordered_map<HWND, TopState> tops;
+  Presenter* presenter = nullptr;
+
+  void Present(HWND top, const RECT& rect) {
+    Presenter* p;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      p = presenter;
+    }
+    if (p && IsWindowVisible(top) && rect.right > rect.left && rect.bottom > rect.top) p->Present(top, rect);
+  }
+};
+
+Surfaces& S() { return Surfaces::Instance(); }
+
+// The part of its top-level's surface a window may paint: its box, less children that it clips.
+Region VisibleRegion(HWND hwnd, HWND top) {
+  const RECT box = BoxInTop(hwnd, top);
+  Region visible(box);
+  if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN)
+    for (HWND child : VisibleChildren(hwnd)) visible.Subtract(Region(BoxInTop(child, top)));
+  return visible;
+}
+
+HDC MakeWindowContext(HWND hwnd, const Region* updateInClient) {
+  const HWND top = TopLevelOf(hwnd);
+  auto dc = NewContext(HDC__::Kind::kWindow);
+  dc->hwnd = hwnd;
+  dc->topLevel = top;
+  dc->windowSurface = WindowSurface(top);
+  const RECT box = BoxInTop(hwnd, top);
+  dc->origin = POINT{box.left, box.top};
+  Region visible = VisibleRegion(hwnd, top);
+  if (updateInClient) {
+    Region update = *updateInClient;
+    update.Translate(box.left, box.top);
+    visible.Intersect(update);
+  }
+  dc->visible = std::move(visible);
+  return DeviceContexts::Instance().Add(std::move(dc));
+}
+
+void InvalidateTree(HWND hwnd, const RECT* clientRect, bool withChildren) {
+  if (!IsWindowVisible(hwnd) || IsLayeredTop(hwnd)) return;
+  const RECT client = ClientBox(hwnd);
+  Region dirty(client);
+  if (clientRect) dirty.Intersect(*clientRect);
+  bool post = false;
+  if (!dirty.Empty()) {
+    std::lock_guard<std::mutex> lock(S().mu);
+    PaintState& st = S().paint[hwnd];
+    st.update.Unite(dirty);
+    st.erase = true;
+    const uint64_t now = MonotonicMs();
+    if (!st.posted || now - st.postedAt > kRepostAfterMs) {
+      st.posted = true;
+      st.postedAt = now;
+      post = true;
+    }
+  }
+  if (post) PostMessageW(hwnd, WM_PAINT, 0, 0);
+  // Children share their top-level's pixels: painting the parent under them paints over them,
+  // unless the parent clips them out.
+  if (!withChildren || (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN)) return;
+  const HWND top = TopLevelOf(hwnd);
+  const RECT box = BoxInTop(hwnd, top);
+  for (HWND child : VisibleChildren(hwnd)) {
+    RECT c = BoxInTop(child, top);
+    RECT area = dirty.Bounds();
+    RECT inChild{area.left + box.left - c.left, area.top + box.top - c.top, area.right + box.left - c.left,
+                 area.bottom + box.top - c.top};
+    InvalidateTree(child, &inChild, true);
+  }
+}
+
+void FillWithClassBrush(HWND hwnd, HDC hdc, const RECT& rect) {
+  WCHAR name[256];
+  WNDCLASSEXW wc{};
+  if (!GetClassNameW(hwnd, name, 256) || !GetClassInfoExW(nullptr, name, &wc) || !wc.hbrBackground) return;
+  FillRect(hdc, &rect, wc.hbrBackground);
+}
+
+}  // namespace
+
+void SetPresenter(Presenter* presenter) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().presenter = presenter;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  HWND h = hwnd;
+  for (int depth = 0; depth < 64 && h && IsChild(h); ++depth) {
+    HWND parent = GetParent(h);
+    if (!parent) break;
+    h = parent;
+  }
+  return h;
+}
+
+std::shared_ptr<Pixmap> WindowPixels(HWND topLevel) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  auto it = S().tops.find(topLevel);
+  if (it == S().tops.end()) return nullptr;
+  return it->second.layered ? it->second.layered : it->second.store;
+}
+
+std::shared_ptr<Pixmap> WindowSurface(HWND topLevel) {
+  const RECT client = ClientBox(topLevel);
+  std::lock_guard<std::mutex> lock(S().mu);
+  TopState& st = S().tops[topLevel];
+  if (!st.store) st.store = Pixmap::Create(client.right, client.bottom);
+  return st.store;
+}
+
+bool HasLayeredContent(HWND topLevel) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  auto it = S().tops.find(topLevel);
+  return it != S().tops.end() && it->second.layered;
+}
+
+void NoteWindowInvalidated(HWND hwnd, const RECT* clientRect) { InvalidateTree(hwnd, clientRect, true); }
+
+void NoteWindowShown(HWND hwnd, bool visible) {
+  if (visible) {
+    InvalidateTree(hwnd, nullptr, true);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    S().paint.erase(hwnd);
+  }
+  // A hidden child leaves a hole in its parent's picture.
+  if (IsChild(hwnd)) {
+    HWND parent = GetParent(hwnd);
+    const HWND top = TopLevelOf(parent);
+    const RECT c = BoxInTop(hwnd, top), p = BoxInTop(parent, top);
+    RECT inParent{c.left - p.left, c.top - p.top, c.right - p.left, c.bottom - p.top};
+    InvalidateTree(parent, &inParent, true);
+  }
+}
+
+void NoteWindowMoved(HWND hwnd) {
+  if (IsChild(hwnd)) {
+    if (HWND parent = GetParent(hwnd)) InvalidateTree(parent, nullptr, true);
+    return;
+  }
+  const RECT client = ClientBox(hwnd);
+  bool resized = false;
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto it = S().tops.find(hwnd);
+    if (it != S().tops.end() && it->second.store &&
+        (it->second.store->width() != client.right || it->second.store->height() != client.bottom)) {
+      // Keep what was drawn where it still fits; the window repaints the rest.
+      auto old = it->second.store;
+      auto fresh = Pixmap::Create(client.right, client.bottom);
+      if (fresh) {
+        CairoPtr cr(cairo_create(fresh->surface()));
+        cairo_set_source_surface(cr.get(), old->surface(), 0, 0);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+      }
+      it->second.store = fresh;
+      resized = true;
+    }
+  }
+  if (resized) InvalidateTree(hwnd, nullptr, true);
+}
+
+void NoteWindowDestroyed(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().paint.erase(hwnd);
+  S().tops.erase(hwnd);
+}
+
+void PaintNow(HWND hwnd) {
+  bool pending;
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto it = S().paint.find(hwnd);
+    pending = it != S().paint.end() && !it->second.update.Empty();
+  }
+  if (pending) SendMessageW(hwnd, WM_PAINT, 0, 0);
+  for (HWND child : VisibleChildren(hwnd)) PaintNow(child);
+}
+
+bool WriteWindowPng(HWND hwnd, const std::string& nativePath) {
+  if (!IsWindow(hwnd)) {
+    Diagnose("no window %#x to write to %s", HandleToU32(hwnd), nativePath.c_str());
+    return false;
+  }
+  const HWND top = TopLevelOf(hwnd);
+  PaintNow(top);
+  auto pixels = WindowPixels(top);
+  if (!pixels) pixels = WindowSurface(top);
+  if (!pixels) {
+    Diagnose("window %#x has no pixels (empty size)", HandleToU32(hwnd));
+    return false;
+  }
+  if (hwnd == top) return WritePng(*pixels, nativePath);
+  const RECT box = BoxInTop(hwnd, top);
+  auto part = Pixmap::Create(box.right - box.left, box.bottom - box.top);
+  if (!part) return false;
+  CairoPtr cr(cairo_create(part->surface()));
+  cairo_set_source_surface(cr.get(), pixels->surface(), -box.left, -box.top);
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr.get());
+  return WritePng(*part, nativePath);
+}
+
+size_t LiveGdiObjectCount() { return GdiObjects::Instance().LiveCount(); }
+
+}  // namespace platform::gfx
+
+using platform::gfx::DeviceContexts;
+using platform::gfx::Region;
+using platform::gfx::S;
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd || hwnd == GetDesktopWindow())
+    return DeviceContexts::Instance().Add(platform::gfx::NewContext(HDC__::Kind::kScreen));
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return platform::gfx::MakeWindowContext(hwnd, nullptr);
+}
+
+int ReleaseDC(HWND, HDC hdc) {
+  auto dc = DeviceContexts::Instance().Remove(hdc);
+  if (!dc) return 0;
+  platform::gfx::ReleaseSelections(*dc);
+  if (dc->kind == HDC__::Kind::kWindow && dc->drawn) S().Present(dc->topLevel, dc->dirty);
+  return 1;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  if (!paint || !IsWindow(hwnd)) return nullptr;
+  Region update;
+  bool erase = false;
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto& st = S().paint[hwnd];
+    update = std::move(st.update);
+    st.update = Region();
+    erase = st.erase;
+    st.erase = false;
+    st.posted = false;
+  }
+  HDC hdc = platform::gfx::MakeWindowContext(hwnd, &update);
+  *paint = PAINTSTRUCT{};
+  paint->hdc = hdc;
+  paint->rcPaint = update.Bounds();
+  if (erase) {
+    const bool erased = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
+    if (!erased) platform::gfx::FillWithClassBrush(hwnd, hdc, paint->rcPaint);
+  }
+  return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!paint) return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  if (!IsWindow(hwnd)) return FALSE;
+  std::lock_guard<std::mutex> lock(S().mu);
+  auto it = S().paint.find(hwnd);
+  if (it == S().paint.end()) return TRUE;
+  if (rect) it->second.update.Subtract(Region(*rect));
+  else it->second.update = Region();
+  if (it->second.update.Empty()) it->second.posted = false;
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  auto it = S().paint.find(hwnd);
+  const RECT bounds = it == S().paint.end() ? RECT{0, 0, 0, 0} : it->second.update.Bounds();
+  if (rect) *rect = bounds;
+  return bounds.right > bounds.left && bounds.bottom > bounds.top ? TRUE : FALSE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPoint, const SIZE* size, HDC src, const POINT* srcPoint,
+                         COLORREF, const BLENDFUNCTION* blend, DWORD flags) {
+  if (!IsWindow(hwnd) || !platform::gfx::IsLayeredTop(hwnd)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  const int x = dstPoint ? dstPoint->x : r.left, y = dstPoint ? dstPoint->y : r.top;
+  const int cx = size ? size->cx : r.right - r.left, cy = size ? size->cy : r.bottom - r.top;
+  if (cx <= 0 || cy <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top) {
+    UINT swp = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (x == r.left && y == r.top) swp |= SWP_NOMOVE;
+    if (cx == r.right - r.left && cy == r.bottom - r.top) swp |= SWP_NOSIZE;
+    SetWindowPos(hwnd, nullptr, x, y, cx, cy, swp);
+  }
+  if (src) {
+    HDC__* dc = DeviceContexts::Instance().Find(src);
+    auto from = dc ? dc->Target() : nullptr;
+    if (!from) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    auto content = platform::gfx::Pixmap::Create(cx, cy);
+    if (!content) return FALSE;
+    const int sx = srcPoint ? srcPoint->x : 0, sy = srcPoint ? srcPoint->y : 0;
+    platform::gfx::CairoPtr cr(cairo_create(content->surface()));
+    platform::gfx::CairoSurfacePtr opaque;
+    cairo_surface_t* source = from->surface();
+    if (flags & ULW_OPAQUE) {
+      opaque.reset(from->CreateOpaqueView());
+      source = opaque.get();
+    }
+    cairo_set_source_surface(cr.get(), source, -sx, -sy);
+    const BYTE alpha = (flags & ULW_ALPHA) && blend ? blend->SourceConstantAlpha : 255;
+    cairo_paint_with_alpha(cr.get(), alpha / 255.0);
+    {
+      std::lock_guard<std::mutex> lock(S().mu);
+      S().tops[hwnd].layered = std::move(content);
+    }
+    S().Present(hwnd, RECT{0, 0, cx, cy});
+  }
+  return TRUE;
+}

@@ -1,0 +1,121 @@
+// The WinSock 2 calls the channel socket makes, over BSD sockets. Names, constants and error codes
+// are WinSock's; errno values are translated so callers see WSAGetLastError codes.
+//
+// Behaviours kept from WinSock that BSD sockets lack:
+// - a non-blocking connect reports WSAEWOULDBLOCK, then WSAEALREADY while pending;
+// - send never raises SIGPIPE;
+// - on a blocking socket a send that outlasts SO_SNDTIMEO fails with WSAETIMEDOUT.
+#pragma once
+
+#include <cstdint>
+
+namespace winsock {
+
+using SOCKET = uintptr_t;
+inline constexpr SOCKET INVALID_SOCKET = ~SOCKET{0};
+inline constexpr int SOCKET_ERROR = -1;
+
+inline constexpr int AF_INET = 2;
+inline constexpr int SOCK_STREAM = 1;
+inline constexpr int SOL_SOCKET = 0xFFFF;
+inline constexpr int SO_SNDBUF = 0x1001;
+inline constexpr int SO_RCVBUF = 0x1002;
+inline constexpr int SO_SNDTIMEO = 0x1005;  // DWORD milliseconds
+inline constexpr int SO_RCVTIMEO = 0x1006;
+inline constexpr int SD_RECEIVE = 0;
+inline constexpr int SD_SEND = 1;
+inline constexpr int SD_BOTH = 2;
+inline constexpr long FIONBIO = static_cast<long>(0x8004667EL);
+inline constexpr uint32_t INADDR_ANY = 0;
+inline constexpr uint32_t INADDR_NONE = 0xFFFFFFFF;
+
+inline constexpr int WSAEINTR = 10004;
+inline constexpr int WSAEBADF = 10009;
+inline constexpr int WSAEACCES = 10013;
+inline constexpr int WSAEFAULT = 10014;
+inline constexpr int WSAEINVAL = 10022;
+inline constexpr int WSAEMFILE = 10024;
+inline constexpr int WSAEWOULDBLOCK = 10035;
+inline constexpr int WSAEINPROGRESS = 10036;
+inline constexpr int WSAEALREADY = 10037;
+inline constexpr int WSAENOTSOCK = 10038;
+inline constexpr int WSAEMSGSIZE = 10040;
+inline constexpr int WSAEAFNOSUPPORT = 10047;
+inline constexpr int WSAEADDRINUSE = 10048;
+inline constexpr int WSAEADDRNOTAVAIL = 10049;
+inline constexpr int WSAENETDOWN = 10050;
+inline constexpr int WSAENETUNREACH = 10051;
+inline constexpr int WSAECONNABORTED = 10053;
+inline constexpr int WSAECONNRESET = 10054;
+inline constexpr int WSAENOBUFS = 10055;
+inline constexpr int WSAEISCONN = 10056;
+inline constexpr int WSAENOTCONN = 10057;
+inline constexpr int WSAESHUTDOWN = 10058;
+inline constexpr int WSAETIMEDOUT = 10060;
+inline constexpr int WSAECONNREFUSED = 10061;
+inline constexpr int WSAEHOSTUNREACH = 10065;
+inline constexpr int WSANOTINITIALISED = 10093;
+inline constexpr int WSAVERNOTSUPPORTED = 10092;
+inline constexpr int WSAHOST_NOT_FOUND = 11001;
+inline constexpr int WSASYSCALLFAILURE = 10107;
+
+struct in_addr {
+  uint32_t s_addr;  // network order
+};
+struct sockaddr {
+  uint16_t sa_family;
+  char sa_data[14];
+};
+struct sockaddr_in {
+  int16_t sin_family;
+  uint16_t sin_port;  // network order
+  in_addr sin_addr;
+  char sin_zero[8];
+};
+struct hostent {
+  char* h_name;
+  char** h_aliases;
+  int16_t h_addrtype;
+  int16_t h_length;
+  char** h_addr_list;
+};
+
+struct WSADATA {
+  uint16_t wVersion;
+  uint16_t wHighVersion;
+  char szDescription[257];
+  char szSystemStatus[129];
+};
+
+inline constexpr uint16_t MAKEWORD(uint8_t lo, uint8_t hi) { return static_cast<uint16_t>(lo | (hi << 8)); }
+inline constexpr uint8_t LOBYTE(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
+inline constexpr uint8_t HIBYTE(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
+
+int WSAStartup(uint16_t versionRequested, WSADATA* data);
+int WSACleanup();
+int WSAGetLastError();
+void WSASetLastError(int error);
+
+SOCKET socket(int af, int type, int protocol);
+int bind(SOCKET s, const sockaddr* name, int namelen);
+int connect(SOCKET s, const sockaddr* name, int namelen);
+int recv(SOCKET s, char* buf, int len, int flags);
+int send(SOCKET s, const char* buf, int len, int flags);
+int shutdown(SOCKET s, int how);
+int closesocket(SOCKET s);
+int ioctlsocket(SOCKET s, long cmd, uint32_t* argp);
+int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen);
+int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen);
+
+uint32_t inet_addr(const char* cp);
+// The result lives in per-thread storage until the thread's next call.
+hostent* gethostbyname(const char* name);
+
+uint16_t htons(uint16_t v);
+uint16_t ntohs(uint16_t v);
+uint32_t htonl(uint32_t v);
+
+// The highest version WSAStartup reports; tests lower it to see a start-up refused.
+void SetHighestVersionForTesting(uint16_t version);
+
+}  // namespace winsock
