@@ -25,9 +25,12 @@ std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>>& Queues() {
 
 thread_local std::vector<SentMessage*> t_handling;
 
-DWORD OwnThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
-
 }  // namespace
+
+DWORD CurrentThreadId() {
+  static thread_local const DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+  return id;
+}
 
 // Owns the calling thread's queue; at thread exit the queue fails what waits on it and the
 // thread's windows disappear, as they do when a Windows thread ends.
@@ -79,7 +82,7 @@ ThreadQueue::~ThreadQueue() {
 
 ThreadQueue& ThreadQueue::Current() {
   if (!t_holder.queue) {
-    auto q = std::make_shared<ThreadQueue>(OwnThreadId());
+    auto q = std::make_shared<ThreadQueue>(CurrentThreadId());
     {
       std::lock_guard<std::mutex> lock(g_queuesMu);
       Queues()[q->threadId()] = q;
@@ -115,11 +118,13 @@ void ThreadQueue::Wake() {
 }
 
 void ThreadQueue::Post(const MSG& m) {
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(mu_);
     posted_.push_back(m);
+    wake = waiting_;
   }
-  Wake();
+  if (wake) Wake();
 }
 
 void ThreadQueue::PostQuit(int code) {
@@ -228,11 +233,18 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     sources = sources_;
+    // Posters wake us only while we say we sleep; anything that came before is seen now.
+    if (timeoutMs != 0 && (!posted_.empty() || !sent_.empty() || quit_)) timeoutMs = 0;
+    waiting_ = timeoutMs != 0;
   }
   fds.push_back({eventFd_, POLLIN, 0});
   for (auto& s : sources) fds.push_back({s.fd, POLLIN, 0});
   if (extraFd >= 0) fds.push_back({extraFd, POLLIN, 0});
   int n = poll(fds.data(), fds.size(), timeoutMs);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    waiting_ = false;
+  }
   if (n <= 0) return false;
   if (fds[0].revents) {
     uint64_t value;
@@ -267,7 +279,12 @@ bool ThreadQueue::Get(MSG* out, const MessageFilter& filter) {
 
 bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, UINT flags) {
   const bool remove = (flags & PM_REMOVE) != 0;
-  Wait(0, -1);  // let watched descriptors turn their input into messages
+  bool haveSources;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    haveSources = !sources_.empty();
+  }
+  if (haveSources) Wait(0, -1);  // let watched descriptors turn their input into messages
   ServeSent();
   if (TakePosted(out, filter, remove)) {
     if (out->time == 0) out->time = GetTickCount();

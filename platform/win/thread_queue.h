@@ -113,11 +113,15 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   std::vector<Source> sources_;
   DWORD lastMessageTime_ = 0;
   bool closed_ = false;
+  bool waiting_ = false;  // the owner sleeps in poll and needs a wake for anything new
 
   friend class ThreadQueueHolder;
 };
 
 // Sent messages being handled on this thread, innermost last.
 SentMessage* CurrentSentMessage();
+
+// The calling thread's id, without a system call after the first.
+DWORD CurrentThreadId();
 
 }  // namespace platform::win

@@ -32,7 +32,7 @@ constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 
 WindowRegistry& Reg() { return WindowRegistry::Instance(); }
 
-DWORD ThisThread() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD ThisThread() { return platform::win::CurrentThreadId(); }
 
 HWND Desktop() { return U32ToHandle(HandleSpace::kDesktopHandle); }
 
@@ -175,6 +175,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (width == CW_USEDEFAULT) width = 640, height = 480;
   WindowRecord rec;
   rec.threadId = ThreadQueue::Current().threadId();
+  rec.queue = ThreadQueue::Current().shared_from_this();
   rec.proc = wc->lpfnWndProc;
   rec.className = className;
   rec.classStyle = wc->style;
@@ -754,12 +755,11 @@ int GetSystemMetrics(int index) {
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(ThisThread(), msg, wParam, lParam);
-  if (auto rec = Reg().Snapshot(hwnd)) {
-    auto queue = ThreadQueue::Find(rec->threadId);
-    if (!queue) return FALSE;
+  if (auto queue = Reg().QueueOf(hwnd)) {
     queue->Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
     return TRUE;
   }
+  if (Reg().Exists(hwnd)) return FALSE;  // its thread has ended
   if (IsForeign(hwnd)) return RemoteWindows::Instance().Post(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return FALSE;
@@ -776,6 +776,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (WNDPROC proc = Reg().ProcIfOwnedBy(hwnd, ThisThread())) return CallWindowProcW(proc, hwnd, msg, wParam, lParam);
   auto rec = Reg().Snapshot(hwnd);
   if (rec) {
     if (rec->threadId == ThisThread()) return CallWindowProcW(rec->proc, hwnd, msg, wParam, lParam);

@@ -91,6 +91,12 @@ bool WindowRegistry::IsOwnedBy(HWND hwnd, DWORD threadId) const {
   return it != windows_.end() && it->second.threadId == threadId;
 }
 
+std::shared_ptr<ThreadQueue> WindowRegistry::QueueOf(HWND hwnd) const {
+  std::lock_guard<std::recursive_mutex> lock(mu);
+  auto it = windows_.find(HandleToU32(hwnd));
+  return it == windows_.end() ? nullptr : it->second.queue.lock();
+}
+
 std::vector<HWND> WindowRegistry::OwnedWindows(HWND owner) const {
   std::lock_guard<std::recursive_mutex> lock(mu);
   std::vector<HWND> out;

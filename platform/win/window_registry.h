@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/thread_queue.h"
 #include "platform/win/window.h"
 
 namespace platform::win {
@@ -16,6 +17,7 @@ namespace platform::win {
 struct WindowRecord {
   HWND hwnd = nullptr;
   DWORD threadId = 0;
+  std::weak_ptr<ThreadQueue> queue;
   WNDPROC proc = nullptr;
   std::u16string className;
   UINT classStyle = 0;
@@ -48,6 +50,8 @@ class WindowRegistry {
   bool Update(HWND hwnd, const std::function<void(WindowRecord&)>& fn);
   WNDPROC ProcIfOwnedBy(HWND hwnd, DWORD threadId) const;
   bool IsOwnedBy(HWND hwnd, DWORD threadId) const;
+  // The queue of the thread that owns the window; null when the window or the thread is gone.
+  std::shared_ptr<ThreadQueue> QueueOf(HWND hwnd) const;
 
   std::vector<HWND> OwnedWindows(HWND owner) const;
   std::vector<HWND> ChildWindows(HWND parent) const;
