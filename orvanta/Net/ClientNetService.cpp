@@ -1,6 +1,181 @@
 #include "orvanta/Net/ClientNetService.h"
 
-bool CClientNetService::Send(const void*, uint32_t) { return false; }
-void DrainReceiveQueue() {}
-bool InitWinsock() { return true; }
-void CleanupWinsock() {}
+#include <array>
+#include <cctype>
+
+#include "BaseMsg.pb.h"
+#include "KChannelMediaMsg.pb.h"
+#include "common/SysMsgBox.h"
+#include "orvanta/app/LogFile.h"
+#include "orvanta/app/MainCharacter.h"
+#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/win/crt.h"
+#include "platform/win/window.h"
+#include "platform/win/wstr.h"
+
+namespace {
+
+constexpr WCHAR kCaption[] = u"Pemba提示";
+
+bool IsUsablePort(int port) {
+  return port >= 1 && port <= 65535;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitServerAddresses(const char* text) {
+  std::vector<std::string> out;
+  std::string piece;
+  for (const char* p = text ? text : "";; ++p) {
+    if (*p == ':' || *p == '\0') {
+      if (!piece.empty()) out.push_back(piece);
+      piece.clear();
+      if (*p == '\0') break;
+    } else {
+      piece += *p;
+    }
+  }
+  return out;
+}
+
+std::vector<int> ParsePortList(const char* text) {
+  std::vector<int> out;
+  const char* p = text ? text : "";
+  while (*p) {
+    if (!std::isdigit(static_cast<unsigned char>(*p))) {
+      ++p;
+      continue;
+    }
+    std::string run;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+      if (run.size() < 255) run += *p;
+      ++p;
+    }
+    out.push_back(platform::Atoi32(run.c_str()));
+  }
+  return out;
+}
+
+CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, &SendFrame) {
+  m_reassembly.reserve(kInitialReassemblyCapacity);
+  m_sendBuffer.reserve(kInitialSendCapacity);
+}
+
+CClientNetService::~CClientNetService() {
+  Disconnect();
+  m_receiveQueue.Clear();
+}
+
+void CClientNetService::SetServerList(const char* addresses, const char* ports) {
+  m_vecAddresses = SplitServerAddresses(addresses);
+  m_vecPorts = ParsePortList(ports);
+  m_connector.KillConnectTimers();
+  m_connector.GetSocket().SetNonBlocking(false);
+  m_connector.GetSocket().Close();
+}
+
+bool CClientNetService::ConnectNextServer() {
+  Disconnect();
+  const bool nothingTried = m_nNextServer == 0;
+  while (m_nNextServer < m_vecAddresses.size()) {
+    const uint32_t i = m_nNextServer;
+    const std::string& host = m_vecAddresses[i];
+    const int port = i < m_vecPorts.size() ? m_vecPorts[i] : (m_vecPorts.empty() ? 0 : m_vecPorts.back());
+    if (!IsUsablePort(port)) {
+      WriteLog("[CClientNetService::ConnectNextServer] 服务器%s的端口%d不可用，跳过\n", host.c_str(), port);
+      m_nNextServer = i + 1;
+      continue;
+    }
+    m_connector.SetEventSink(this);
+    m_connector.StartConnect(CNetConnector::kConnectTimeoutMs);
+    m_connector.Connect(host.c_str(), port);
+    m_nNextServer = i + 1;
+    return true;
+  }
+  // A list that never offered a usable server ends like one whose servers all failed.
+  if (nothingTried) {
+    WriteLog("[CClientNetService::ConnectNextServer] 没有可用的服务器\n");
+    ShowErrorAndQuit(u"进入频道失败，网络异常。");
+  }
+  return false;
+}
+
+void CClientNetService::Disconnect() {
+  m_connector.KillConnectTimers();
+  m_connector.GetSocket().SetNonBlocking(false);
+  m_connector.GetSocket().Close();  // waits for the receive thread
+  m_reassembly.clear();
+}
+
+bool CClientNetService::Send(const void* data, uint32_t len) {
+  int written = 0;
+  if ((data || len == 0) && len <= 0xFFFFFF) {
+    if (SendFrameCallback send = m_connector.GetSendCallback())
+      written = send(data, len, &m_connector.GetSocket());
+  }
+  if (written > 0 && static_cast<uint32_t>(written) == len + 4) return true;
+  WriteLog("netservice send error!\n");
+  return false;
+}
+
+void CClientNetService::PushReceivedData(const void* data, uint32_t len) {
+  m_receiveQueue.Push(data, len);
+}
+
+bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& message) {
+  const size_t size = message.ByteSizeLong();
+  std::array<uint8_t, kMaxMessageSize> buffer{};
+  if (size > buffer.size() || !message.SerializeToArray(buffer.data(), static_cast<int>(size))) {
+    WriteLog("[CClientNetService::SendProtoMessage] %s 序列化失败，大小%zu，不发送\n",
+             message.GetTypeName().c_str(), size);
+    return false;
+  }
+  return Send(buffer.data(), static_cast<uint32_t>(size));
+}
+
+void CClientNetService::OnConnected() {
+  WriteLog("socket连接成功，准备登陆服务器\n");
+  KChannelMediaMsg::RequestLoginKMedia login;
+  login.set_msg(eRequestLoginKMedia);
+  if (const CMainCharacter* me = CMainCharacter::GetInstance()) {
+    login.set_userid(me->m_dwUserId);
+    login.set_token(me->m_dwToken);
+    login.set_reconn_key(me->m_dwMediaReconnKey);
+  }
+  if (const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance())
+    login.set_channelid(channel->m_nChannelId);
+  SendProtoMessage(login);
+}
+
+void CClientNetService::OnConnectFailed() {
+  if (m_connector.GetConsecutiveFailures() < 3 && ConnectNextServer()) return;
+  ShowErrorAndQuit(u"进入频道失败，网络异常。");
+}
+
+void CClientNetService::ShowErrorAndQuit(const CString& text) {
+  WriteLog("[CClientNetService] %s，退出\n", platform::WideToAnsi(text.str()).c_str());
+  if (CVideoRoomMainWnd* room = GetLiveRoomWindow()) ShowSysMsgBox(text, room, 0, 4, kCaption);
+  PostQuitMessage(0);
+}
+
+void OnReturnLoginMedia(const char* data, int len) {
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (!service) return;
+  KChannelMediaMsg::ReturnLoginKMedia reply;
+  if (!reply.ParseFromArray(data, len)) {
+    WriteLog("[OnReturnLoginMedia] 登录回复无法解析，丢弃 (%d bytes)\n", len);
+    return;
+  }
+  WriteLog("[OnReturnLoginMedia] retcode %d\n", static_cast<int>(reply.retcode()));
+  switch (reply.retcode()) {
+    case KChannelMediaMsg::LOGIN_SUCCESS:
+    case KChannelMediaMsg::RECONN_SUCCESS:
+      if (CMainCharacter* me = CMainCharacter::GetInstance()) me->m_dwMediaReconnKey = reply.reconn_key();
+      break;
+    case KChannelMediaMsg::ONEUSER_ALREADY_IN_MEDIA:
+      if (!service->ConnectNextServer()) service->ShowErrorAndQuit(u"连接Media服务器失败，请重新尝试");
+      break;
+    default: service->ShowErrorAndQuit(u"登录Media服务器失败，请重新尝试"); break;
+  }
+}

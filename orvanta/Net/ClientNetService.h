@@ -1,40 +1,97 @@
-// The channel connection service. (Placeholder until the connection layer lands: it never
-// connects and its socket reads as not connected.)
+// The channel connection service: the server list, connecting one server after the other, the media
+// login, the receive queue and reassembly of received frames, and the one send entry point.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/Singleton.h"
+#include "orvanta/Net/FrameAllocator.h"
+#include "orvanta/Net/NetConnector.h"
+#include "orvanta/Net/StreamQueue.h"
+#include "orvanta/Net/TCPSocket.h"
+#include "platform/mfc/cstring.h"
 
-enum SocketState : uint32_t { kSocketNotConnected = 0, kSocketConnected = 2, kSocketClosed = 3 };
-enum ConnectorState : uint32_t { kConnectorNormal = 0, kConnectorReconnecting = 1, kConnectorExhausted = 3 };
+namespace google::protobuf {
+class MessageLite;
+}
 
-class CNetConnector {
+// Receives each dispatched payload that no handler of the connection layer takes.
+using NetMessageHandler = std::function<void(const char* data, int len)>;
+
+class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent {
  public:
-  ConnectorState GetState() const { return m_state; }
-  void Reconnect() {}
+  static constexpr uint32_t kMaxMessageSize = 0xFFFC;    // the senders' serialisation buffer
+  static constexpr uint32_t kMaxPendingBytes = 0x10000;  // unconsumed bytes that end the connection
+  static constexpr uint32_t kInitialReassemblyCapacity = 4096;
+  static constexpr uint32_t kInitialSendCapacity = 2048;
 
- private:
-  ConnectorState m_state = kConnectorNormal;
-};
+  CClientNetService();
+  ~CClientNetService() override;
 
-class CClientNetService : public Singleton<CClientNetService> {
- public:
-  CClientNetService() = default;
-  ~CClientNetService() override = default;
-
+  // Sends one payload in one frame; true only when the whole frame was written.
   virtual bool Send(const void* data, uint32_t len);
-  void Disconnect() {}
-  SocketState GetSocketState() const { return kSocketNotConnected; }
+  // Queues one payload as if received, without notifying the main window.
+  virtual void PushReceivedData(const void* data, uint32_t len);
+
+  // Addresses joined by ':' and decimal ports joined by ':', in the same order. Does not connect.
+  void SetServerList(const char* addresses, const char* ports);
+  // Connects to the next usable server of the list; false when none is left.
+  bool ConnectNextServer();
+  // Stops the connection and its receive thread; queued payloads stay queued.
+  void Disconnect();
+
+  SocketState GetSocketState() const { return m_connector.GetSocket().GetState(); }
   CNetConnector& GetConnector() { return m_connector; }
+  const std::vector<std::string>& GetServerAddresses() const { return m_vecAddresses; }
+  const std::vector<int>& GetServerPorts() const { return m_vecPorts; }
+
+  // Serialises `message` and sends it; false (with a log line) when it cannot be serialised within
+  // the protocol's limit or the send fails.
+  bool SendProtoMessage(const google::protobuf::MessageLite& message);
+
+  // INetServiceEvent: a first connect or a reconnect logs in; a failed first connect moves on.
+  void OnConnected() override;
+  void OnConnectFailed() override;
+  void OnReconnected() override { OnConnected(); }
+
+  // Tells the user of a failure the program cannot go on from, then ends the program.
+  virtual void ShowErrorAndQuit(const CString& text);
+
+  // Receive side (receive thread): cuts frames out of `data` appended to what is held.
+  int OnDataReceived(const char* data, int len);
+  // Send side (UI thread): the frame buffer grows in steps of 8 bytes and is never shrunk.
+  int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
+  CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
+  size_t GetSendBufferCapacity() const { return m_sendBuffer.capacity(); }
+
+  void SetMessageHandler(NetMessageHandler handler) { m_messageHandler = std::move(handler); }
+  const NetMessageHandler& GetMessageHandler() const { return m_messageHandler; }
 
  private:
   CNetConnector m_connector;
+  CSafeStreamQueue m_receiveQueue;
+  std::vector<std::string> m_vecAddresses;
+  std::vector<int> m_vecPorts;
+  uint32_t m_nNextServer = 0;
+  std::vector<uint8_t> m_reassembly;  // receive thread only while it runs
+  std::vector<uint8_t> m_sendBuffer;
+  NetMessageHandler m_messageHandler;
 };
 
-// Drains the receive queue on the UI thread and dispatches each message.
+// The socket's receive callback (receive thread): 0 to go on, -1 to end the connection.
+int OnNetDataReceived(void* user, const char* data, int len);
+// Dispatches every queued payload on the UI thread.
 void DrainReceiveQueue();
+// The connector's send callback: writes one frame; bytes written, header included, or 0.
+int SendFrame(const void* data, uint32_t len, CTCPSocket* socket);
+// Hands one payload to its handler (UI thread).
+void DispatchNetMessage(const char* data, int len);
+// The media login reply (id 4098).
+void OnReturnLoginMedia(const char* data, int len);
 
-// Starts the socket layer (version 2.0); false when it cannot.
-bool InitWinsock();
-void CleanupWinsock();
+// Server lists as the room window hands them over.
+std::vector<std::string> SplitServerAddresses(const char* text);
+std::vector<int> ParsePortList(const char* text);

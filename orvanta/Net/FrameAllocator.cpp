@@ -61,7 +61,9 @@ void _free(void* p) {
   std::free(p);
 }
 
-uint32_t GetTop() { return g_top; }
+uint32_t GetTop() {
+  return g_top;
+}
 
 void Rewind(uint32_t mark) {
   if (mark <= g_capacity) g_top = mark;

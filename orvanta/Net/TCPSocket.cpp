@@ -5,7 +5,9 @@
 #include "orvanta/app/LogFile.h"
 #include "platform/win/clock.h"
 
-zThreadObjectEx::~zThreadObjectEx() { StopThread(); }
+zThreadObjectEx::~zThreadObjectEx() {
+  StopThread();
+}
 
 bool zThreadObjectEx::StartThread() {
   if (m_thread.joinable()) StopThread();
@@ -23,9 +25,13 @@ void zThreadObjectEx::StopThread() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-CTCPSocket::CTCPSocket() { m_queue.Init(); }
+CTCPSocket::CTCPSocket() {
+  m_queue.Init();
+}
 
-CTCPSocket::~CTCPSocket() { Close(); }
+CTCPSocket::~CTCPSocket() {
+  Close();
+}
 
 bool CTCPSocket::Create(int localPort) {
   Close();
@@ -36,7 +42,8 @@ bool CTCPSocket::Create(int localPort) {
     local.sin_family = winsock::AF_INET;
     local.sin_port = winsock::htons(static_cast<uint16_t>(localPort));
     local.sin_addr.s_addr = winsock::INADDR_ANY;
-    if (winsock::bind(m_hSocket, reinterpret_cast<winsock::sockaddr*>(&local), sizeof local) != 0) return false;
+    if (winsock::bind(m_hSocket, reinterpret_cast<winsock::sockaddr*>(&local), sizeof local) != 0)
+      return false;
   }
   if (m_nRecvBufSize != -1 &&
       winsock::setsockopt(m_hSocket, winsock::SOL_SOCKET, winsock::SO_RCVBUF,
@@ -79,7 +86,10 @@ bool CTCPSocket::ResolveHost(const char* host, uint32_t* address) {
 bool CTCPSocket::Connect(const char* host, int port, bool noThread) {
   if (m_hSocket == winsock::INVALID_SOCKET && !Create(0)) return false;
   uint32_t address = 0;
-  if (!ResolveHost(host, &address)) return false;
+  if (!ResolveHost(host, &address)) {
+    m_nLastError = winsock::WSAHOST_NOT_FOUND;  // so a poll of this attempt sees a failure
+    return false;
+  }
   winsock::sockaddr_in remote{};
   remote.sin_family = winsock::AF_INET;
   remote.sin_port = winsock::htons(static_cast<uint16_t>(port));
@@ -95,8 +105,8 @@ bool CTCPSocket::Connect(const char* host, int port, bool noThread) {
   SetNonBlocking(false);
   ApplyBlockingMode();
   const int timeout = static_cast<int>(m_dwSendTimeoutMs);
-  winsock::setsockopt(m_hSocket, winsock::SOL_SOCKET, winsock::SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
-                      sizeof timeout);
+  winsock::setsockopt(m_hSocket, winsock::SOL_SOCKET, winsock::SO_SNDTIMEO,
+                      reinterpret_cast<const char*>(&timeout), sizeof timeout);
   // Connected before the thread runs, so a peer that closes at once leaves the state closed.
   m_state = kSocketConnected;
   if (!noThread && !StartThread()) {
@@ -212,4 +222,6 @@ bool InitWinsock() {
   return true;
 }
 
-void CleanupWinsock() { winsock::WSACleanup(); }
+void CleanupWinsock() {
+  winsock::WSACleanup();
+}

@@ -1,8 +1,6 @@
-#include "platform/net/winsock.h"
-
+// The BSD headers define macros with WinSock's names (AF_INET, SOL_SOCKET, INADDR_NONE...). Their
+// values are captured first and the macros removed, so the WinSock constants can be declared.
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,12 +9,38 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+namespace posix {
+constexpr int kAfInet = AF_INET;
+constexpr int kSockStream = SOCK_STREAM;
+constexpr int kSolSocket = SOL_SOCKET;
+constexpr int kSoSndBuf = SO_SNDBUF;
+constexpr int kSoRcvBuf = SO_RCVBUF;
+constexpr int kSoSndTimeo = SO_SNDTIMEO;
+constexpr int kSoRcvTimeo = SO_RCVTIMEO;
+using SockAddrIn = ::sockaddr_in;
+using SockAddr = ::sockaddr;
+using InAddr = ::in_addr;
+}  // namespace posix
+
+#undef AF_INET
+#undef SOCK_STREAM
+#undef SOL_SOCKET
+#undef SO_SNDBUF
+#undef SO_RCVBUF
+#undef SO_SNDTIMEO
+#undef SO_RCVTIMEO
+#undef INADDR_ANY
+#undef INADDR_NONE
 #undef htons
 #undef ntohs
 #undef htonl
+
+#include "platform/net/winsock.h"
 
 namespace winsock {
 namespace {
@@ -65,19 +89,21 @@ int Fail(int err) {
   return SOCKET_ERROR;
 }
 
-int Fd(SOCKET s) { return s > static_cast<SOCKET>(INT32_MAX) ? -1 : static_cast<int>(s); }
+int Fd(SOCKET s) {
+  return s > static_cast<SOCKET>(INT32_MAX) ? -1 : static_cast<int>(s);
+}
 
 bool IsBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_NONBLOCK) == 0;
 }
 
-bool ToPosix(const sockaddr* name, int namelen, ::sockaddr_in* out) {
+bool ToPosix(const sockaddr* name, int namelen, posix::SockAddrIn* out) {
   if (!name || namelen < static_cast<int>(sizeof(sockaddr_in))) return false;
   const auto* in = reinterpret_cast<const sockaddr_in*>(name);
   if (in->sin_family != AF_INET) return false;
   std::memset(out, 0, sizeof *out);
-  out->sin_family = AF_INET;  // the same value on both sides
+  out->sin_family = posix::kAfInet;
   out->sin_port = in->sin_port;
   out->sin_addr.s_addr = in->sin_addr.s_addr;
   return true;
@@ -85,12 +111,12 @@ bool ToPosix(const sockaddr* name, int namelen, ::sockaddr_in* out) {
 
 bool MapOption(int level, int optname, int* posixLevel, int* posixName) {
   if (level != SOL_SOCKET) return false;
-  *posixLevel = ::SOL_SOCKET;
+  *posixLevel = posix::kSolSocket;
   switch (optname) {
-    case SO_SNDBUF: *posixName = ::SO_SNDBUF; return true;
-    case SO_RCVBUF: *posixName = ::SO_RCVBUF; return true;
-    case SO_SNDTIMEO: *posixName = ::SO_SNDTIMEO; return true;
-    case SO_RCVTIMEO: *posixName = ::SO_RCVTIMEO; return true;
+    case SO_SNDBUF: *posixName = posix::kSoSndBuf; return true;
+    case SO_RCVBUF: *posixName = posix::kSoRcvBuf; return true;
+    case SO_SNDTIMEO: *posixName = posix::kSoSndTimeo; return true;
+    case SO_RCVTIMEO: *posixName = posix::kSoRcvTimeo; return true;
     default: return false;
   }
 }
@@ -111,8 +137,9 @@ int WSAStartup(uint16_t versionRequested, WSADATA* data) {
   const uint16_t highest = g_highestVersion.load();
   if (LOBYTE(versionRequested) < 1) return WSAVERNOTSUPPORTED;
   std::memset(data, 0, sizeof *data);
-  const bool higher = LOBYTE(versionRequested) > LOBYTE(highest) ||
-                      (LOBYTE(versionRequested) == LOBYTE(highest) && HIBYTE(versionRequested) > HIBYTE(highest));
+  const bool higher =
+      LOBYTE(versionRequested) > LOBYTE(highest) ||
+      (LOBYTE(versionRequested) == LOBYTE(highest) && HIBYTE(versionRequested) > HIBYTE(highest));
   data->wVersion = higher ? highest : versionRequested;
   data->wHighVersion = highest;
   std::strcpy(data->szDescription, "WinSock 2.0 over BSD sockets");
@@ -130,16 +157,22 @@ int WSACleanup() {
   return 0;
 }
 
-int WSAGetLastError() { return t_lastError; }
-void WSASetLastError(int error) { t_lastError = error; }
-void SetHighestVersionForTesting(uint16_t version) { g_highestVersion = version; }
+int WSAGetLastError() {
+  return t_lastError;
+}
+void WSASetLastError(int error) {
+  t_lastError = error;
+}
+void SetHighestVersionForTesting(uint16_t version) {
+  g_highestVersion = version;
+}
 
 SOCKET socket(int af, int type, int protocol) {
   if (af != AF_INET || type != SOCK_STREAM) {
     t_lastError = WSAEAFNOSUPPORT;
     return INVALID_SOCKET;
   }
-  const int fd = ::socket(::AF_INET, ::SOCK_STREAM | SOCK_CLOEXEC, protocol);
+  const int fd = ::socket(posix::kAfInet, posix::kSockStream | SOCK_CLOEXEC, protocol);
   if (fd < 0) {
     Fail(errno);
     return INVALID_SOCKET;
@@ -148,16 +181,16 @@ SOCKET socket(int af, int type, int protocol) {
 }
 
 int bind(SOCKET s, const sockaddr* name, int namelen) {
-  ::sockaddr_in addr{};
+  posix::SockAddrIn addr{};
   if (!ToPosix(name, namelen, &addr)) return Fail(EFAULT);
-  if (::bind(Fd(s), reinterpret_cast<::sockaddr*>(&addr), sizeof addr) != 0) return Fail(errno);
+  if (::bind(Fd(s), reinterpret_cast<posix::SockAddr*>(&addr), sizeof addr) != 0) return Fail(errno);
   return 0;
 }
 
 int connect(SOCKET s, const sockaddr* name, int namelen) {
-  ::sockaddr_in addr{};
+  posix::SockAddrIn addr{};
   if (!ToPosix(name, namelen, &addr)) return Fail(EFAULT);
-  if (::connect(Fd(s), reinterpret_cast<::sockaddr*>(&addr), sizeof addr) != 0) return Fail(errno);
+  if (::connect(Fd(s), reinterpret_cast<posix::SockAddr*>(&addr), sizeof addr) != 0) return Fail(errno);
   return 0;
 }
 
@@ -241,9 +274,9 @@ int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
 
 uint32_t inet_addr(const char* cp) {
   if (!cp) return INADDR_NONE;
-  ::in_addr a{};
+  posix::InAddr a{};
   // Only the full dotted form; WinSock's shorter forms are not used by the programs.
-  if (::inet_pton(::AF_INET, cp, &a) != 1) return INADDR_NONE;
+  if (::inet_pton(posix::kAfInet, cp, &a) != 1) return INADDR_NONE;
   return a.s_addr;
 }
 
@@ -253,8 +286,8 @@ hostent* gethostbyname(const char* name) {
     return nullptr;
   }
   addrinfo hints{};
-  hints.ai_family = ::AF_INET;
-  hints.ai_socktype = ::SOCK_STREAM;
+  hints.ai_family = posix::kAfInet;
+  hints.ai_socktype = posix::kSockStream;
   addrinfo* found = nullptr;
   if (::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) {
     t_lastError = WSAHOST_NOT_FOUND;
@@ -264,7 +297,7 @@ hostent* gethostbyname(const char* name) {
   h.name = name;
   h.addresses.clear();
   for (addrinfo* ai = found; ai; ai = ai->ai_next)
-    h.addresses.push_back(in_addr{reinterpret_cast<::sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr});
+    h.addresses.push_back(in_addr{reinterpret_cast<posix::SockAddrIn*>(ai->ai_addr)->sin_addr.s_addr});
   ::freeaddrinfo(found);
   h.addressList.clear();
   for (in_addr& a : h.addresses) h.addressList.push_back(reinterpret_cast<char*>(&a));
@@ -280,10 +313,12 @@ uint16_t htons(uint16_t v) {
   std::memcpy(&out, b, 2);
   return out;
 }
-uint16_t ntohs(uint16_t v) { return htons(v); }
+uint16_t ntohs(uint16_t v) {
+  return htons(v);
+}
 uint32_t htonl(uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                        static_cast<uint8_t>(v)};
+  const uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
   uint32_t out;
   std::memcpy(&out, b, 4);
   return out;

@@ -9,6 +9,35 @@
 
 #include <cstdint>
 
+// The BSD headers define some of these names as macros; they are set aside while this file
+// declares them, so it can be included after those headers.
+#pragma push_macro("AF_INET")
+#undef AF_INET
+#pragma push_macro("SOCK_STREAM")
+#undef SOCK_STREAM
+#pragma push_macro("SOL_SOCKET")
+#undef SOL_SOCKET
+#pragma push_macro("SO_SNDBUF")
+#undef SO_SNDBUF
+#pragma push_macro("SO_RCVBUF")
+#undef SO_RCVBUF
+#pragma push_macro("SO_SNDTIMEO")
+#undef SO_SNDTIMEO
+#pragma push_macro("SO_RCVTIMEO")
+#undef SO_RCVTIMEO
+#pragma push_macro("INADDR_ANY")
+#undef INADDR_ANY
+#pragma push_macro("INADDR_NONE")
+#undef INADDR_NONE
+#pragma push_macro("FIONBIO")
+#undef FIONBIO
+#pragma push_macro("htons")
+#undef htons
+#pragma push_macro("ntohs")
+#undef ntohs
+#pragma push_macro("htonl")
+#undef htonl
+
 namespace winsock {
 
 using SOCKET = uintptr_t;
@@ -87,9 +116,15 @@ struct WSADATA {
   char szSystemStatus[129];
 };
 
-inline constexpr uint16_t MAKEWORD(uint8_t lo, uint8_t hi) { return static_cast<uint16_t>(lo | (hi << 8)); }
-inline constexpr uint8_t LOBYTE(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
-inline constexpr uint8_t HIBYTE(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
+inline constexpr uint16_t MAKEWORD(uint8_t lo, uint8_t hi) {
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+inline constexpr uint8_t LOBYTE(uint16_t w) {
+  return static_cast<uint8_t>(w & 0xFF);
+}
+inline constexpr uint8_t HIBYTE(uint16_t w) {
+  return static_cast<uint8_t>(w >> 8);
+}
 
 int WSAStartup(uint16_t versionRequested, WSADATA* data);
 int WSACleanup();
@@ -119,3 +154,17 @@ uint32_t htonl(uint32_t v);
 void SetHighestVersionForTesting(uint16_t version);
 
 }  // namespace winsock
+
+#pragma pop_macro("htonl")
+#pragma pop_macro("ntohs")
+#pragma pop_macro("htons")
+#pragma pop_macro("FIONBIO")
+#pragma pop_macro("INADDR_NONE")
+#pragma pop_macro("INADDR_ANY")
+#pragma pop_macro("SO_RCVTIMEO")
+#pragma pop_macro("SO_SNDTIMEO")
+#pragma pop_macro("SO_RCVBUF")
+#pragma pop_macro("SO_SNDBUF")
+#pragma pop_macro("SOL_SOCKET")
+#pragma pop_macro("SOCK_STREAM")
+#pragma pop_macro("AF_INET")

@@ -71,7 +71,9 @@ TEST_F(FrameArena, VectorGrowsKeepingItsBytes) {
   FrameAllocator::Rewind(mark);
 }
 
-std::vector<uint8_t> Bytes(uint32_t len, uint8_t fill) { return std::vector<uint8_t>(len, fill); }
+std::vector<uint8_t> Bytes(uint32_t len, uint8_t fill) {
+  return std::vector<uint8_t>(len, fill);
+}
 
 void Put(CStreamQueue& q, uint32_t len, uint8_t fill) {
   uint8_t* p = q.Alloc(len);

@@ -1,0 +1,155 @@
+#include "orvanta/Net/NetConnector.h"
+
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/LogFile.h"
+#include "platform/win/window.h"
+
+namespace {
+
+// The timer procedures carry no user pointer; the connector is the network service's.
+CNetConnector* ServiceConnector() {
+  CClientNetService* service = CClientNetService::GetInstance();
+  return service ? &service->GetConnector() : nullptr;
+}
+
+}  // namespace
+
+CNetConnector::CNetConnector(RecvCallback onReceive, SendFrameCallback send)
+    : m_pSocket(std::make_unique<CTCPSocket>()), m_pfnSend(send) {
+  m_pSocket->SetRecvCallback(onReceive, this);
+}
+
+CNetConnector::~CNetConnector() {
+  KillConnectTimers();
+  if (m_nBudgetTimer) KillTimer(nullptr, m_nBudgetTimer);
+  m_nBudgetTimer = 0;
+  m_pSocket->SetNonBlocking(false);
+  m_pSocket->Close();
+}
+
+void CNetConnector::KillConnectTimers() {
+  if (m_nTimeoutTimer) KillTimer(nullptr, m_nTimeoutTimer);
+  if (m_nPollTimer) KillTimer(nullptr, m_nPollTimer);
+  m_nTimeoutTimer = m_nPollTimer = 0;
+}
+
+void CNetConnector::LeaveReconnecting() {
+  m_state = m_byAttemptsLeft > 0 ? kConnectorNormal : kConnectorExhausted;
+}
+
+void CNetConnector::StartConnect(uint32_t timeoutMs) {
+  if (m_state == kConnectorReconnecting) {
+    KillConnectTimers();
+    m_pSocket->SetNonBlocking(false);
+    LeaveReconnecting();
+  }
+  KillConnectTimers();
+  m_pSocket->SetNonBlocking(false);
+  m_pSocket->Close();
+  m_pSocket->SetNonBlocking(true);
+  m_nTimeoutTimer = SetTimer(nullptr, 0, timeoutMs, &CNetConnector::OnConnectTimeout);
+  m_nPollTimer = SetTimer(nullptr, 0, kPollIntervalMs, &CNetConnector::OnConnectPoll);
+}
+
+bool CNetConnector::IsConnectedTo(const char* host, int port) {
+  uint32_t address = 0;
+  return m_pSocket->GetState() == kSocketConnected && CTCPSocket::ResolveHost(host, &address) &&
+         address == m_pSocket->GetRemoteAddress() && port == m_pSocket->GetRemotePort();
+}
+
+bool CNetConnector::Connect(const char* host, int port) {
+  if (IsConnectedTo(host, port)) return true;
+  m_strLastHost = host ? host : "";
+  m_nLastPort = port;
+  return m_pSocket->Connect(m_strLastHost.c_str(), port);
+}
+
+bool CNetConnector::RetryConnect() {
+  if (IsConnectedTo(m_strLastHost.c_str(), m_nLastPort)) return true;
+  return m_pSocket->Connect(m_strLastHost.c_str(), m_nLastPort);
+}
+
+void CNetConnector::PollConnect() {
+  enum class Outcome { kPending, kConnected, kFailed } outcome;
+  if (RetryConnect()) {
+    outcome = m_pSocket->GetState() == kSocketConnected ? Outcome::kConnected : Outcome::kPending;
+  } else {
+    const int error = m_pSocket->GetLastError();
+    switch (error) {
+      case winsock::WSAEINVAL:
+      case winsock::WSAEWOULDBLOCK:
+      case winsock::WSAEALREADY: outcome = Outcome::kPending; break;
+      case winsock::WSAEISCONN:
+        outcome = m_pSocket->GetState() == kSocketConnected ? Outcome::kConnected : Outcome::kPending;
+        break;
+      default:
+        WriteLog("connected failed, error code: %d.\n", error);
+        outcome = Outcome::kFailed;
+        break;
+    }
+  }
+  if (outcome == Outcome::kConnected) {
+    WriteLog("asyn connect success!\n");
+    OnConnectSuccess();
+  } else if (outcome == Outcome::kFailed) {
+    WriteLog("asyn connect fail！\n");
+    OnConnectFailure();
+  }
+}
+
+void CNetConnector::OnConnectFailure() {
+  ++m_dwConsecutiveFailures;
+  KillConnectTimers();
+  m_pSocket->SetNonBlocking(false);
+  if (m_state == kConnectorReconnecting) {
+    LeaveReconnecting();
+    if (m_pSink) m_pSink->OnReconnectFailed();
+  } else if (m_pSink) {
+    m_pSink->OnConnectFailed();
+  }
+}
+
+void CNetConnector::OnConnectSuccess() {
+  m_dwConsecutiveFailures = 0;
+  KillConnectTimers();
+  m_pSocket->SetNonBlocking(false);
+  if (m_state == kConnectorReconnecting) {
+    LeaveReconnecting();
+    if (m_pSink) m_pSink->OnReconnected();
+  } else {
+    m_byAttemptsLeft = kReconnectBudget;
+    m_state = kConnectorNormal;
+    if (m_pSink) m_pSink->OnConnected();
+  }
+}
+
+void CNetConnector::Reconnect() {
+  if (m_state == kConnectorReconnecting || m_state == kConnectorExhausted) return;
+  WriteLog("*************************准备重连*************************\n");
+  StartConnect(kReconnectTimeoutMs);
+  const std::string host = m_strLastHost;
+  Connect(host.c_str(), m_nLastPort);
+  m_state = kConnectorReconnecting;
+  if (m_byAttemptsLeft > 0) --m_byAttemptsLeft;
+  if (m_nBudgetTimer) KillTimer(nullptr, m_nBudgetTimer);
+  m_nBudgetTimer = SetTimer(nullptr, 0, kBudgetWindowMs, &CNetConnector::OnReconnectBudgetReset);
+}
+
+void CNetConnector::OnBudgetReset() {
+  if (m_nBudgetTimer) KillTimer(nullptr, m_nBudgetTimer);
+  m_nBudgetTimer = 0;
+  m_byAttemptsLeft = kReconnectBudget;
+  if (m_state == kConnectorExhausted) m_state = kConnectorNormal;
+}
+
+void CNetConnector::OnConnectTimeout(HWND, UINT, UINT_PTR, DWORD) {
+  if (CNetConnector* c = ServiceConnector()) c->OnConnectFailure();
+}
+
+void CNetConnector::OnConnectPoll(HWND, UINT, UINT_PTR, DWORD) {
+  if (CNetConnector* c = ServiceConnector()) c->PollConnect();
+}
+
+void CNetConnector::OnReconnectBudgetReset(HWND, UINT, UINT_PTR, DWORD) {
+  if (CNetConnector* c = ServiceConnector()) c->OnBudgetReset();
+}

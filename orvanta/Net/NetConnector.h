@@ -1,0 +1,84 @@
+// Drives the channel socket through a non-blocking connect polled by thread timers, and keeps the
+// reconnect budget. Reports outcomes to the network service through INetServiceEvent. UI thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "orvanta/Net/TCPSocket.h"
+#include "platform/win/types.h"
+
+// The reconnect state: 0 normal, 1 reconnecting, 3 exhausted (the budget is used up).
+enum ConnectorState : uint32_t { kConnectorNormal = 0, kConnectorReconnecting = 1, kConnectorExhausted = 3 };
+
+class INetServiceEvent {
+ public:
+  virtual ~INetServiceEvent() = default;
+  virtual void OnConnected() = 0;
+  virtual void OnConnectFailed() = 0;
+  virtual void OnReconnected() {}
+  virtual void OnReconnectFailed() {}
+};
+
+// Writes one frame on the socket; the bytes written, header included, or 0.
+using SendFrameCallback = int (*)(const void* data, uint32_t len, CTCPSocket* socket);
+
+class CNetConnector {
+ public:
+  static constexpr uint32_t kConnectTimeoutMs = 30000;
+  static constexpr uint32_t kReconnectTimeoutMs = 15000;
+  static constexpr uint32_t kPollIntervalMs = 10;
+  static constexpr uint32_t kBudgetWindowMs = 60000;
+  static constexpr uint8_t kReconnectBudget = 2;
+
+  CNetConnector(RecvCallback onReceive, SendFrameCallback send);
+  ~CNetConnector();
+  CNetConnector(const CNetConnector&) = delete;
+  CNetConnector& operator=(const CNetConnector&) = delete;
+
+  ConnectorState GetState() const { return m_state; }
+  uint8_t GetAttemptsLeft() const { return m_byAttemptsLeft; }
+  uint32_t GetConsecutiveFailures() const { return m_dwConsecutiveFailures; }
+  const std::string& GetLastHost() const { return m_strLastHost; }
+  int GetLastPort() const { return m_nLastPort; }
+  CTCPSocket& GetSocket() { return *m_pSocket; }
+  const CTCPSocket& GetSocket() const { return *m_pSocket; }
+  SendFrameCallback GetSendCallback() const { return m_pfnSend; }
+  void SetEventSink(INetServiceEvent* sink) { m_pSink = sink; }
+
+  // Closes the socket and arms the time-out and the poll for a new attempt.
+  void StartConnect(uint32_t timeoutMs);
+  // Starts connecting to host:port (true at once when already connected there).
+  bool Connect(const char* host, int port);
+  // A reconnect to the latest address, drawing on the budget; nothing while one runs or when spent.
+  void Reconnect();
+  void KillConnectTimers();
+
+  // Timer work, public so the timer procedures reach it.
+  void PollConnect();
+  void OnConnectFailure();
+  void OnConnectSuccess();
+  void OnBudgetReset();
+
+ private:
+  bool RetryConnect();
+  bool IsConnectedTo(const char* host, int port);
+  void LeaveReconnecting();
+
+  static void OnConnectTimeout(HWND, UINT, UINT_PTR, DWORD);
+  static void OnConnectPoll(HWND, UINT, UINT_PTR, DWORD);
+  static void OnReconnectBudgetReset(HWND, UINT, UINT_PTR, DWORD);
+
+  UINT_PTR m_nTimeoutTimer = 0;
+  UINT_PTR m_nPollTimer = 0;
+  ConnectorState m_state = kConnectorNormal;
+  UINT_PTR m_nBudgetTimer = 0;
+  uint8_t m_byAttemptsLeft = kReconnectBudget;
+  uint32_t m_dwConsecutiveFailures = 0;
+  INetServiceEvent* m_pSink = nullptr;
+  std::string m_strLastHost;
+  int m_nLastPort = 0;
+  std::unique_ptr<CTCPSocket> m_pSocket;
+  SendFrameCallback m_pfnSend;
+};

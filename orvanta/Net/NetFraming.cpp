@@ -1,0 +1,114 @@
+// Frames on the channel connection: a 4-byte little-endian length word (low 24 bits on receipt)
+// and the payload; the payload 00 01 is the heart-beat.
+#include <cstring>
+
+#include "BaseMsg.pb.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/AppMessages.h"
+#include "orvanta/app/LogFile.h"
+#include "platform/mfc/afx.h"
+
+namespace {
+
+uint32_t ReadLengthWord(const uint8_t* p) {
+  return (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24) & 0xFFFFFF;
+}
+
+bool IsHeartbeat(const uint8_t* payload, uint32_t len) {
+  return len >= 2 && payload[0] == 0 && payload[1] == 1;
+}
+
+void PostToMainWindow(UINT message) {
+  CWnd* main = AfxGetMainWnd();
+  if (HWND hwnd = main ? main->GetSafeHwnd() : nullptr) PostMessageW(hwnd, message, 0, 0);
+}
+
+}  // namespace
+
+int OnNetDataReceived(void*, const char* data, int len) {
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (!service) return -1;
+  return service->OnDataReceived(data, len);
+}
+
+int CClientNetService::OnDataReceived(const char* data, int len) {
+  if (len > 0) m_reassembly.insert(m_reassembly.end(), data, data + len);
+  const uint8_t* base = m_reassembly.data();
+  const size_t held = m_reassembly.size();
+  size_t p = 0;
+  bool queued = false;
+  while (held - p > 4) {
+    const uint32_t length = ReadLengthWord(base + p);
+    if (p + 4 + length > held) break;
+    const uint8_t* payload = base + p + 4;
+    if (IsHeartbeat(payload, length)) {
+      PostToMainWindow(WM_NET_HEARTBEAT);
+    } else if (m_receiveQueue.Push(payload, length)) {
+      queued = true;
+    } else {
+      WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", length);
+    }
+    p += 4 + length;
+  }
+  if (held - p > kMaxPendingBytes) {
+    WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes,
+             ReadLengthWord(base + p));
+    return -1;
+  }
+  m_reassembly.erase(m_reassembly.begin(), m_reassembly.begin() + static_cast<std::ptrdiff_t>(p));
+  if (queued) PostToMainWindow(WM_NET_DATA_QUEUED);
+  return 0;
+}
+
+void DrainReceiveQueue() {
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (!service) return;
+  const uint32_t mark = FrameAllocator::GetTop();
+  FrameVector payload;
+  while (service->GetReceiveQueue().PopInto(payload)) {
+    if (payload.HasStorage())
+      DispatchNetMessage(reinterpret_cast<const char*>(payload.Data()), static_cast<int>(payload.Size()));
+    else
+      WriteLog("Message is NULL! size: %d\n", static_cast<int>(payload.Size()));
+    payload.Release();
+    FrameAllocator::Rewind(mark);
+  }
+  payload.Release();
+  FrameAllocator::Rewind(mark);
+}
+
+int SendFrame(const void* data, uint32_t len, CTCPSocket* socket) {
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (!socket || !service) {
+    if (service) service->Disconnect();
+    return 0;
+  }
+  return service->WriteFrame(data, len, *socket);
+}
+
+int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& socket) {
+  const size_t needed = (static_cast<size_t>(len) + 11) & ~size_t{7};
+  if (m_sendBuffer.capacity() < needed) m_sendBuffer.reserve(needed);
+  m_sendBuffer.resize(len + 4);
+  const uint8_t word[4] = {static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8),
+                           static_cast<uint8_t>(len >> 16), static_cast<uint8_t>(len >> 24)};
+  std::memcpy(m_sendBuffer.data(), word, 4);
+  if (len) std::memcpy(m_sendBuffer.data() + 4, data, len);
+  return socket.Send(reinterpret_cast<const char*>(m_sendBuffer.data()), static_cast<int>(len + 4));
+}
+
+// Until the channel dispatcher is in the build, the media login reply is handled here and every
+// other message goes to the registered handler.
+void DispatchNetMessage(const char* data, int len) {
+  BaseMsg base;
+  if (!base.ParseFromArray(data, len)) {
+    WriteLog("[DispatchNetMessage] 消息无法解析，丢弃 (%d bytes)\n", len);
+    return;
+  }
+  if (base.msg() == eReturnLoginKMedia) {
+    OnReturnLoginMedia(data, len);
+    return;
+  }
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (service && service->GetMessageHandler()) service->GetMessageHandler()(data, len);
+}
