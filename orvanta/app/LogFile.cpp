@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/NoDestructor.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -82,17 +83,19 @@ int CLogFile::WriteLine(const char* text) {
   return 1;
 }
 
+// Neither the lock nor the file is ever destroyed: request threads may still log while the process
+// ends. Every record is flushed, so nothing is lost by leaving the file to the system.
 std::recursive_mutex& GetLogLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  static NoDestructor<std::recursive_mutex> lock;
+  return *lock;
 }
 
 CLogFile& GetLogFile() {
   std::lock_guard<std::recursive_mutex> guard(GetLogLock());
-  static CLogFile log;
-  static const bool opened = log.Open();
+  static NoDestructor<CLogFile> log;
+  static const bool opened = log->Open();
   (void)opened;
-  return log;
+  return *log;
 }
 
 int WriteLog(const char* format, ...) {

@@ -301,12 +301,7 @@ int COrvantaApp::ExitInstance() {
     const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
     SendRequestLeaveKChannel(me ? me->m_dwUserId : 0, channel ? channel->m_nChannelId : 0);
   }
-  uint8_t record[10] = {0};
-  const uint32_t kind = 1, code = 5, value = m_bHostAskedQuit ? 0 : 1;
-  memcpy(record, &kind, 2);
-  memcpy(record + 2, &code, 4);
-  memcpy(record + 6, &value, 4);
-  SendToHost(record, sizeof record);
+  SendHostCode(kCodeLeaving, m_bHostAskedQuit ? 0 : 1);
   DestroySingletons(m_singletons);
   FreeResourceDlls();
   AfxOleTerm(FALSE);

@@ -1,8 +1,40 @@
-// The software timer manager, ticked every 20 ms by the main frame.
+// Software timers: one list of entries ticked every 20 ms by the main frame's IDT_SOFT_TIMERS.
 #pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "platform/win/types.h"
+
+class ITimerCallBack {
+ public:
+  // Stops every timer of the object, so no tick reaches it once it is gone.
+  virtual ~ITimerCallBack();
+  virtual int OnTimer(UINT id) = 0;
+};
+
+struct TimerEntry {
+  ITimerCallBack* pCallBack;
+  int nId;
+  uint32_t dwInterval;
+  uint32_t dwElapsed;
+  uint8_t byFlag;  // above 2: the time spent in callbacks counts too
+  int bActive;
+};
 
 class CTimerManager {
  public:
   static CTimerManager& Instance();
-  void OnTick();
+  ~CTimerManager();
+
+  void SetTimer(ITimerCallBack* callBack, int id, uint32_t intervalMs, uint8_t flag);
+  void KillTimer(ITimerCallBack* callBack, int id);  // id -1: every timer of the object
+  int OnTick();
+
+  const std::list<TimerEntry>& entries() const { return m_lstTimers; }
+
+ private:
+  CTimerManager();
+  std::list<TimerEntry> m_lstTimers;
+  uint32_t m_dwLastTick;
 };

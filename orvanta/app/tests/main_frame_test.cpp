@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app_fixture.h"
+#include "recording_room.h"
 #include "orvanta/app/AppMessages.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
@@ -43,49 +44,33 @@ class MainFrame : public ::testing::Test {
   CMainFrame* frame_ = nullptr;
 };
 
+const std::vector<uint8_t> kQuitRequest{1, 0, 5, 0, 0, 0, 0, 0, 0, 0};
+
 TEST_F(MainFrame, HostRecordsAreCopiedPostedAndRoutedLater) {
-  LogTail log;
-  EXPECT_TRUE(Send(700, {3, 0, 1, 2}));
+  EXPECT_TRUE(Send(700, kQuitRequest));
   // Nothing runs inside the host's send: the record waits for the message loop.
-  EXPECT_FALSE(log.Contains(Utf8("收到主程序记录")));
+  EXPECT_FALSE(app_.m_bHostAskedQuit);
   DrainMessages();
-  EXPECT_TRUE(log.Contains(Utf8("收到主程序记录，类型3，长度4")));
+  EXPECT_TRUE(app_.m_bHostAskedQuit);
 }
 
 TEST_F(MainFrame, OtherTagsAndEmptyRecordsAreDropped) {
-  LogTail log;
-  EXPECT_TRUE(Send(701, {3, 0}));
+  EXPECT_TRUE(Send(701, kQuitRequest));
   EXPECT_TRUE(Send(700, {}));
   DrainMessages();
-  EXPECT_FALSE(log.Contains(Utf8("收到主程序记录")));
+  EXPECT_FALSE(app_.m_bHostAskedQuit);
 }
 
 TEST_F(MainFrame, RecordsFromAProcessOtherThanTheHostsAreRefused) {
   // The host window now belongs to another process, so this process may not speak for it.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  std::string peerPath = platform::ProgramDir() + "win_peer";
-  char* argv[] = {peerPath.data(), nullptr};
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, peerPath.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char line[32] = {0};
-  for (size_t n = 0; n < sizeof line - 1 && read(fds[0], line + n, 1) == 1 && line[n] != '\n'; ++n) {
-  }
-  close(fds[0]);
-  app_.m_hHostWnd = U32ToHandle(static_cast<uint32_t>(strtoul(line, nullptr, 10)));
+  app_.m_hHostWnd = orvanta_test::StartPeerWindow();
 
   LogTail log;
-  EXPECT_FALSE(Send(700, {3, 0, 1, 2}));
+  EXPECT_FALSE(Send(700, kQuitRequest));
   DrainMessages();
-  EXPECT_FALSE(log.Contains(Utf8("收到主程序记录")));
+  EXPECT_FALSE(app_.m_bHostAskedQuit);
   EXPECT_TRUE(log.Contains(Utf8("丢弃非主程序进程")));
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  orvanta_test::StopPeerWindow();
 }
 
 TEST_F(MainFrame, TheHostWatchQuitsOnceTheHostWindowIsGone) {

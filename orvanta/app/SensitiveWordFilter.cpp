@@ -1,0 +1,3 @@
+#include "orvanta/app/SensitiveWordFilter.h"
+
+void CSensitiveWordFilter::AddHostWords(const uint8_t*, uint32_t) {}

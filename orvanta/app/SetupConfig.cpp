@@ -1,0 +1,79 @@
+#include "orvanta/app/SetupConfig.h"
+
+#include "common/NoDestructor.h"
+#include "orvanta/app/AppUtil.h"
+#include "orvanta/app/LogFile.h"
+#include "orvanta/app/MainCharacter.h"
+#include "platform/win/win32.h"
+
+namespace {
+
+constexpr char kUrlSection[] = "UrlSetup";
+constexpr char kDirectSection[] = "DirectSetup";
+constexpr char kVoiceSection[] = "OrvantaVoiceSetup";
+
+// Hex digits, two per byte; anything shorter leaves the rest zero.
+void ReadHexKey(const char* text, uint8_t* out, size_t size) {
+  for (size_t i = 0; i < size && text[2 * i] && text[2 * i + 1]; ++i) {
+    const char pair[3] = {text[2 * i], text[2 * i + 1], 0};
+    out[i] = static_cast<uint8_t>(strtoul(pair, nullptr, 16));
+  }
+}
+
+}  // namespace
+
+void CSetupConfig::Load(const CString& iniPath) {
+  const std::string path = WideToAnsi(iniPath);
+  const char* file = path.c_str();
+  auto text = [&](const char* key, char* out) { GetPrivateProfileStringA(kUrlSection, key, "", out, 260, file); };
+  text("BaseUrl", BaseUrl);
+  text("ServerInfoUrl", ServerInfoUrl);
+  text("VideoInfoUrl", VideoInfoUrl);
+  bOpenSklAni = GetPrivateProfileIntA(kDirectSection, "bOpenSklAni", 0, file) != 0 ? 1 : 0;
+  text("WebMicUrl", WebMicUrl);
+  text("SceneListUrl", SceneListUrl);
+  text("GetUserInfoUrl", GetUserInfoUrl);
+  text("FollowSingerUrl", FollowSingerUrl);
+  text("ADUrl", ADUrl);
+  text("ADPicBaseUrl", ADPicBaseUrl);
+  text("IOSDownUrl", IOSDownUrl);
+  text("AndroidDownUrl", AndroidDownUrl);
+  text("ConnectOffical", ConnectOffical);
+  text("HairyCrabUrl", HairyCrabUrl);
+  text("WriteLogUrl", WriteLogUrl);
+  text("FilterStringUrl", FilterStringUrl);
+  dwHttpConnectTimeoutMs = GetPrivateProfileIntA(kDirectSection, "HttpConnectTimeoutMs",
+                                                 static_cast<int>(kDefaultHttpConnectTimeoutMs), file);
+  dwHttpTimeoutMs = GetPrivateProfileIntA(kDirectSection, "HttpTimeoutMs", static_cast<int>(kDefaultHttpTimeoutMs), file);
+  char key[64] = {0};
+  GetPrivateProfileStringA(kDirectSection, "CheckCodeKey", "", key, sizeof key, file);
+  ReadHexKey(key, byCheckKey, kCheckKeyLength);
+  if (!key[0]) WriteLog("[CSetupConfig::Load] 没有设置CheckCodeKey，校验码将不被服务器接受\n");
+}
+
+CSetupConfig* GetSetupConfig() {
+  static NoDestructor<CSetupConfig> config;
+  static const bool loaded = [] {
+    config->Load(GetExeDir() + u"Orvanta_setup.ini");
+    return true;
+  }();
+  (void)loaded;
+  return config.get();
+}
+
+CString GetMainCharIniPath() {
+  const CMainCharacter* me = CMainCharacter::GetInstance();
+  return GetExeDir() + GetUserDir(me ? me->m_dwUserId : 0) + u"\\MainChar.ini";
+}
+
+int CSetupConfig::GetVoiceSetupInt(const char* key, int defaultValue) {
+  const CString path = GetMainCharIniPath();
+  if (path.IsEmpty()) return defaultValue;
+  return static_cast<int>(GetPrivateProfileIntA(kVoiceSection, key, defaultValue, WideToAnsi(path).c_str()));
+}
+
+BOOL CSetupConfig::SetVoiceSetupInt(const char* key, int value) {
+  const CString path = GetMainCharIniPath();
+  if (path.IsEmpty()) return 0;
+  return WritePrivateProfileStringA(kVoiceSection, key, std::to_string(value).c_str(), WideToAnsi(path).c_str());
+}

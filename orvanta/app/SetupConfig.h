@@ -1,0 +1,42 @@
+// "Orvanta_setup.ini" beside the program (web service addresses and options, read once) and the
+// per-user "MainChar.ini" (volume and mute, read and written key by key).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/mfc/cstring.h"
+
+inline constexpr uint32_t kDefaultHttpConnectTimeoutMs = 10000;
+inline constexpr uint32_t kDefaultHttpTimeoutMs = 30000;
+inline constexpr size_t kCheckKeyLength = 15;
+
+struct CSetupConfig {
+  char BaseUrl[261] = {0};
+  char ServerInfoUrl[261] = {0};
+  char VideoInfoUrl[261] = {0};
+  uint8_t bOpenSklAni = 0;
+  char WebMicUrl[261] = {0};
+  char SceneListUrl[261] = {0};
+  char GetUserInfoUrl[261] = {0};
+  char FollowSingerUrl[261] = {0};
+  char ADUrl[261] = {0};
+  char ADPicBaseUrl[261] = {0};
+  char IOSDownUrl[261] = {0};
+  char AndroidDownUrl[261] = {0};
+  char ConnectOffical[261] = {0};
+  char HairyCrabUrl[261] = {0};
+  char WriteLogUrl[261] = {0};
+  char FilterStringUrl[261] = {0};
+  // Deployment values of ours: web request time limits and the shared check constant.
+  uint32_t dwHttpConnectTimeoutMs = kDefaultHttpConnectTimeoutMs;
+  uint32_t dwHttpTimeoutMs = kDefaultHttpTimeoutMs;
+  uint8_t byCheckKey[kCheckKeyLength] = {0};
+
+  void Load(const CString& iniPath);
+  int GetVoiceSetupInt(const char* key, int defaultValue);
+  BOOL SetVoiceSetupInt(const char* key, int value);
+};
+
+CSetupConfig* GetSetupConfig();
+CString GetMainCharIniPath();

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app_fixture.h"
+#include "orvanta/app/ActivitySwitch.h"
+#include "orvanta/app/Crc32Checked.h"
+#include "orvanta/app/HostRecord.h"
+#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/PembaClientWndMgr.h"
+#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/TimerManager.h"
+#include "recording_room.h"
+
+namespace {
+
+using orvanta_test::DrainMessages;
+using orvanta_test::FakeHost;
+using orvanta_test::LogTail;
+using orvanta_test::RecordingRoom;
+using orvanta_test::RoomWindow;
+using orvanta_test::Utf8;
+
+// A 03 BB packet with the key and the value text at their offsets.
+std::vector<uint8_t> KeyValuePacket(const std::string& key, const std::string& value) {
+  std::vector<uint8_t> p(78 + value.size() + 1, 0);
+  p[0] = 0x03;
+  p[1] = 0xBB;
+  memcpy(p.data() + 10, key.data(), std::min<size_t>(key.size(), 63));
+  memcpy(p.data() + 78, value.data(), value.size());
+  return p;
+}
+
+class ActivitySwitches : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetRoomServices(&room_);
+    switches_ = CActivitySwitch();
+  }
+  void TearDown() override { SetRoomServices(nullptr); }
+  void Feed(const std::string& value, const std::string& key = "actionType_keyvalue") {
+    auto packet = KeyValuePacket(key, value);
+    switches_.OnKeyValue(packet.data(), static_cast<uint32_t>(packet.size()));
+  }
+  RecordingRoom room_;
+  RoomWindow window_;
+  CActivitySwitch switches_;
+};
+
+TEST_F(ActivitySwitches, OnlyItemsFollowedByABlankCount) {
+  Feed("hairy_crab:1");
+  EXPECT_EQ(switches_.IsOpen(10), 0);
+  EXPECT_TRUE(room_.calls.empty());
+  Feed("HAIRY_crab:1 hairy_crab:1 ");  // names ignore case; the second finds nothing to change
+  EXPECT_EQ(switches_.IsOpen(10), 1);
+  EXPECT_EQ(room_.calls, std::vector<std::string>{"OnHairyCrabSwitchChanged"});
+}
+
+TEST_F(ActivitySwitches, ItemsThatAreNotNameColonDigitAreSkipped) {
+  Feed("fans_task:2 fans_task:11 fans_task1 :1 ");
+  EXPECT_TRUE(switches_.switches().empty());
+  Feed("guard_list:0 ");  // never on, so it stays absent
+  EXPECT_TRUE(switches_.switches().empty());
+  EXPECT_TRUE(room_.calls.empty());
+}
+
+TEST_F(ActivitySwitches, EachSwitchTellsItsPanel) {
+  Feed("game_racing:1 game_pets:1 guard_list:1 double_button:1 fans_task:1 bonus_chat:1 bonus_button:1 rank_tab:1 "
+       "lottery:1 festive_border:1 ");
+  EXPECT_EQ(room_.calls, (std::vector<std::string>{"RelayoutGameButtons", "RelayoutGameButtons",
+                                                    "UpdateGuardListVisibility", "UpdateDoubleButton",
+                                                    "ShowFansTaskButton 1", "UpdateBonusButton", "UpdateBonusButton",
+                                                    "SetActivityTabItem 102 1 " + Utf8("排行榜")}));
+  EXPECT_EQ(switches_.IsOpen(24), 1);  // read when drawn, never announced
+  room_.calls.clear();
+  Feed("fans_task:0 ");
+  EXPECT_EQ(room_.calls, std::vector<std::string>{"ShowFansTaskButton 0"});
+}
+
+TEST_F(ActivitySwitches, ThresholdsTakeTheLargestAndFallBackWhenAbsent) {
+  Feed("rank_wealthlevel5:1 rank_wealthlevel3:1 rank_wealthstar2:1 rank_wealthstar9:0 ");
+  EXPECT_EQ(switches_.m_dwWealthLevelThreshold, 5u);
+  EXPECT_EQ(switches_.m_dwWealthStarThreshold, 2u);
+  EXPECT_EQ(room_.calls, std::vector<std::string>{"RefreshWealthGatedPanels"});
+  Feed("hairy_crab:1 ");
+  EXPECT_EQ(switches_.m_dwWealthLevelThreshold, 0u);
+  EXPECT_EQ(switches_.m_dwWealthStarThreshold, 0u);
+  EXPECT_EQ(room_.calls.back(), "RefreshWealthGatedPanels");
+  // Another key changes no switch but resets the thresholds.
+  Feed("rank_wealthlevel5:1 ");
+  room_.calls.clear();
+  Feed("hairy_crab:0 ", "otherKey");
+  EXPECT_EQ(switches_.IsOpen(10), 1);
+  EXPECT_EQ(switches_.m_dwWealthLevelThreshold, 0u);
+  EXPECT_EQ(room_.calls, std::vector<std::string>{"RefreshWealthGatedPanels"});
+}
+
+class ClientWindows : public ::testing::Test {
+ protected:
+  void SetUp() override { SetRoomServices(&room_); }
+  void TearDown() override {
+    CPembaClientWndMgr::GetInstance().CloseClientWnd(0);
+    SetRoomServices(nullptr);
+  }
+  RECT RectOf(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return r;
+  }
+  RecordingRoom room_;
+  RoomWindow window_;  // at 100,100 - 1100,800
+};
+
+TEST_F(ClientWindows, AreplacedByTypeRelativeToTheRoom) {
+  auto& mgr = CPembaClientWndMgr::GetInstance();
+  FakeHost card, task, fans;
+  MoveWindow(card.hwnd(), 0, 0, 200, 101, FALSE);
+  EXPECT_TRUE(mgr.SetClientWnd(1, card.hwnd()));
+  EXPECT_EQ(RectOf(card.hwnd()).left, 100 + (1000 - 200) / 2);
+  EXPECT_EQ(RectOf(card.hwnd()).top, 100 + (700 - 101) / 2);
+  EXPECT_TRUE(mgr.SetClientWnd(3, task.hwnd()));
+  EXPECT_EQ(RectOf(task.hwnd()).left, 105);
+  EXPECT_EQ(RectOf(task.hwnd()).top, 175);
+  EXPECT_TRUE(IsWindowVisible(task.hwnd()));
+  MoveWindow(fans.hwnd(), 1, 2, 10, 10, FALSE);
+  EXPECT_TRUE(mgr.SetClientWnd(5, fans.hwnd()));
+  EXPECT_EQ(RectOf(fans.hwnd()).left, 1);  // type 5 is never moved
+
+  // The room moves; the windows follow; a window the host closed itself is forgotten.
+  MoveWindow(window_.wnd().m_hWnd, 200, 300, 1000, 700, FALSE);
+  task.Close();
+  mgr.OnMainWndMove();
+  EXPECT_EQ(RectOf(card.hwnd()).left, 200 + 400);
+  EXPECT_EQ(mgr.windows().count(3), 0u);
+
+  mgr.CloseClientWnd(5);
+  EXPECT_FALSE(IsWindow(fans.hwnd()));  // WM_CLOSE reached it
+  EXPECT_EQ(mgr.windows().count(5), 0u);
+  EXPECT_TRUE(mgr.SetClientWnd(1, nullptr));  // a null handle forgets the type
+  EXPECT_EQ(mgr.windows().count(1), 0u);
+  EXPECT_TRUE(IsWindow(card.hwnd()));
+}
+
+TEST_F(ClientWindows, TypeTwoSitsAboveTheSceneButton) {
+  room_.hasSceneButton = true;
+  room_.sceneButton = RECT{300, 500, 340, 530};
+  FakeHost popup;
+  MoveWindow(popup.hwnd(), 0, 0, 50, 40, FALSE);
+  CPembaClientWndMgr::GetInstance().SetClientWnd(2, popup.hwnd());
+  EXPECT_EQ(RectOf(popup.hwnd()).left, 100 + 300 - 30);
+  EXPECT_EQ(RectOf(popup.hwnd()).top, 100 + 500 - 40);
+}
+
+// A timer receiver that counts and may do something when it fires.
+struct Ticker : ITimerCallBack {
+  std::vector<int> fired;
+  std::function<void(int)> onFire;
+  int OnTimer(UINT id) override {
+    fired.push_back(static_cast<int>(id));
+    if (onFire) onFire(static_cast<int>(id));
+    return 0;
+  }
+};
+
+class SoftTimers : public ::testing::Test {
+ protected:
+  void SetUp() override { Tick(0); }  // settle the manager's last tick
+  void Tick(uint32_t ms) {
+    platform::AdvanceClockForTesting(ms);
+    CTimerManager::Instance().OnTick();
+  }
+};
+
+TEST_F(SoftTimers, FireWhenTheGatheredTimeExceedsTheIntervalKeepingTheRemainder) {
+  Ticker t;
+  CTimerManager::Instance().SetTimer(&t, 1, 100, 0);
+  for (int i = 0; i < 5; ++i) Tick(20);
+  EXPECT_TRUE(t.fired.empty());  // 100 is not more than 100
+  Tick(20);
+  EXPECT_EQ(t.fired.size(), 1u);
+  Tick(1000);  // a late tick fires once: 1,020 % 100 = 20 left over
+  EXPECT_EQ(t.fired.size(), 2u);
+  Tick(80);
+  EXPECT_EQ(t.fired.size(), 2u);
+  Tick(1);
+  EXPECT_EQ(t.fired.size(), 3u);
+  CTimerManager::Instance().KillTimer(&t, 1);
+}
+
+TEST_F(SoftTimers, KilledTimersAreOnlyMarkedUntilTheNextTick) {
+  Ticker a, b;
+  LogTail log;
+  CTimerManager::Instance().SetTimer(&a, 1, 10, 0);
+  EXPECT_FALSE(log.Contains(Utf8("间隔很短")));
+  CTimerManager::Instance().SetTimer(&a, 1, 10, 0);
+  EXPECT_TRUE(log.Contains(Utf8("检测到间隔很短的定时器：nIDEvent=1，uElapse=10")));
+  CTimerManager::Instance().SetTimer(&b, 1, 10, 0);  // ids belong to their object
+  // The first callback kills the second's timer: it is skipped in the same tick.
+  a.onFire = [&](int) { CTimerManager::Instance().KillTimer(&b, 1); };
+  Tick(20);
+  EXPECT_EQ(a.fired.size(), 1u);
+  EXPECT_TRUE(b.fired.empty());
+  EXPECT_EQ(CTimerManager::Instance().entries().size(), 2u);  // still listed
+  // Re-arming revives the same entry.
+  a.onFire = nullptr;
+  CTimerManager::Instance().SetTimer(&b, 1, 10, 0);
+  EXPECT_EQ(CTimerManager::Instance().entries().size(), 2u);
+  Tick(20);
+  EXPECT_EQ(b.fired.size(), 1u);
+  CTimerManager::Instance().KillTimer(&a, -1);
+  CTimerManager::Instance().KillTimer(&b, -1);
+  Tick(20);
+  EXPECT_TRUE(CTimerManager::Instance().entries().empty());
+}
+
+TEST_F(SoftTimers, ADestroyedReceiverIsNeverCalled) {
+  auto t = std::make_unique<Ticker>();
+  Ticker* raw = t.get();
+  CTimerManager::Instance().SetTimer(raw, 1, 50, 0);
+  CTimerManager::Instance().SetTimer(raw, 2, 50, 0);
+  t.reset();
+  Tick(100);  // would crash on a freed receiver
+  EXPECT_TRUE(CTimerManager::Instance().entries().empty());
+}
+
+TEST(Observers, DeliverInEntryOrderAndNeverToRemovedEntries) {
+  CObserverManage registry;
+  std::vector<std::string> calls;
+  const int event = registry.NextEventId();
+  EXPECT_EQ(event, 0x11000001);
+  int first = 0;
+  first = registry.AddObserver(event, [&](int entry, int ok, const uint8_t*, unsigned long size) {
+    calls.push_back("first " + std::to_string(ok) + " " + std::to_string(size));
+    registry.RemoveObserver(event, entry);  // marks only; the walk goes on
+    return true;
+  });
+  EXPECT_EQ(first, 2);
+  registry.AddObserver(event, [&](int, int, const uint8_t*, unsigned long) {
+    calls.push_back("second");
+    return true;
+  });
+  registry.Notify(event, 1, nullptr, 3);
+  registry.Notify(event, 0, nullptr, 0);
+  registry.Notify(event + 1, 1, nullptr, 0);  // nobody registered
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 1 3", "second", "second"}));
+}
+
+TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
+  CObserverManage registry;
+  int calls = 0;
+  const int event = registry.NextEventId();
+  {
+    CObserverSet owner;
+    owner.AddObserver(event, [&](int, int, const uint8_t*, unsigned long) { return ++calls, true; });
+  }
+  registry.Notify(event, 1, nullptr, 0);
+  EXPECT_EQ(calls, 0);
+  const int other = registry.NextEventId();
+  CObserverSet owner;
+  owner.AddObserver(other, [&](int, int, const uint8_t*, unsigned long) { return true; });
+  owner.RemoveAllObservers();
+  EXPECT_EQ(registry.EventCount(), 2u);
+  platform::AdvanceClockForTesting(CObserverManage::kPurgeIntervalMs + 1);
+  registry.Notify(event, 1, nullptr, 0);
+  EXPECT_EQ(registry.EventCount(), 0u);
+}
+
+TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
+  CObserverManage registry;
+  CTimerManager::Instance().OnTick();
+  auto tick = [](uint32_t ms) {
+    platform::AdvanceClockForTesting(ms);
+    CTimerManager::Instance().OnTick();
+  };
+  std::vector<int> repeating, once;
+  CTimerObserver observer;
+  const int r = observer.AddTimer(false, [&](int id) { repeating.push_back(id); });
+  const int o = observer.AddTimer(true, [&](int id) { once.push_back(id); });
+  tick(3000);
+  EXPECT_TRUE(repeating.empty());
+  tick(20);
+  tick(3000);
+  tick(20);
+  EXPECT_EQ(repeating, (std::vector<int>{r, r}));
+  EXPECT_EQ(once, std::vector<int>{o});
+}
+
+TEST(CheckCode, IsTheCrcOfUserSecondAndTheSharedConstant) {
+  CCrc32Checked_Manager* crc = CCrc32Checked_Manager::CreateInstance();
+  ASSERT_NE(crc, nullptr);
+  EXPECT_EQ(crc->GetCheckCode(0, 12345), 0u);
+  CSetupConfig* config = GetSetupConfig();
+  uint8_t saved[kCheckKeyLength];
+  memcpy(saved, config->byCheckKey, sizeof saved);
+  memset(config->byCheckKey, 0, sizeof saved);
+  // Reference: bitwise CRC-32 of user, second (little-endian) and 15 zero bytes.
+  uint8_t bytes[23] = {0x11, 0x27, 0, 0, 0x40, 0xE2, 0x01, 0};
+  uint32_t expected = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) {
+    expected ^= b;
+    for (int k = 0; k < 8; ++k) expected = (expected >> 1) ^ (0xEDB88320u & (0u - (expected & 1)));
+  }
+  EXPECT_EQ(crc->GetCheckCode(10001, 123456), ~expected);
+  EXPECT_NE(crc->GetCheckCode(10001, 123456), crc->GetCheckCode(10001, 123457));
+  memcpy(config->byCheckKey, saved, sizeof saved);
+}
+
+TEST(Settings, MissingFileGivesEmptyValuesAndLongOnesAreCut) {
+  CSetupConfig missing;
+  missing.Load(u"/nonexistent/Orvanta_setup.ini");
+  EXPECT_STREQ(missing.BaseUrl, "");
+  EXPECT_EQ(missing.bOpenSklAni, 0);
+  EXPECT_EQ(missing.dwHttpTimeoutMs, kDefaultHttpTimeoutMs);
+
+  const std::string path = "/tmp/orvanta_setup_" + std::to_string(getpid()) + ".ini";
+  std::ofstream(path) << "[UrlSetup]\r\nBaseUrl=" << std::string(300, 'u') << "\r\nADUrl = http://x/ads \r\n"
+                      << "[DirectSetup]\r\nbOpenSklAni=2\r\nCheckCodeKey=000102\r\n";
+  CSetupConfig config;
+  config.Load(platform::Utf8ToUtf16(path));
+  EXPECT_EQ(strlen(config.BaseUrl), 259u);
+  EXPECT_STREQ(config.ADUrl, "http://x/ads");
+  EXPECT_EQ(config.bOpenSklAni, 1);
+  EXPECT_EQ(config.byCheckKey[2], 2);
+  unlink(path.c_str());
+}
+
+TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
+  CMainCharacter me;  // user 0
+  EXPECT_EQ(GetMainCharIniPath(), GetExeDir() + u"users\\0\\MainChar.ini");
+  CSetupConfig config;
+  EXPECT_EQ(config.GetVoiceSetupInt("VolumeNum", 128), 128);
+  EXPECT_TRUE(config.SetVoiceSetupInt("VolumeNum", 77));
+  EXPECT_TRUE(config.SetVoiceSetupInt("bForbitVolume", 1));
+  EXPECT_EQ(config.GetVoiceSetupInt("VolumeNum", 128), 77);
+  EXPECT_EQ(config.GetVoiceSetupInt("bForbitVolume", 0), 1);
+  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
+}
+
+}  // namespace

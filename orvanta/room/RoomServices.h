@@ -1,0 +1,60 @@
+// What the shell (host link, activity switches, host-window placement) asks of the room window, its
+// panels and pop-ups. The room installs its implementation when its window exists; until then the
+// calls go nowhere. Each call names the panel operation it stands for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/mfc/cstring.h"
+#include "platform/win/types.h"
+
+class IRoomServices {
+ public:
+  virtual ~IRoomServices() = default;
+
+  // Host records.
+  virtual void ShowFansTaskAnimation(bool /*show*/) {}       // CVideoPublicChatObj::ShowFansTaskAnimation
+  virtual void UpdatePresentBalance() {}                      // CPresentPanelObj::UpdateBalance
+  virtual void SetOwnNickName(const CString& /*name*/) {}     // own-info panel's "Static_NickName"
+  virtual void SetOwnHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/, const CString& /*path*/) {}
+                                                              // CVideoMyInfoObj::SetHeadImage
+  virtual void UpdateThrowBonusBalance() {}                   // CVideoThrowBonusWnd::UpdateBalance, if open
+  virtual void SetSingerHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/, const std::string& /*path*/) {}
+                                                              // CVideoSingerInfoObj::SetHeadImage
+  // A user's head picture for everyone waiting for one: hairy-crab rows, guard list, rank list,
+  // red-packet result window and mount-entering effect (those that exist), in that order.
+  virtual void OnUserHeadImage(uint32_t /*userId*/, uint32_t /*customHead*/, uint32_t /*defaultHead*/,
+                               const CString& /*path*/) {}
+  virtual void ShowCommonActivity(HWND /*hostWindow*/) {}    // CActivityTabObj::ShowCommonActivity
+  virtual void ApplyPackageCounts(const uint8_t* /*record*/, uint32_t /*size*/) {}  // CPackageCatalogue::ApplyCounts
+  virtual void UpdateUserMenu(uint32_t /*userId*/, uint32_t /*flag*/) {}  // CVideoPublicChatShowObj::UpdateUserMenu
+
+  // Forwarded host packets; `packet` points at the packet's command byte.
+  virtual void UpdateSceneItemsFromHost(const uint8_t* /*packet*/, uint32_t /*length*/) {}
+                                                              // CChannelSceneHelper::UpdateItemsFromHost
+  virtual void SetSceneItemTimeWindows(const uint8_t* /*packet*/, uint32_t /*length*/) {}
+                                                              // CChannelSceneHelper::SetItemTimeWindows
+  virtual void OnHairyCrabRankList(const uint8_t* /*packet*/, uint32_t /*length*/) {}  // CHairyCrabObj::OnRankList
+  virtual void OnHairyCrabCouponList(const uint8_t* /*packet*/, uint32_t /*length*/) {}
+                                                              // CHairyCrabObj::OnCouponList
+
+  // Activity switches.
+  virtual void RefreshWealthGatedPanels() {}                  // CVideoRoomMainWnd::RefreshWealthGatedPanels
+  virtual void RelayoutGameButtons() {}                       // CGameListObj::RelayoutButtons
+  virtual void UpdateGuardListVisibility() {}                 // COpenGuardListObj::UpdateVisibility
+  virtual void OnHairyCrabSwitchChanged() {}                  // CHairyCrabObj::OnActivitySwitchChanged
+  virtual void UpdateDoubleButton() {}                        // CVideoSceneMsgShowObj::UpdateDoubleButton
+  virtual void ShowFansTaskButton(bool /*show*/) {}           // CVideoPublicChatObj::ShowFansTaskButton
+  virtual void UpdateBonusButton() {}                         // CVideoSceneMsgShowObj::UpdateBonusButton
+  virtual void SetActivityTabItem(int /*item*/, bool /*visible*/, const CString& /*caption*/) {}
+                                                              // CActivityTabObj::SetTabItem
+
+  // Host-window placement: the gift panel's "Btn_DefaultScene" in the room window's client
+  // coordinates; false without the button.
+  virtual bool GetDefaultSceneButtonRect(RECT* /*rect*/) { return false; }
+};
+
+IRoomServices& RoomServices();
+// Installs the room's implementation (null: the calls go nowhere again).
+void SetRoomServices(IRoomServices* services);
