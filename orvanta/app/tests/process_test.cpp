@@ -1,0 +1,139 @@
+// Orvanta as a real process beside the host stand-in.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win/module.h"
+#include "platform/win/win32.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kBin = platform::ProgramDir() + "../bin/";
+
+struct Run {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::vector<Clock::time_point> times;
+};
+
+// Runs a program to its end, keeping each line of its output with the time it came.
+Run RunProgram(std::vector<std::string> args) {
+  Run run;
+  int fds[2];
+  if (pipe(fds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  FILE* out = fdopen(fds[0], "r");
+  char line[4096];
+  while (fgets(line, sizeof line, out)) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    run.lines.push_back(text);
+    run.times.push_back(Clock::now());
+  }
+  fclose(out);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string NewestLog() {
+  fs::path newest;
+  for (const auto& entry : fs::directory_iterator(kBin + "log"))
+    if (newest.empty() || entry.last_write_time() > fs::last_write_time(newest)) newest = entry.path();
+  return newest.string();
+}
+
+std::string ReadUtf8(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return platform::Utf16ToUtf8(platform::AnsiToWide(s.str()));
+}
+
+std::vector<std::string> Received(const Run& run) {
+  std::vector<std::string> out;
+  for (const auto& line : run.lines)
+    if (line.rfind("recv ", 0) == 0) out.push_back(line.substr(5));
+  return out;
+}
+
+class Process : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* pack : {"packalpha.dll", "packbeta.dll", "packgamma.dll", "packdelta.dll"})
+      ASSERT_TRUE(fs::exists(kBin + pack)) << "the build lays out " << pack;
+  }
+};
+
+TEST_F(Process, WithoutAHostWindowOrvantaEndsAtOnceAfterWritingItsLog) {
+  const auto start = Clock::now();
+  Run run = RunProgram({kBin + "Orvanta", "-hCopydata4", "-userid7"});
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(run.status, 0);
+  const std::string log = NewestLog();
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(/log/Orvanta_\[\d\d_\d\d_\d\d\]\d\d-\d\d-\d\d\.log(\.[0-9.]+)?$)")))
+      << log;
+  EXPECT_NE(ReadUtf8(log).find("主程序窗口4不存在，退出"), std::string::npos);
+}
+
+TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
+  Run run = RunProgram({kBin + "host-sim", "--close-after", "1", "--", "Orvanta", "-userid10001", "-mytoken5"});
+  EXPECT_EQ(run.status, 0);
+  auto records = Received(run);
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_TRUE(std::regex_match(records[0], std::regex("700 0200[0-9a-f]{8}00000000"))) << records[0];
+  EXPECT_EQ(records[1], "700 0600050000000" "3bb0000012188000001" "24414a020124414a04012441ff0501");
+  EXPECT_EQ(records[2].substr(0, 36), "700 0700000000004a00000003ba00000000");
+  EXPECT_EQ(records[2].size(), 4u + 84 * 2);
+  // The host window went first; the program followed within the host watch's period.
+  auto closed = std::find(run.lines.begin(), run.lines.end(), "closed");
+  auto exited = std::find(run.lines.begin(), run.lines.end(), "exit 0");
+  ASSERT_NE(closed, run.lines.end());
+  ASSERT_NE(exited, run.lines.end());
+  EXPECT_LT(run.times[exited - run.lines.begin()] - run.times[closed - run.lines.begin()], std::chrono::seconds(2));
+  const std::string log = ReadUtf8(NewestLog());
+  size_t at = 0;
+  for (const char* step : {"启动：InitApp", "启动：OpenSkin", "启动：InitWindows", "启动完成", "退出"}) {
+    at = log.find(step, at);
+    EXPECT_NE(at, std::string::npos) << step;
+  }
+}
+
+TEST_F(Process, TheHostsQuitRequestEndsOrvantaWhichSaysGoodbyeWithZero) {
+  const std::string script = "/tmp/orvanta_script_" + std::to_string(getpid());
+  std::ofstream(script) << "wait-recv 700\nsend 700 0100 05000000 00000000\n";
+  Run run = RunProgram({kBin + "host-sim", "--script", script, "--", "Orvanta", "-userid10001"});
+  unlink(script.c_str());
+  EXPECT_EQ(run.status, 0);
+  auto records = Received(run);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back(), "700 01000500000000000000");
+}
+
+}  // namespace
