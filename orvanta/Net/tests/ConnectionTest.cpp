@@ -1,0 +1,292 @@
+// The connection against channel-sim on loopback: login, heart-beat, reconnects, server order and
+// the faults a server can show.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BaseMsg.pb.h"
+#include "net_fixture.h"
+#include "platform/net/tests/loopback_peer.h"
+#include "sim/channel/ChannelSim.h"
+
+namespace net_test {
+namespace {
+
+using sim::ChannelSim;
+using sim::Fault;
+
+constexpr char16_t kNetworkFailure[] = u"进入频道失败，网络异常。";
+constexpr char16_t kLoginFailure[] = u"登录Media服务器失败，请重新尝试";
+constexpr char16_t kMediaFailure[] = u"连接Media服务器失败，请重新尝试";
+
+std::unique_ptr<ChannelSim> StartSim(Fault fault = Fault::kNone) {
+  auto s = std::make_unique<ChannelSim>();
+  EXPECT_TRUE(s->Start());
+  if (fault != Fault::kNone) s->SetFault(fault);
+  return s;
+}
+
+std::string Ports(const std::vector<std::unique_ptr<ChannelSim>>& sims) {
+  std::string out;
+  for (const auto& s : sims) out += (out.empty() ? "" : ":") + std::to_string(s->Port());
+  return out;
+}
+
+std::string Addresses(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i ? ":" : "") + std::string("127.0.0.1");
+  return out;
+}
+
+class Connection : public NetFixture {
+ protected:
+  size_t LoginCount(const ChannelSim& s) const { return s.Logins().size(); }
+
+  // Connects to `s` and waits until the login reply has set the reconnect key.
+  void LogIn(ChannelSim& s) {
+    ConnectTo("127.0.0.1", std::to_string(s.Port()));
+    ASSERT_TRUE(
+        Pump([&] { return !s.ReplyKeys().empty() && me->m_dwMediaReconnKey == s.ReplyKeys().back(); }));
+  }
+
+  // Drops the connection at the server and waits for the next login.
+  void DropAndWaitForLogin(ChannelSim& s) {
+    const size_t before = LoginCount(s);
+    s.DropConnections();
+    ASSERT_TRUE(
+        Pump([&] { return LoginCount(s) > before && me->m_dwMediaReconnKey == s.ReplyKeys().back(); }));
+  }
+};
+
+TEST_F(Connection, FirstLoginCarriesTheUserAndALoginAfterADropTheLatestKey) {
+  auto s = StartSim();
+  LogIn(*s);
+  const sim::LoginRequest first = s->Logins()[0];
+  EXPECT_EQ(first.fieldsPresent, (std::vector<int>{1, 2, 3, 4}));  // no reconn_key, no clientmark
+  EXPECT_EQ(first.userid, kUserId);
+  EXPECT_EQ(first.channelid, kChannelId);
+  EXPECT_EQ(first.token, kToken);
+  // The enter result that follows a good login reaches the registered handler.
+  ASSERT_TRUE(Pump([&] { return !dispatched.empty(); }));
+  BaseMsg enter;
+  ASSERT_TRUE(enter.ParseFromString(dispatched[0]));
+  EXPECT_EQ(enter.msg(), eReturnEnterKChannel);
+
+  DropAndWaitForLogin(*s);
+  const sim::LoginRequest second = s->Logins()[1];
+  EXPECT_EQ(second.reconnKey, s->ReplyKeys()[0]);
+  EXPECT_EQ(second.fieldsPresent, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(service->GetConnector().GetState(), kConnectorNormal);
+  EXPECT_FALSE(quit);
+}
+
+TEST_F(Connection, HeartbeatEveryTenSecondsOfTheClock) {
+  auto s = StartSim();
+  LogIn(*s);
+  SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
+  for (int expected = 1; expected <= 3; ++expected) {
+    platform::AdvanceClockForTesting(10000);
+    ASSERT_TRUE(Pump([&] { return s->Heartbeats() == expected; }));
+  }
+  // The server's answers are heart-beats too: none of them is dispatched.
+  for (const std::string& p : dispatched) EXPECT_FALSE(p.size() >= 2 && p[0] == 0 && p[1] == 1);
+}
+
+TEST_F(Connection, ThirdDropWithinTheBudgetWindowEndsTheProgram) {
+  auto s = StartSim();
+  LogIn(*s);
+  DropAndWaitForLogin(*s);
+  DropAndWaitForLogin(*s);
+  EXPECT_EQ(service->GetConnector().GetState(), kConnectorExhausted);
+  s->DropConnections();
+  ASSERT_TRUE(Pump([&] { return quit; }));
+  EXPECT_EQ(LoginCount(*s), 3u);
+}
+
+TEST_F(Connection, ABudgetWindowWithoutDropsRefillsIt) {
+  auto s = StartSim();
+  LogIn(*s);
+  DropAndWaitForLogin(*s);
+  DropAndWaitForLogin(*s);
+  platform::AdvanceClockForTesting(CNetConnector::kBudgetWindowMs);
+  ASSERT_TRUE(Pump([&] { return service->GetConnector().GetState() == kConnectorNormal; }));
+  EXPECT_EQ(service->GetConnector().GetAttemptsLeft(), 2);
+  DropAndWaitForLogin(*s);
+  EXPECT_FALSE(quit);
+}
+
+class LoginRefused : public Connection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoginRefused, ShowsTheLoginFailureAndQuits) {
+  auto s = StartSim();
+  s->SetLoginResult(GetParam());
+  ConnectTo("127.0.0.1", std::to_string(s->Port()));
+  ASSERT_TRUE(Pump([&] { return quit; }));
+  EXPECT_TRUE(ShowedError(kLoginFailure));
+  EXPECT_EQ(me->m_dwMediaReconnKey, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Retcodes, LoginRefused, ::testing::Values(0, 2, 4, 6));
+
+TEST_F(Connection, AUserAlreadyInMediaMovesToTheNextServer) {
+  std::vector<std::unique_ptr<ChannelSim>> sims;
+  sims.push_back(StartSim());
+  sims.push_back(StartSim());
+  sims[0]->SetLoginResult(5);
+  ConnectTo(Addresses(2), Ports(sims));
+  ASSERT_TRUE(Pump(
+      [&] { return !sims[1]->ReplyKeys().empty() && me->m_dwMediaReconnKey == sims[1]->ReplyKeys()[0]; }));
+  EXPECT_TRUE(service->errors.empty());
+  EXPECT_FALSE(quit);
+}
+
+TEST_F(Connection, AUserAlreadyInMediaWithNoServerLeftQuits) {
+  auto s = StartSim();
+  s->SetLoginResult(5);
+  ConnectTo("127.0.0.1", std::to_string(s->Port()));
+  ASSERT_TRUE(Pump([&] { return quit; }));
+  EXPECT_TRUE(ShowedError(kMediaFailure));
+}
+
+TEST_F(Connection, GivesUpAfterThreeRefusalsOrWhenNoServerIsLeft) {
+  struct Case {
+    const char* what;
+    size_t refusing;
+    size_t total;
+  };
+  for (const Case& c : {Case{"five servers, the fourth would answer", 3, 5}, Case{"two servers", 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<ChannelSim>> sims;
+    for (size_t i = 0; i < c.total; ++i)
+      sims.push_back(StartSim(i < c.refusing ? Fault::kRefuse : Fault::kNone));
+    ResetService();
+    ConnectTo(Addresses(c.total), Ports(sims));
+    ASSERT_TRUE(Pump([&] { return quit; }));
+    EXPECT_TRUE(ShowedError(kNetworkFailure));
+    for (size_t i = c.refusing; i < c.total; ++i) EXPECT_EQ(sims[i]->Connections(), 0) << i;
+  }
+}
+
+TEST_F(Connection, AnUnansweredConnectFailsAfterThirtySecondsAndTheNextServerIsTried) {
+  std::vector<std::unique_ptr<ChannelSim>> sims;
+  sims.push_back(StartSim(Fault::kUnanswered));
+  sims.push_back(StartSim());
+  ConnectTo(Addresses(2), Ports(sims));
+  platform::AdvanceClockForTesting(CNetConnector::kConnectTimeoutMs - 1000);
+  Pump([] { return false; }, 50);
+  EXPECT_EQ(LoginCount(*sims[1]), 0u);
+  platform::AdvanceClockForTesting(1000);
+  ASSERT_TRUE(Pump([&] { return LoginCount(*sims[1]) == 1; }));
+}
+
+TEST_F(Connection, AHangingReconnectFailsAfterFifteenSeconds) {
+  auto s = StartSim();
+  LogIn(*s);
+  s->SetFault(Fault::kUnanswered);
+  s->DropConnections();
+  ASSERT_TRUE(Pump([&] { return service->GetConnector().GetState() == kConnectorReconnecting; }));
+  platform::AdvanceClockForTesting(CNetConnector::kReconnectTimeoutMs - 1000);
+  Pump([] { return false; }, 50);
+  EXPECT_EQ(service->GetConnector().GetConsecutiveFailures(), 0u);
+  platform::AdvanceClockForTesting(1000);
+  ASSERT_TRUE(Pump([&] { return service->GetConnector().GetConsecutiveFailures() == 1; }));
+}
+
+TEST_F(Connection, UnusableServerEntriesAreSkippedAndAListWithoutOneEndsLikeNoServer) {
+  auto s = StartSim();
+  ConnectTo("127.0.0.1:127.0.0.1", "70000:" + std::to_string(s->Port()));
+  ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 1; }));
+
+  for (auto [addresses, ports] : {std::pair{"", "8000"}, {"127.0.0.1", ""}, {"127.0.0.1", "0"}}) {
+    SCOPED_TRACE(std::string(addresses) + " / " + ports);
+    ResetService();
+    ConnectTo(addresses, ports);
+    ASSERT_TRUE(Pump([&] { return quit; }));
+    EXPECT_TRUE(ShowedError(kNetworkFailure));
+  }
+}
+
+TEST_F(Connection, ServerFaultsNeverCrashAndLeaveTheConnectionUsable) {
+  {
+    SCOPED_TRACE("one byte at a time");
+    auto s = StartSim(Fault::kTrickle);
+    LogIn(*s);
+  }
+  {
+    SCOPED_TRACE("a reply cut in the middle: the next connection starts clean");
+    ResetService();
+    me->m_dwMediaReconnKey = 0;
+    auto s = StartSim(Fault::kDropMidFrame);
+    ConnectTo("127.0.0.1", std::to_string(s->Port()));
+    ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 1; }));
+    s->SetFault(Fault::kNone);
+    ASSERT_TRUE(
+        Pump([&] { return !s->ReplyKeys().empty() && me->m_dwMediaReconnKey == s->ReplyKeys().back(); }));
+    EXPECT_EQ(s->Logins()[1].reconnKey, 0u);  // the cut reply was never taken
+  }
+  {
+    SCOPED_TRACE("a payload that is no message is dropped, the connection stays");
+    ResetService();
+    me->m_dwMediaReconnKey = 0;
+    auto s = StartSim(Fault::kGarbagePayload);
+    ConnectTo("127.0.0.1", std::to_string(s->Port()));
+    ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 1; }));
+    s->SetFault(Fault::kNone);
+    s->SendPayload(std::string("\x08\x82\x40", 3));  // a well-formed message after the garbage
+    ASSERT_TRUE(Pump([&] { return service->GetReceiveQueue().Empty() && !dispatched.empty(); }));
+    EXPECT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(service->GetSocketState(), kSocketConnected);
+    EXPECT_FALSE(quit);
+  }
+  {
+    SCOPED_TRACE("an oversized frame ends the connection and a reconnect follows");
+    ResetService();
+    auto s = StartSim(Fault::kOversizedFrame);
+    ConnectTo("127.0.0.1", std::to_string(s->Port()));
+    ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 2; }));
+    EXPECT_EQ(s->Connections(), 2);
+  }
+}
+
+TEST_F(Connection, SendWritesOneFrameAndASendThatTimesOutDropsTheConnection) {
+  auto s = StartSim();
+  LogIn(*s);
+  BaseMsg leave;
+  leave.set_msg(eRequestLeaveKChannel);
+  EXPECT_TRUE(service->SendProtoMessage(leave));
+  ASSERT_TRUE(Pump([&] { return s->MessageIds() == std::vector<uint32_t>{eRequestLeaveKChannel}; }));
+  // A peer that takes the connection and never reads.
+  LoopbackListener stalled;
+  ResetService();
+  CTCPSocket& socket = service->GetConnector().GetSocket();
+  socket.SetBufferSizes(4096, 4096);
+  socket.SetSendTimeout(100);
+  ConnectTo("127.0.0.1", std::to_string(stalled.Port()));
+  ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
+  const std::string big(4 << 20, 'x');
+  EXPECT_FALSE(service->Send(big.data(), static_cast<uint32_t>(big.size())));
+  // The receive thread sees the end of the connection.
+  ASSERT_TRUE(Pump([&] { return service->GetConnector().GetState() == kConnectorReconnecting; }));
+}
+
+TEST(Winsock, AStartupOfferingLessThanVersionTwoFails) {
+  winsock::SetHighestVersionForTesting(winsock::MAKEWORD(1, 1));
+  EXPECT_FALSE(InitWinsock());
+  winsock::SetHighestVersionForTesting(winsock::MAKEWORD(2, 2));
+  EXPECT_TRUE(InitWinsock());
+  CleanupWinsock();
+}
+
+TEST(ServerList, AddressesAndPortsAreCutAsTheRoomHandsThemOver) {
+  EXPECT_EQ(SplitServerAddresses("1.2.3.4:5.6.7.8"), (std::vector<std::string>{"1.2.3.4", "5.6.7.8"}));
+  EXPECT_EQ(SplitServerAddresses("1.2.3.4::5.6.7.8:"), (std::vector<std::string>{"1.2.3.4", "5.6.7.8"}));
+  EXPECT_TRUE(SplitServerAddresses("").empty());
+  EXPECT_EQ(ParsePortList("8000:9000"), (std::vector<int>{8000, 9000}));
+  EXPECT_EQ(ParsePortList("80a90"), (std::vector<int>{80, 90}));
+  EXPECT_EQ(ParsePortList("99999999999"), (std::vector<int>{2147483647}));  // saturates like the C run-time
+}
+
+}  // namespace
+}  // namespace net_test

@@ -1,0 +1,119 @@
+// Shared pieces of the connection tests: the network service with its user-facing failures
+// recorded, and a UI thread with the real main frame and idle handler, pumped by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/AppMessages.h"
+#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/MainFrm.h"
+#include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/tests/app_fixture.h"
+#include "orvanta/room/VideoChannelInfo.h"
+#include "platform/win/win32.h"
+
+namespace net_test {
+
+// The service as the program has it, keeping the texts it would show before quitting.
+class RecordingNetService : public CClientNetService {
+ public:
+  void ShowErrorAndQuit(const CString& text) override {
+    errors.push_back(text.str());
+    CClientNetService::ShowErrorAndQuit(text);
+  }
+  std::vector<std::u16string> errors;
+};
+
+inline constexpr uint32_t kUserId = 123456;
+inline constexpr uint32_t kToken = 777;
+inline constexpr uint64_t kChannelId = 0x100000042ull;  // a channel id above 32 bits
+
+// The application object only for its idle handler; the test makes the singletons itself.
+class IdleApp : public COrvantaApp {};
+
+class NetFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orvanta_test::DrainMessages();  // a quit left by an earlier test's main frame
+    FrameAllocator::init();
+    ASSERT_TRUE(InitWinsock());
+    me = std::make_unique<CMainCharacter>();
+    me->m_dwUserId = kUserId;
+    me->m_dwToken = kToken;
+    channel = std::make_unique<CVideoChannelInfo>();
+    channel->m_nChannelId = kChannelId;
+    ResetService();
+    app.m_hHostWnd = host.hwnd();
+    frame = new CMainFrame;  // a frame deletes itself when its window is destroyed
+    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW, nullptr));
+    app.m_pMainWnd = frame;
+  }
+
+  void TearDown() override {
+    service.reset();  // stops the receive thread before the window goes
+    if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    CleanupWinsock();
+  }
+
+  // Runs the UI thread (messages, timers, idle handler) until `done` holds. The deadline is only a
+  // safety net; nothing here waits for time to pass.
+  bool Pump(const std::function<bool()>& done, int safetyMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(safetyMs);
+    for (;;) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+          quit = true;
+          continue;
+        }
+        DispatchMessageW(&msg);
+      }
+      if (done()) return true;
+      if (!quit) app.OnIdle(0);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // A fresh service, as after a restart of the program, with nothing shown or dispatched yet.
+  void ResetService() {
+    service.reset();
+    service = std::make_unique<RecordingNetService>();
+    service->SetMessageHandler(
+        [this](const char* data, int len) { dispatched.emplace_back(data, data + len); });
+    dispatched.clear();
+    quit = false;
+  }
+
+  void ConnectTo(const std::string& addresses, const std::string& ports) {
+    service->SetServerList(addresses.c_str(), ports.c_str());
+    service->ConnectNextServer();
+  }
+
+  bool ShowedError(const char16_t* text) const {
+    for (const auto& e : service->errors)
+      if (e == text) return true;
+    return false;
+  }
+
+  orvanta_test::FakeHost host;
+  IdleApp app;
+  CMainFrame* frame = nullptr;
+  std::unique_ptr<CMainCharacter> me;
+  std::unique_ptr<CVideoChannelInfo> channel;
+  std::unique_ptr<RecordingNetService> service;
+  std::vector<std::string> dispatched;
+  bool quit = false;
+};
+
+}  // namespace net_test
