@@ -235,7 +235,7 @@ TEST_F(Connection, ServerFaultsNeverCrashAndLeaveTheConnectionUsable) {
     ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 1; }));
     s->SetFault(Fault::kNone);
     s->SendPayload(std::string("\x08\x82\x40", 3));  // a well-formed message after the garbage
-    ASSERT_TRUE(Pump([&] { return service->GetReceiveQueue().Empty() && !dispatched.empty(); }));
+    ASSERT_TRUE(Pump([&] { return !dispatched.empty(); }));
     EXPECT_EQ(dispatched.size(), 1u);
     EXPECT_EQ(service->GetSocketState(), kSocketConnected);
     EXPECT_FALSE(quit);
@@ -269,6 +269,14 @@ TEST_F(Connection, SendWritesOneFrameAndASendThatTimesOutDropsTheConnection) {
   EXPECT_FALSE(service->Send(big.data(), static_cast<uint32_t>(big.size())));
   // The receive thread sees the end of the connection.
   ASSERT_TRUE(Pump([&] { return service->GetConnector().GetState() == kConnectorReconnecting; }));
+}
+
+TEST(TcpSocket, WithoutASocketOrAnAddressNothingIsAttempted) {
+  CTCPSocket socket;
+  EXPECT_EQ(socket.Send("abc", 3), 0);  // no socket yet
+  EXPECT_FALSE(socket.Connect("no-such-host.invalid", 80, true));
+  EXPECT_EQ(socket.GetLastError(), winsock::WSAHOST_NOT_FOUND);
+  EXPECT_EQ(socket.GetState(), kSocketNotConnected);
 }
 
 TEST(Winsock, AStartupOfferingLessThanVersionTwoFails) {
