@@ -25,15 +25,15 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kBin = platform::ProgramDir() + "../bin/";
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   std::vector<std::string> lines;
   std::vector<Clock::time_point> times;
 };
 
 // Runs a program to its end, keeping each line of its output with the time it came.
-Run RunProgram(std::vector<std::string> args) {
-  Run run;
+ProgramRun RunProgram(std::vector<std::string> args) {
+  ProgramRun run;
   int fds[2];
   if (pipe(fds) != 0) return run;
   posix_spawn_file_actions_t actions;
@@ -69,14 +69,15 @@ std::string NewestLog() {
   return newest.string();
 }
 
-std::string ReadUtf8(const std::string& path) {
+// The log as written: code page 936, like the literals it is compared with.
+std::string ReadLog(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
-  return platform::Utf16ToUtf8(platform::AnsiToWide(s.str()));
+  return s.str();
 }
 
-std::vector<std::string> Received(const Run& run) {
+std::vector<std::string> Received(const ProgramRun& run) {
   std::vector<std::string> out;
   for (const auto& line : run.lines)
     if (line.rfind("recv ", 0) == 0) out.push_back(line.substr(5));
@@ -93,17 +94,17 @@ class Process : public ::testing::Test {
 
 TEST_F(Process, WithoutAHostWindowOrvantaEndsAtOnceAfterWritingItsLog) {
   const auto start = Clock::now();
-  Run run = RunProgram({kBin + "Orvanta", "-hCopydata4", "-userid7"});
+  ProgramRun run = RunProgram({kBin + "Orvanta", "-hCopydata4", "-userid7"});
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(run.status, 0);
   const std::string log = NewestLog();
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(/log/Orvanta_\[\d\d_\d\d_\d\d\]\d\d-\d\d-\d\d\.log(\.[0-9.]+)?$)")))
       << log;
-  EXPECT_NE(ReadUtf8(log).find("主程序窗口4不存在，退出"), std::string::npos);
+  EXPECT_NE(ReadLog(log).find("主程序窗口4不存在，退出"), std::string::npos);
 }
 
 TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
-  Run run = RunProgram({kBin + "host-sim", "--close-after", "1", "--", "Orvanta", "-userid10001", "-mytoken5"});
+  ProgramRun run = RunProgram({kBin + "host-sim", "--close-after", "1", "--", "Orvanta", "-userid10001", "-mytoken5"});
   EXPECT_EQ(run.status, 0);
   auto records = Received(run);
   ASSERT_GE(records.size(), 3u);
@@ -117,7 +118,7 @@ TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
   ASSERT_NE(closed, run.lines.end());
   ASSERT_NE(exited, run.lines.end());
   EXPECT_LT(run.times[exited - run.lines.begin()] - run.times[closed - run.lines.begin()], std::chrono::seconds(2));
-  const std::string log = ReadUtf8(NewestLog());
+  const std::string log = ReadLog(NewestLog());
   size_t at = 0;
   for (const char* step : {"启动：InitApp", "启动：OpenSkin", "启动：InitWindows", "启动完成", "退出"}) {
     at = log.find(step, at);
@@ -128,7 +129,7 @@ TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
 TEST_F(Process, TheHostsQuitRequestEndsOrvantaWhichSaysGoodbyeWithZero) {
   const std::string script = "/tmp/orvanta_script_" + std::to_string(getpid());
   std::ofstream(script) << "wait-recv 700\nsend 700 0100 05000000 00000000\n";
-  Run run = RunProgram({kBin + "host-sim", "--script", script, "--", "Orvanta", "-userid10001"});
+  ProgramRun run = RunProgram({kBin + "host-sim", "--script", script, "--", "Orvanta", "-userid10001"});
   unlink(script.c_str());
   EXPECT_EQ(run.status, 0);
   auto records = Received(run);
