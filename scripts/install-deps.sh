@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libjsoncpp-dev libtinyxml-dev libsqlcipher-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libsdl2-dev
+  libdw-dev
   libcairo2-dev libpango1.0-dev libstb-dev libfontconfig-dev fonts-wqy-zenhei
   libx11-dev xvfb xauth x11-utils xdotool
 )

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/CommonLog.h"
+#include "common/CrashReport.h"
 #include "common/SysMsgBox.h"
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/Net/ClientNetService.h"
@@ -121,7 +122,17 @@ BOOL COrvantaApp::CreateMainFrame() {
 BOOL COrvantaApp::InitApp() {
   INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), 0xFF};
   InitCommonControlsEx(&icc);
-  // The crash filter is installed by the crash report layer when it is part of the build.
+  // The crash filter of every thread: the report goes into this log, the dialog is Orvanta's.
+  CrashReportHooks crash;
+  crash.log = [](const char* text) { WriteLog("%s", text); };
+  crash.startText = [] { return std::string(GetOrvantaApp() ? GetOrvantaApp()->m_szStartDate : ""); };
+  crash.serverTime = &GetServerTime;
+  crash.closeLog = [] {
+    std::lock_guard<std::recursive_mutex> lock(GetLogLock());
+    GetLogFile().Close();
+  };
+  crash.readLog = [] { return ReadCrashLogText(GetLogFile().GetPath()); };
+  InstallCrashHandler(std::move(crash));
   CreateSingletons(m_singletons);
   CWinApp::InitInstance();
   if (!StartOle()) {

@@ -1,0 +1,56 @@
+// A child with a program's crash filter that crashes as its arguments say.
+//   crash-report-child orvanta|game KIND [--remove-log]
+// "orvanta" installs the filter as Orvanta's start-up does (its log, start date and server time);
+// "game" installs Game's (the system library's log).
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "common/CrashReport.h"
+#include "orvanta/app/LogFile.h"
+#include "orvanta/app/MainCharacter.h"
+#include "platform/crash/tests/crash_kinds.h"
+#include "platform/crash/vqsystem/vqSystem.h"
+#include "platform/win/win32.h"
+
+namespace {
+
+char g_startDate[260] = "[12/31/99]";
+
+void InstallOrvantaFilter() {
+  CrashReportHooks crash;
+  crash.log = [](const char* text) { WriteLog("%s", text); };
+  crash.startText = [] { return std::string(g_startDate); };
+  crash.serverTime = &GetServerTime;
+  crash.closeLog = [] {
+    std::lock_guard<std::recursive_mutex> lock(GetLogLock());
+    GetLogFile().Close();
+  };
+  crash.readLog = [] { return ReadCrashLogText(GetLogFile().GetPath()); };
+  InstallCrashHandler(std::move(crash));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  platform::SetProcessArguments(argc, argv);
+  const bool game = strcmp(argv[1], "game") == 0;
+  const bool removeLog = argc > 3 && strcmp(argv[3], "--remove-log") == 0;
+  CTimeCounter clock;
+  std::string logPath;
+  if (game) {
+    InstallCrashHandler("Game");
+    Release_WriteLogF("before the crash\n");
+    logPath = Engine_GetFileLog()->GetLogFileName();
+  } else {
+    InstallOrvantaFilter();
+    SetServerTimeFromHost(1700000000);  // 2023-11-14 22:13:20 UTC
+    WriteLog("before the crash\n");
+    logPath = GetLogFile().GetPath();
+  }
+  if (removeLog) remove(platform::NativePathAnsi(logPath).c_str());
+  if (!crash_kinds::Crash(argv[2], platform::ProgramDir())) return 3;
+  return 0;
+}
