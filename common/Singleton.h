@@ -5,17 +5,18 @@
 template <typename T>
 class Singleton {
  public:
-  static T* GetInstance() { return s_pInstance; }
+  // The pointer is kept as the base and turned into the class only once the object is whole.
+  static T* GetInstance() { return static_cast<T*>(s_pInstance); }
 
   Singleton(const Singleton&) = delete;
   Singleton& operator=(const Singleton&) = delete;
 
  protected:
-  Singleton() { s_pInstance = static_cast<T*>(this); }
+  Singleton() { s_pInstance = this; }
   virtual ~Singleton() {
-    if (s_pInstance == static_cast<T*>(this)) s_pInstance = nullptr;
+    if (s_pInstance == this) s_pInstance = nullptr;
   }
 
  private:
-  static inline T* s_pInstance = nullptr;
+  static inline Singleton* s_pInstance = nullptr;
 };

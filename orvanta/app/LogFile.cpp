@@ -90,9 +90,25 @@ std::recursive_mutex& GetLogLock() {
   return *lock;
 }
 
+namespace {
+std::string& TestFolder() {
+  static NoDestructor<std::string> folder;
+  return *folder;
+}
+std::string& TestName() {
+  static NoDestructor<std::string> name;
+  return *name;
+}
+}  // namespace
+
+void UseLogFolderForTesting(const std::string& folder, const std::string& programName) {
+  TestFolder() = folder;
+  TestName() = programName;
+}
+
 CLogFile& GetLogFile() {
   std::lock_guard<std::recursive_mutex> guard(GetLogLock());
-  static NoDestructor<CLogFile> log;
+  static NoDestructor<CLogFile> log(TestFolder(), TestName());
   static const bool opened = log->Open();
   (void)opened;
   return *log;

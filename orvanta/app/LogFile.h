@@ -33,6 +33,9 @@ class CLogFile {
   std::string m_strProgramName;  // empty: the program file's name
 };
 
+// Test programs keep their log apart from every other process's; call before the first record.
+void UseLogFolderForTesting(const std::string& folder, const std::string& programName);
+
 // The process-wide lock every record and the log's creation are written under.
 std::recursive_mutex& GetLogLock();
 CLogFile& GetLogFile();

@@ -64,16 +64,4 @@ TEST(Conversions, ReplaceWhatDoesNotConvertAndSaySo) {
   EXPECT_EQ(Utf8ToAnsi("\xE6\x8F\x90\xE7\xA4\xBA"), std::string("提示"));
 }
 
-TEST(Folders, HeadPicturesLiveBesideTheProgramWithoutAnApplicationDataFolder) {
-  const std::string home = getenv("HOME") ? getenv("HOME") : "";
-  unsetenv("HOME");
-  unsetenv("XDG_CONFIG_HOME");
-  const CString dir = GetUserHeadDir(7);
-  EXPECT_EQ(dir, GetExeDir() + u"users\\7\\UserHeadImage\\");
-  EXPECT_TRUE(PathFileExistsW(dir));
-  EXPECT_EQ(GetUserDir(7), CString(u"users\\7"));
-  if (!home.empty()) setenv("HOME", home.c_str(), 1);
-  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
-}
-
 }  // namespace

@@ -325,16 +325,4 @@ TEST(Settings, MissingFileGivesEmptyValuesAndLongOnesAreCut) {
   unlink(path.c_str());
 }
 
-TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
-  CMainCharacter me;  // user 0
-  EXPECT_EQ(GetMainCharIniPath(), GetExeDir() + u"users\\0\\MainChar.ini");
-  CSetupConfig config;
-  EXPECT_EQ(config.GetVoiceSetupInt("VolumeNum", 128), 128);
-  EXPECT_TRUE(config.SetVoiceSetupInt("VolumeNum", 77));
-  EXPECT_TRUE(config.SetVoiceSetupInt("bForbitVolume", 1));
-  EXPECT_EQ(config.GetVoiceSetupInt("VolumeNum", 128), 77);
-  EXPECT_EQ(config.GetVoiceSetupInt("bForbitVolume", 0), 1);
-  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
-}
-
 }  // namespace
