@@ -70,7 +70,9 @@ struct Case {
   const char* param1;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.kind; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.kind;
+}
 
 class CrashKinds : public CrashProbe, public ::testing::WithParamInterface<Case> {};
 
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"throw", EH_EXCEPTION_NUMBER, SIGABRT, "CrashThrow", 0, nullptr, nullptr},
         Case{"thread-null-write", EXCEPTION_ACCESS_VIOLATION, SIGSEGV, "CrashNullWrite", 2, "1", "0"},
         Case{"thread-throw", EH_EXCEPTION_NUMBER, SIGABRT, "CrashThrow", 0, nullptr, nullptr},
-        Case{"stack-overflow", EXCEPTION_STACK_OVERFLOW, SIGSEGV, "Overflow", 2, nullptr, nullptr}),
+        Case{"stack-overflow", EXCEPTION_STACK_OVERFLOW, SIGSEGV, "Overflow", 2, nullptr, nullptr},
+        Case{"thread-stack-overflow", EXCEPTION_STACK_OVERFLOW, SIGSEGV, "Overflow", 2, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) {
       std::string name = info.param.kind;
       for (char& ch : name)
@@ -141,6 +144,14 @@ TEST_F(CrashProbe, FilterThatDeclinesLeavesTheDefaultActionOfTheSignal) {
   EXPECT_EQ(Parse(result.out).filterCalls, 1);
   EXPECT_TRUE(result.signaled);
   EXPECT_EQ(result.signal, SIGSEGV);
+}
+
+TEST_F(CrashProbe, FaultInsideTheFilterEndsTheProcessWithTheFirstCrashStatus) {
+  const ChildResult result = Run("divide-by-zero", {"fault-in-filter"});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 128 + SIGFPE);
+  EXPECT_THAT(result.out, HasSubstr("code=C0000094"));
+  EXPECT_THAT(result.err, HasSubstr("fault while reporting a crash"));
 }
 
 TEST_F(CrashProbe, DumpHoldsTheRecordTheRegistersTheStackAndTheMemoryMap) {

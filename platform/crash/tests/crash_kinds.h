@@ -9,9 +9,12 @@
 #include <barrier>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "platform/crash/exception.h"
 
 namespace crash_kinds {
 
@@ -96,35 +99,34 @@ inline void CrashOnTwoThreads() {
 
 // Runs the crash named `kind`; false when there is no such kind.
 inline bool Crash(const std::string& kind, const std::string& scratchFolder) {
-  if (kind == "null-write")
-    CrashNullWrite();
-  else if (kind == "wild-read")
-    CrashWildRead();
-  else if (kind == "divide-by-zero")
-    CrashDivideByZero();
-  else if (kind == "illegal-instruction")
-    CrashIllegalInstruction();
-  else if (kind == "abort")
-    CrashAbort();
-  else if (kind == "throw")
-    CrashThrow();
-  else if (kind == "null-call")
-    CrashNullCall();
-  else if (kind == "bus-error")
-    CrashBusError(scratchFolder + "/bus-error.bin");
-  else if (kind == "deep")
-    Recurse(100);
-  else if (kind == "stack-overflow")
-    Overflow(0);
-  else if (kind == "thread-null-write")
-    std::thread(CrashNullWrite).join();
-  else if (kind == "thread-throw")
-    std::thread(CrashThrow).join();
-  else if (kind == "two-threads")
-    CrashOnTwoThreads();
-  else
-    return false;
-  return true;
+  const std::pair<const char*, std::function<void()>> kinds[] = {
+      {"null-write", [] { CrashNullWrite(); }},
+      {"wild-read", [] { CrashWildRead(); }},
+      {"divide-by-zero", [] { CrashDivideByZero(); }},
+      {"illegal-instruction", [] { CrashIllegalInstruction(); }},
+      {"abort", [] { CrashAbort(); }},
+      {"throw", [] { CrashThrow(); }},
+      {"null-call", [] { CrashNullCall(); }},
+      {"bus-error", [&] { CrashBusError(scratchFolder + "/bus-error.bin"); }},
+      {"deep", [] { Recurse(100); }},
+      {"stack-overflow", [] { Overflow(0); }},
+      {"thread-stack-overflow",
+       [] {
+         std::thread([] {
+           platform::crash::EnableCrashStackForThisThread();
+           Overflow(0);
+         }).join();
+       }},
+      {"thread-null-write", [] { std::thread(CrashNullWrite).join(); }},
+      {"thread-throw", [] { std::thread(CrashThrow).join(); }},
+      {"two-threads", [] { CrashOnTwoThreads(); }},
+  };
+  for (const auto& [name, crash] : kinds) {
+    if (kind != name) continue;
+    crash();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace crash_kinds

@@ -1,5 +1,5 @@
 // A child that installs a filter printing what it receives, then crashes as its argument says.
-//   crash-probe KIND DUMP_PATH [continue-search]
+//   crash-probe KIND DUMP_PATH [continue-search|fault-in-filter]
 #include <unistd.h>
 
 #include <cinttypes>
@@ -14,6 +14,7 @@
 namespace {
 
 LONG g_verdict = EXCEPTION_EXECUTE_HANDLER;
+bool g_faultInFilter = false;
 
 LONG PrintingFilter(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& r = *pointers->ExceptionRecord;
@@ -24,6 +25,8 @@ LONG PrintingFilter(EXCEPTION_POINTERS* pointers) {
   for (DWORD i = 0; i < r.NumberParameters; ++i)
     printf("param%u=%" PRIxPTR "\n", i, r.ExceptionInformation[i]);
   printf("dump=%d\n", platform::crash::DumpFileWritten() ? 1 : 0);
+  fflush(stdout);
+  if (g_faultInFilter) crash_kinds::CrashNullWrite();
   platform::crash::SymbolEngine engine;
   if (engine.Initialize()) {
     const auto frames = engine.Walk(c, 64);
@@ -44,6 +47,7 @@ LONG PrintingFilter(EXCEPTION_POINTERS* pointers) {
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   if (argc > 3 && strcmp(argv[3], "continue-search") == 0) g_verdict = EXCEPTION_CONTINUE_SEARCH;
+  if (argc > 3 && strcmp(argv[3], "fault-in-filter") == 0) g_faultInFilter = true;
   platform::crash::SetDumpFilePath(argv[2]);
   SetUnhandledExceptionFilter(&PrintingFilter);
   const std::string dumpPath = argv[2];
