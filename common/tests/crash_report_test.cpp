@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "common/tests/crash_program_folder.h"
 #include "platform/crash/dump_reader.h"
 #include "platform/crash/exception.h"
 #include "platform/crash/tests/child_runner.h"
@@ -20,39 +21,14 @@ using crash_test::ChildResult;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr char kChild[] = "crash-report-child";
-
-// A program folder of its own: the child and the dialog helper side by side, "log" made at run
-// time, and a working folder where the Dolby log may lie.
-class CrashReport : public ::testing::Test {
+class CrashReport : public ::testing::Test, public crash_test::CrashProgramFolder {
  protected:
-  void SetUp() override {
-    for (const std::string& program :
-         {crash_test::TestProgramDir() + "/" + kChild, crash_test::ProgramFolder() + "/crash-dialog"})
-      fs::copy_file(program, Dir() + "/" + fs::path(program).filename().string());
-    fs::create_directory(WorkDir());
-  }
-
-  std::string Dir() const { return folder_.path(); }
-  std::string WorkDir() const { return Dir() + "/work"; }
-  std::string LogFolder() const { return Dir() + "/log"; }
-
   ChildResult Crash(const std::string& variant, const std::string& kind,
                     const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{variant, kind};
     args.insert(args.end(), more.begin(), more.end());
-    return crash_test::RunChild(Dir() + "/" + kChild, args, WorkDir(), {"TZ=UTC"});
+    return crash_test::RunChild(Child(), args, WorkDir(), {"TZ=UTC"});
   }
-
-  // The one log the child wrote.
-  std::string Log() const {
-    if (!fs::exists(LogFolder())) return {};
-    for (const auto& entry : fs::directory_iterator(LogFolder()))
-      if (entry.path().extension() == ".log") return crash_test::ReadFile(entry.path().string());
-    return {};
-  }
-
-  crash_test::TempFolder folder_;
 };
 
 // Each pattern must match after the previous one.
@@ -133,7 +109,9 @@ struct Kind {
   const char* function;
 };
 
-void PrintTo(const Kind& k, std::ostream* out) { *out << k.kind; }
+void PrintTo(const Kind& k, std::ostream* out) {
+  *out << k.kind;
+}
 
 class CrashKinds : public CrashReport, public ::testing::WithParamInterface<Kind> {};
 

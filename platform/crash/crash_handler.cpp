@@ -7,6 +7,10 @@
 // If the crash left a lock taken that the reporter needs (a malloc arena, the log's lock), the
 // reporter would block: the faulting thread watches it and ends the process when the report is not
 // written in time, so a crash never hangs the program without a dialog on screen.
+//
+// One liberty is taken in the handler: the faulting thread's stack goes to write(2) as it stands. The
+// kernel copies it and answers EFAULT where the readable memory ends, so a broken stack shortens the
+// dump instead of faulting the handler.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
