@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "app_fixture.h"
+#include "orvanta/app/Helpers.h"
 #include "orvanta/app/MainCharacter.h"
 
 namespace {
@@ -62,6 +68,75 @@ TEST(Conversions, ReplaceWhatDoesNotConvertAndSaySo) {
   EXPECT_TRUE(log.Contains(Utf8("[Utf8ToWide] 文本转换失败")));
   EXPECT_EQ(WideToAnsi(CString(u"a\u0E01")), "a?");
   EXPECT_EQ(Utf8ToAnsi("\xE6\x8F\x90\xE7\xA4\xBA"), std::string("提示"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Formatting, CoinAmountsAndNickNamesAsTheWindowsShowThem) {
+  struct Coin {
+    uint32_t hundredths;
+    const char16_t* plain;
+    const char16_t* wan;
+  };
+  const Coin coins[] = {
+      {1200, u"12", u"12"},         {1250, u"12.5", u"12.5"},       {1205, u"12.05", u"12.05"},
+      {5, u"0.05", u"0.05"},        {0, u"0", u"0"},               {10, u"0.1", u"0.1"},
+      {100, u"1", u"1"},            {101, u"1.01", u"1.01"},       {999999, u"9999.99", u"9999.99"},
+      {1000000, u"10000", u"1万"},  {100000000, u"1000000", u"100万"}, {123456700, u"1234567", u"123.46万"},
+      {4294967295u, u"42949672.95", u"4294.97万"},
+  };
+  for (const auto& c : coins) {
+    SCOPED_TRACE(c.hundredths);
+    EXPECT_EQ(FormatCoinText(c.hundredths), CString(c.plain));
+    EXPECT_EQ(FormatCoinTextWan(c.hundredths), CString(c.wan));
+    CString game;
+    FormatCoinText(c.hundredths, game);
+    EXPECT_EQ(game, CString(c.plain));
+  }
+  struct Nick {
+    const char16_t* in;
+    const char16_t* out;
+  };
+  const Nick nicks[] = {
+      {u"abcdefghijklmnop", u"abcdefghijklmnop"},    // 16 bytes: kept whole
+      {u"abcdefghijklmnopq", u"abcdefghijklmnop…"},  // 17 bytes: cut
+      {u"一二三四五六七八九", u"一二三四五六七八…"},    // 18 bytes: eight characters fit
+      {u"a一二三四五六七八", u"a一二三四五六七…"},      // 17 bytes: the half character goes
+      {u"", u""},
+  };
+  for (const auto& n : nicks) EXPECT_EQ(TruncateNickName(n.in), CString(n.out)) << platform::Utf16ToUtf8(n.in);
+  EXPECT_EQ(IntToCString(-42), CString(u"-42"));
+  EXPECT_STREQ(FormatText("%s-%d", "a", 7), "a-7");
+}
+
+TEST(Links, OnlyWebAddressesGoToTheDesktopOpenerAsOneArgument) {
+  const std::string record = "/tmp/orvanta_opened_" + std::to_string(getpid());
+  const std::string opener = record + ".sh";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> " << record << "; done\necho >> " << record
+           << "\n";
+  }
+  chmod(opener.c_str(), 0700);
+  setenv("ORVANTA_OPENER", opener.c_str(), 1);
+  LogTail log;
+  EXPECT_TRUE(OpenUrl("https://example.test/a b?x=1;rm -rf /"));
+  EXPECT_FALSE(OpenUrl("file:///etc/passwd"));
+  EXPECT_FALSE(OpenUrl("javascript:alert(1)"));
+  EXPECT_FALSE(OpenUrl(nullptr));
+  EXPECT_TRUE(log.Contains(Utf8("只打开http和https地址，已拒绝：file:///etc/passwd")));
+  std::string text;
+  for (int i = 0; i < 200 && text.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(record);
+    std::getline(in, text);
+  }
+  EXPECT_EQ(text, "[https://example.test/a b?x=1;rm -rf /]");
+  unsetenv("ORVANTA_OPENER");
+  unlink(opener.c_str());
+  unlink(record.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "platform/win/sound.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "common/NoDestructor.h"
+#include "platform/win/files.h"
+
+namespace {
+
+// One output device; the callback mixes nothing but the current sound.
+class EffectPlayer {
+ public:
+  static EffectPlayer& Instance() {
+    static NoDestructor<EffectPlayer> player;
+    return *player;
+  }
+
+  bool Play(const std::string& path, bool loop) {
+    std::vector<uint8_t> samples;
+    if (!Open() || !Load(path, &samples)) return false;
+    SDL_LockAudioDevice(device_);
+    samples_ = std::move(samples);
+    position_ = 0;
+    loop_ = loop;
+    path_ = path;
+    SDL_UnlockAudioDevice(device_);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void Stop() {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    samples_.clear();
+    path_.clear();
+    SDL_UnlockAudioDevice(device_);
+  }
+
+  platform::SoundState State() {
+    if (!device_) return {};
+    SDL_LockAudioDevice(device_);
+    platform::SoundState state{path_, loop_};
+    SDL_UnlockAudioDevice(device_);
+    return state;
+  }
+
+ private:
+  bool Open() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (device_) return true;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      fprintf(stderr, "sound: no audio: %s\n", SDL_GetError());
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &EffectPlayer::Fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+    if (!device_) {
+      // Without a sound server the sounds still play, into the dummy output.
+      SDL_AudioQuit();
+      if (SDL_AudioInit("dummy") == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+    }
+    if (!device_) fprintf(stderr, "sound: cannot open an output: %s\n", SDL_GetError());
+    return device_ != 0;
+  }
+
+  // The file converted to the device's format.
+  bool Load(const std::string& path, std::vector<uint8_t>* out) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+      fprintf(stderr, "sound: cannot read %s: %s\n", path.c_str(), SDL_GetError());
+      return false;
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, spec_.format, spec_.channels, spec_.freq) < 0) {
+      SDL_FreeWAV(buffer);
+      return false;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    memcpy(data.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    cvt.buf = data.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return false;
+    data.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : static_cast<int>(length)));
+    *out = std::move(data);
+    return true;
+  }
+
+  static void Fill(void* user, Uint8* stream, int len) {
+    auto* self = static_cast<EffectPlayer*>(user);
+    memset(stream, self->spec_.silence, static_cast<size_t>(len));
+    size_t written = 0;
+    while (written < static_cast<size_t>(len) && !self->samples_.empty()) {
+      const size_t left = self->samples_.size() - self->position_;
+      const size_t n = std::min(left, static_cast<size_t>(len) - written);
+      memcpy(stream + written, self->samples_.data() + self->position_, n);
+      written += n;
+      self->position_ += n;
+      if (self->position_ >= self->samples_.size()) {
+        if (!self->loop_) {
+          self->samples_.clear();
+          self->path_.clear();
+        }
+        self->position_ = 0;
+      }
+    }
+  }
+
+  std::mutex mu_;
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec spec_{};
+  std::vector<uint8_t> samples_;
+  size_t position_ = 0;
+  bool loop_ = false;
+  std::string path_;
+};
+
+}  // namespace
+
+BOOL PlaySoundW(LPCWSTR name, HMODULE, DWORD flags) {
+  if (!name || (flags & SND_PURGE)) {
+    EffectPlayer::Instance().Stop();
+    return TRUE;
+  }
+  return EffectPlayer::Instance().Play(platform::NativePath(name), (flags & SND_LOOP) != 0) ? TRUE : FALSE;
+}
+
+namespace platform {
+SoundState CurrentSound() { return EffectPlayer::Instance().State(); }
+}  // namespace platform

@@ -1,0 +1,25 @@
+// Effect sounds: a WAV file played asynchronously; a new sound cuts the one playing.
+#pragma once
+
+#include <string>
+
+#include "platform/win/types.h"
+
+inline constexpr DWORD SND_SYNC = 0x0000;
+inline constexpr DWORD SND_ASYNC = 0x0001;
+inline constexpr DWORD SND_NODEFAULT = 0x0002;
+inline constexpr DWORD SND_LOOP = 0x0008;
+inline constexpr DWORD SND_PURGE = 0x0040;
+inline constexpr DWORD SND_FILENAME = 0x00020000;
+
+// A null name stops the sound. FALSE when the file cannot be read or no audio output opens.
+BOOL PlaySoundW(LPCWSTR name, HMODULE module, DWORD flags);
+
+namespace platform {
+// What is playing now, for tests: the file's path and whether it loops; empty when silent.
+struct SoundState {
+  std::string path;
+  bool looping = false;
+};
+SoundState CurrentSound();
+}  // namespace platform
