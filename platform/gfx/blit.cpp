@@ -7,19 +7,19 @@
 #include "platform/gfx/diagnostics.h"
 #include "platform/win/window.h"
 
-using platform::gfx::Canvas;
 using platform::gfx::CairoPatternPtr;
 using platform::gfx::CairoSurfacePtr;
+using platform::gfx::Canvas;
 using platform::gfx::DeviceContexts;
 using platform::gfx::Pixmap;
 
 namespace {
 
 struct Transfer {
-  int x, y, w, h;       // destination, client coordinates; negative sizes mirror
-  int sx, sy, sw, sh;   // source, the source context's client coordinates
-  bool composite;       // over the destination (AlphaBlend) or replacing it
-  double alpha;         // constant alpha for compositing
+  int x, y, w, h;      // destination, client coordinates; negative sizes mirror
+  int sx, sy, sw, sh;  // source, the source context's client coordinates
+  bool composite;      // over the destination (AlphaBlend) or replacing it
+  double alpha;        // constant alpha for compositing
   bool ignoreSourceAlpha;
   cairo_filter_t filter;
 };
@@ -51,7 +51,8 @@ bool Run(HDC dstDc, HDC srcDc, Transfer t) {
   std::shared_ptr<Pixmap> source = from;
   if (from == canvas.targetShared()) source = from->Clone();
   if (!source) return false;
-  source->Flush();
+  // The program may have written the pixels directly (DIB section bits).
+  source->MarkDirty();
 
   CairoSurfacePtr opaque;
   cairo_surface_t* base = source->surface();
@@ -74,8 +75,10 @@ bool Run(HDC dstDc, HDC srcDc, Transfer t) {
 
   // The destination part that the trimmed source covers.
   auto toDst = [](double s, double fullS, double scale, int d) { return d + (s - fullS) * scale; };
-  double dx0 = toDst(t.sw < 0 ? cx1 : cx0, fullSx0, scaleX, t.x), dx1 = toDst(t.sw < 0 ? cx0 : cx1, fullSx0, scaleX, t.x);
-  double dy0 = toDst(t.sh < 0 ? cy1 : cy0, fullSy0, scaleY, t.y), dy1 = toDst(t.sh < 0 ? cy0 : cy1, fullSy0, scaleY, t.y);
+  double dx0 = toDst(t.sw < 0 ? cx1 : cx0, fullSx0, scaleX, t.x),
+         dx1 = toDst(t.sw < 0 ? cx0 : cx1, fullSx0, scaleX, t.x);
+  double dy0 = toDst(t.sh < 0 ? cy1 : cy0, fullSy0, scaleY, t.y),
+         dy1 = toDst(t.sh < 0 ? cy0 : cy1, fullSy0, scaleY, t.y);
   if (dx1 < dx0) std::swap(dx0, dx1);
   if (dy1 < dy0) std::swap(dy0, dy1);
   const RECT box{static_cast<LONG>(std::lround(dx0)), static_cast<LONG>(std::lround(dy0)),
@@ -99,6 +102,15 @@ bool Run(HDC dstDc, HDC srcDc, Transfer t) {
   return true;
 }
 
+// HALFTONE quality: bilinear while the picture shrinks to no less than half its size (video frames
+// to their view); a box filter that averages every source pixel below that, so small versions of
+// large pictures do not sparkle. Unscaled copies need no filter at all.
+cairo_filter_t SmoothFilter(int w, int h, int sw, int sh) {
+  if (std::abs(w) == std::abs(sw) && std::abs(h) == std::abs(sh)) return CAIRO_FILTER_NEAREST;
+  const bool strongShrink = std::abs(w) * 2 < std::abs(sw) || std::abs(h) * 2 < std::abs(sh);
+  return strongShrink ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
+}
+
 int ModeOf(HDC hdc) {
   HDC__* dc = DeviceContexts::Instance().Find(hdc);
   return dc ? dc->stretchMode : BLACKONWHITE;
@@ -112,7 +124,9 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     return FALSE;
   }
   if (width < 0 || height < 0) return FALSE;
-  return Run(dst, src, Transfer{x, y, width, height, srcX, srcY, width, height, false, 1.0, false, CAIRO_FILTER_NEAREST})
+  return Run(dst, src,
+             Transfer{x, y, width, height, srcX, srcY, width, height, false, 1.0, false,
+                      CAIRO_FILTER_NEAREST})
              ? TRUE
              : FALSE;
 }
@@ -123,8 +137,10 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
     platform::gfx::Diagnose("StretchBlt: raster operation %#x is not supported", rop);
     return FALSE;
   }
-  const cairo_filter_t filter = ModeOf(dst) == HALFTONE ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
-  return Run(dst, src, Transfer{x, y, width, height, srcX, srcY, srcWidth, srcHeight, false, 1.0, false, filter})
+  const cairo_filter_t filter =
+      ModeOf(dst) == HALFTONE ? SmoothFilter(width, height, srcWidth, srcHeight) : CAIRO_FILTER_NEAREST;
+  return Run(dst, src,
+             Transfer{x, y, width, height, srcX, srcY, srcWidth, srcHeight, false, 1.0, false, filter})
              ? TRUE
              : FALSE;
 }
@@ -156,10 +172,12 @@ BOOL AlphaBlend(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
   }
   const bool halftone = s->stretchMode == HALFTONE || ModeOf(dst) == HALFTONE;
   const bool scaled = width != srcWidth || height != srcHeight;
-  const cairo_filter_t filter = !scaled ? CAIRO_FILTER_NEAREST : halftone ? CAIRO_FILTER_GOOD : CAIRO_FILTER_FAST;
+  const cairo_filter_t filter = !scaled    ? CAIRO_FILTER_NEAREST
+                                : halftone ? SmoothFilter(width, height, srcWidth, srcHeight)
+                                           : CAIRO_FILTER_FAST;
   return Run(dst, src,
-             Transfer{x, y, width, height, srcX, srcY, srcWidth, srcHeight, true, blend.SourceConstantAlpha / 255.0,
-                      (blend.AlphaFormat & AC_SRC_ALPHA) == 0, filter})
+             Transfer{x, y, width, height, srcX, srcY, srcWidth, srcHeight, true,
+                      blend.SourceConstantAlpha / 255.0, (blend.AlphaFormat & AC_SRC_ALPHA) == 0, filter})
              ? TRUE
              : FALSE;
 }

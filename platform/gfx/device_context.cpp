@@ -21,7 +21,9 @@ using platform::gfx::RegionObject;
 
 namespace {
 
-HBITMAP DefaultBitmap() { return static_cast<HBITMAP>(GdiObjects::Instance().Stock(platform::gfx::kDefaultBitmap)); }
+HBITMAP DefaultBitmap() {
+  return static_cast<HBITMAP>(GdiObjects::Instance().Stock(platform::gfx::kDefaultBitmap));
+}
 
 template <class T>
 void Swap(HGDIOBJ* slot, HGDIOBJ next) {
@@ -146,7 +148,9 @@ void SetSourceColor(cairo_t* cr, COLORREF color) {
 
 }  // namespace platform::gfx
 
-HDC CreateCompatibleDC(HDC) { return DeviceContexts::Instance().Add(platform::gfx::NewContext(HDC__::Kind::kMemory)); }
+HDC CreateCompatibleDC(HDC) {
+  return DeviceContexts::Instance().Add(platform::gfx::NewContext(HDC__::Kind::kMemory));
+}
 
 BOOL DeleteDC(HDC hdc) {
   auto dc = DeviceContexts::Instance().Remove(hdc);
@@ -170,9 +174,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     slot = static_cast<std::remove_reference_t<decltype(slot)>>(s);
   };
   if (objects.Get<BitmapObject>(object)) {
-    // Bitmaps go into memory contexts only, and into one context at a time.
+    // Bitmaps go into memory contexts only, and into one context at a time (but for the default
+    // bitmap every fresh context holds).
     auto* b = objects.Get<BitmapObject>(object);
-    if (dc->kind != HDC__::Kind::kMemory || (b->selections > 0 && dc->bitmap != object)) return nullptr;
+    const bool inOtherContext = b->selections > 0 && dc->bitmap != object && object != DefaultBitmap();
+    if (dc->kind != HDC__::Kind::kMemory || inOtherContext) return nullptr;
     swap(static_cast<BitmapObject*>(nullptr), dc->bitmap);
   } else if (objects.Get<BrushObject>(object)) {
     swap(static_cast<BrushObject*>(nullptr), dc->brush);
@@ -187,14 +193,21 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   return previous;
 }
 
-HGDIOBJ GetStockObject(int index) { return GdiObjects::Instance().Stock(index); }
+HGDIOBJ GetStockObject(int index) {
+  return GdiObjects::Instance().Stock(index);
+}
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
   auto& objects = GdiObjects::Instance();
   if (auto* b = objects.Get<BitmapObject>(object)) {
     if (!out) return sizeof(BITMAP);
     if (size < static_cast<int>(sizeof(BITMAP))) return 0;
-    BITMAP bm{0, b->pixmap->width(), b->pixmap->height(), b->pixmap->stride(), 1, 32,
+    BITMAP bm{0,
+              b->pixmap->width(),
+              b->pixmap->height(),
+              b->pixmap->stride(),
+              1,
+              32,
               b->dibSection ? b->pixmap->bits() : nullptr};
     memcpy(out, &bm, sizeof bm);
     return sizeof(BITMAP);
@@ -209,7 +222,9 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
   return 0;
 }
 
-BOOL DeleteObject(HGDIOBJ object) { return GdiObjects::Instance().Delete(object) ? TRUE : FALSE; }
+BOOL DeleteObject(HGDIOBJ object) {
+  return GdiObjects::Instance().Delete(object) ? TRUE : FALSE;
+}
 
 HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   auto pixels = NewBitmapPixels(width, height, false);

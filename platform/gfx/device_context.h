@@ -15,14 +15,14 @@ struct HDC__ {
   enum class Kind { kMemory, kWindow, kScreen };
 
   Kind kind = Kind::kMemory;
-  HWND hwnd = nullptr;                      // window contexts
-  HWND topLevel = nullptr;                  // whose surface a window context draws on
+  HWND hwnd = nullptr;      // window contexts
+  HWND topLevel = nullptr;  // whose surface a window context draws on
   std::shared_ptr<platform::gfx::Pixmap> windowSurface;
-  POINT origin{0, 0};                       // client (0, 0) of the window on that surface
+  POINT origin{0, 0};  // client (0, 0) of the window on that surface
   // Where a window context may draw on its surface: the window's client area, less its children
   // with WS_CLIPCHILDREN, and within BeginPaint only the update region. Surface coordinates.
   std::optional<platform::gfx::Region> visible;
-  std::optional<platform::gfx::Region> clip;         // SelectClipRgn & co., client coordinates
+  std::optional<platform::gfx::Region> clip;  // SelectClipRgn & co., client coordinates
 
   HBITMAP bitmap = nullptr;
   HBRUSH brush = nullptr;

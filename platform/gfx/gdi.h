@@ -237,7 +237,8 @@ BOOL DeleteObject(HGDIOBJ object);
 
 // Bitmaps. Only 32 bits per pixel are made; other depths fail.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 
@@ -282,9 +283,9 @@ COLORREF GetBkColor(HDC hdc);
 int SetBkMode(HDC hdc, int mode);
 int GetBkMode(HDC hdc);
 HFONT CreateFontIndirectW(const LOGFONTW* logfont);
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                  DWORD pitchAndFamily, LPCWSTR face);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
 BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length);
 int DrawTextW(HDC hdc, LPCWSTR text, int length, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size);
@@ -300,5 +301,5 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 
 // Layered windows: the picture in `src` (premultiplied) becomes the window's content; a destination
 // point or size moves or sizes the window.
-BOOL UpdateLayeredWindow(HWND hwnd, HDC screen, const POINT* dstPoint, const SIZE* size, HDC src, const POINT* srcPoint,
-                         COLORREF colorKey, const BLENDFUNCTION* blend, DWORD flags);
+BOOL UpdateLayeredWindow(HWND hwnd, HDC screen, const POINT* dstPoint, const SIZE* size, HDC src,
+                         const POINT* srcPoint, COLORREF colorKey, const BLENDFUNCTION* blend, DWORD flags);

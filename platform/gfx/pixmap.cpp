@@ -1,12 +1,62 @@
 #include "platform/gfx/pixmap.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/gfx/diagnostics.h"
 
 namespace platform::gfx {
 
+namespace {
+
+// Large pixel buffers come and go at frame rate (a video frame, its bitmap, the composing
+// bitmap); a few freed ones are kept for reuse, which spares the page faults of fresh memory.
+class BufferPool {
+ public:
+  static constexpr size_t kMinBytes = 1 << 20;
+  static constexpr size_t kKept = 4;
+
+  static BufferPool& Instance() {
+    static BufferPool pool;
+    return pool;
+  }
+
+  std::unique_ptr<uint8_t[]> Take(size_t bytes) {
+    if (bytes < kMinBytes) return nullptr;
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto it = free_.begin(); it != free_.end(); ++it)
+      if (it->first == bytes) {
+        auto buffer = std::move(it->second);
+        free_.erase(it);
+        return buffer;
+      }
+    return nullptr;
+  }
+
+  void Give(std::unique_ptr<uint8_t[]> buffer, size_t bytes) {
+    if (bytes < kMinBytes) return;
+    std::lock_guard<std::mutex> lock(mu_);
+    if (free_.size() == kKept) free_.erase(free_.begin());
+    free_.emplace_back(bytes, std::move(buffer));
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::pair<size_t, std::unique_ptr<uint8_t[]>>> free_;
+};
+
+}  // namespace
+
 std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, bool bottomUp) {
+  return Make(width, height, bottomUp, true);
+}
+
+std::shared_ptr<Pixmap> Pixmap::CreateUncleared(int width, int height, bool bottomUp) {
+  return Make(width, height, bottomUp, false);
+}
+
+std::shared_ptr<Pixmap> Pixmap::Make(int width, int height, bool bottomUp, bool clear) {
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxPixels) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   if (stride <= 0) return nullptr;
@@ -15,7 +65,11 @@ std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, bool bottomUp) {
   p->height_ = height;
   p->stride_ = stride;
   p->bottomUp_ = bottomUp;
-  p->buffer_ = std::make_unique<uint8_t[]>(p->byteSize());
+  p->buffer_ = BufferPool::Instance().Take(p->byteSize());
+  if (p->buffer_ && clear) memset(p->buffer_.get(), 0, p->byteSize());
+  if (!p->buffer_)
+    p->buffer_ = clear ? std::make_unique<uint8_t[]>(p->byteSize())
+                       : std::make_unique_for_overwrite<uint8_t[]>(p->byteSize());
   // Cairo walks rows top-down; a bottom-up buffer is seen from its last row with a negative stride.
   uint8_t* top = bottomUp ? p->buffer_.get() + static_cast<size_t>(stride) * (height - 1) : p->buffer_.get();
   p->surface_ = cairo_image_surface_create_for_data(top, CAIRO_FORMAT_ARGB32, width, height,
@@ -30,6 +84,7 @@ std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, bool bottomUp) {
 
 Pixmap::~Pixmap() {
   if (surface_) cairo_surface_destroy(surface_);
+  if (buffer_) BufferPool::Instance().Give(std::move(buffer_), byteSize());
 }
 
 uint32_t* Pixmap::Row(int y) {
@@ -37,7 +92,9 @@ uint32_t* Pixmap::Row(int y) {
   return reinterpret_cast<uint32_t*>(buffer_.get() + static_cast<size_t>(stride_) * memoryRow);
 }
 
-const uint32_t* Pixmap::Row(int y) const { return const_cast<Pixmap*>(this)->Row(y); }
+const uint32_t* Pixmap::Row(int y) const {
+  return const_cast<Pixmap*>(this)->Row(y);
+}
 
 cairo_surface_t* Pixmap::CreateOpaqueView() const {
   uint8_t* top = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(Row(0)));

@@ -19,6 +19,8 @@ class Pixmap {
   // A zeroed (transparent black) pixmap; null when the size is not positive or too large. A
   // bottom-up pixmap keeps its last row first in memory, as a DIB with a positive height does.
   static std::shared_ptr<Pixmap> Create(int width, int height, bool bottomUp = false);
+  // Without clearing the memory, for callers that write every pixel at once.
+  static std::shared_ptr<Pixmap> CreateUncleared(int width, int height, bool bottomUp = false);
 
   struct PrivateTag {
    private:
@@ -58,6 +60,8 @@ class Pixmap {
   std::shared_ptr<Pixmap> Clone() const;
 
  private:
+  static std::shared_ptr<Pixmap> Make(int width, int height, bool bottomUp, bool clear);
+
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;

@@ -53,13 +53,17 @@ Region& Region::operator=(Region&& other) noexcept {
   return *this;
 }
 
-Region::~Region() { cairo_region_destroy(region_); }
+Region::~Region() {
+  cairo_region_destroy(region_);
+}
 
 Region Region::Ellipse(int left, int top, int right, int bottom) {
   Region result;
   if (right <= left || bottom <= top) return result;
-  EllipseRows((left + right) / 2.0, (top + bottom) / 2.0, (right - left) / 2.0, (bottom - top) / 2.0, top, bottom,
-              [&](int y, int x0, int x1) { result.Unite(RECT{x0, y, x1, y + 1}); });
+  EllipseRows((left + right) / 2.0, (top + bottom) / 2.0, (right - left) / 2.0, (bottom - top) / 2.0, top,
+              bottom, [&](int y, int x0, int x1) {
+                result.Unite(RECT{x0, y, x1, y + 1});
+              });
   return result;
 }
 
@@ -85,7 +89,9 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int cornerWid
   return result;
 }
 
-bool Region::Empty() const { return cairo_region_is_empty(region_); }
+bool Region::Empty() const {
+  return cairo_region_is_empty(region_);
+}
 
 RECT Region::Bounds() const {
   cairo_rectangle_int_t r;
@@ -98,29 +104,43 @@ int Region::Kind() const {
   return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-bool Region::Contains(int x, int y) const { return cairo_region_contains_point(region_, x, y); }
+bool Region::Contains(int x, int y) const {
+  return cairo_region_contains_point(region_, x, y);
+}
 
-bool Region::Equals(const Region& other) const { return cairo_region_equal(region_, other.region_); }
+bool Region::Equals(const Region& other) const {
+  return cairo_region_equal(region_, other.region_);
+}
 
-void Region::Intersect(const Region& other) { cairo_region_intersect(region_, other.region_); }
+void Region::Intersect(const Region& other) {
+  cairo_region_intersect(region_, other.region_);
+}
 
 void Region::Intersect(const RECT& rect) {
   const cairo_rectangle_int_t r = ToCairo(rect);
   cairo_region_intersect_rectangle(region_, &r);
 }
 
-void Region::Unite(const Region& other) { cairo_region_union(region_, other.region_); }
+void Region::Unite(const Region& other) {
+  cairo_region_union(region_, other.region_);
+}
 
 void Region::Unite(const RECT& rect) {
   const cairo_rectangle_int_t r = ToCairo(rect);
   if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(region_, &r);
 }
 
-void Region::Subtract(const Region& other) { cairo_region_subtract(region_, other.region_); }
+void Region::Subtract(const Region& other) {
+  cairo_region_subtract(region_, other.region_);
+}
 
-void Region::Xor(const Region& other) { cairo_region_xor(region_, other.region_); }
+void Region::Xor(const Region& other) {
+  cairo_region_xor(region_, other.region_);
+}
 
-void Region::Translate(int dx, int dy) { cairo_region_translate(region_, dx, dy); }
+void Region::Translate(int dx, int dy) {
+  cairo_region_translate(region_, dx, dy);
+}
 
 void Region::Clip(cairo_t* cr) const {
   const int n = cairo_region_num_rectangles(region_);

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gfx/device_context.h"
 #include "platform/gfx/diagnostics.h"
 #include "platform/gfx/gdi_objects.h"
-#include "platform/gfx/device_context.h"
 #include "platform/gfx/region.h"
 #include "platform/win/clock.h"
 #include "platform/win/window.h"
@@ -23,7 +23,9 @@ namespace {
 // so a window procedure that ignores painting does not stop all later repaints.
 constexpr uint64_t kRepostAfterMs = 250;
 
-bool IsChild(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) != 0; }
+bool IsChild(HWND hwnd) {
+  return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+}
 bool IsLayeredTop(HWND hwnd) {
   return !IsChild(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
@@ -82,7 +84,9 @@ class Surfaces {
   }
 };
 
-Surfaces& S() { return Surfaces::Instance(); }
+Surfaces& S() {
+  return Surfaces::Instance();
+}
 
 // The part of its top-level's surface a window may paint: its box, less children that it clips.
 Region VisibleRegion(HWND hwnd, HWND top) {
@@ -189,7 +193,9 @@ bool HasLayeredContent(HWND topLevel) {
   return it != S().tops.end() && it->second.layered;
 }
 
-void NoteWindowInvalidated(HWND hwnd, const RECT* clientRect) { InvalidateTree(hwnd, clientRect, true); }
+void NoteWindowInvalidated(HWND hwnd, const RECT* clientRect) {
+  InvalidateTree(hwnd, clientRect, true);
+}
 
 void NoteWindowShown(HWND hwnd, bool visible) {
   if (visible) {
@@ -279,7 +285,9 @@ bool WriteWindowPng(HWND hwnd, const std::string& nativePath) {
   return WritePng(*part, nativePath);
 }
 
-size_t LiveGdiObjectCount() { return GdiObjects::Instance().LiveCount(); }
+size_t LiveGdiObjectCount() {
+  return GdiObjects::Instance().LiveCount();
+}
 
 }  // namespace platform::gfx
 
@@ -340,8 +348,10 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   std::lock_guard<std::mutex> lock(S().mu);
   auto it = S().paint.find(hwnd);
   if (it == S().paint.end()) return TRUE;
-  if (rect) it->second.update.Subtract(Region(*rect));
-  else it->second.update = Region();
+  if (rect)
+    it->second.update.Subtract(Region(*rect));
+  else
+    it->second.update = Region();
   if (it->second.update.Empty()) it->second.posted = false;
   return TRUE;
 }
@@ -354,8 +364,8 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
   return bounds.right > bounds.left && bounds.bottom > bounds.top ? TRUE : FALSE;
 }
 
-BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPoint, const SIZE* size, HDC src, const POINT* srcPoint,
-                         COLORREF, const BLENDFUNCTION* blend, DWORD flags) {
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPoint, const SIZE* size, HDC src,
+                         const POINT* srcPoint, COLORREF, const BLENDFUNCTION* blend, DWORD flags) {
   if (!IsWindow(hwnd) || !platform::gfx::IsLayeredTop(hwnd)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -1,0 +1,116 @@
+// Drawing benchmarks: a full-window composite of alpha-blended sprites with text, and the video
+// view's per-frame path (a 24-bit frame to a bitmap, stretched onto the composing bitmap).
+// Run on one core: taskset -c 0 build/bin/bench_gfx
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/gdiplus.h"
+
+namespace {
+
+// A 32-bit top-down DIB in a memory context.
+class Dib {
+ public:
+  Dib(int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* raw = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+    bits_ = static_cast<uint32_t*>(raw);
+    dc_ = CreateCompatibleDC(nullptr);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~Dib() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  HDC dc() const { return dc_; }
+  uint32_t* bits() const { return bits_; }
+
+ private:
+  HBITMAP bitmap_;
+  uint32_t* bits_;
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// A round sprite with soft edges (premultiplied), like an effect picture.
+void PaintSprite(Dib& d, int size, int hue) {
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = (x + 0.5) / size - 0.5, dy = (y + 0.5) / size - 0.5;
+      const double a = std::clamp(1.0 - std::sqrt(dx * dx + dy * dy) * 2.2, 0.0, 1.0);
+      const auto A = static_cast<uint32_t>(a * 255);
+      d.bits()[y * size + x] = (A << 24) | ((A * (hue & 0xFF) / 255) << 16) |
+                               ((A * ((hue >> 8) & 0xFF) / 255) << 8) | (A * 200 / 255);
+    }
+}
+
+void BM_CompositeFrame1280x720(benchmark::State& state) {
+  constexpr int kW = 1280, kH = 720, kSprites = 20;
+  Dib frame(kW, kH), background(kW, kH);
+  for (int i = 0; i < kW * kH; ++i) background.bits()[i] = 0xFF203040 + (i % kW) / 10;
+  std::vector<std::unique_ptr<Dib>> sprites;
+  for (int i = 0; i < 4; ++i) {
+    sprites.push_back(std::make_unique<Dib>(200, 200));
+    PaintSprite(*sprites.back(), 200, 0x3080F0 + i * 0x201000);
+  }
+  HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"微软雅黑");
+  SelectObject(frame.dc(), font);
+  SetBkMode(frame.dc(), TRANSPARENT);
+  SetTextColor(frame.dc(), RGB(255, 240, 200));
+  SetStretchBltMode(frame.dc(), HALFTONE);
+  int tick = 0;
+  for (auto _ : state) {
+    BitBlt(frame.dc(), 0, 0, kW, kH, background.dc(), 0, 0, SRCCOPY);
+    for (int i = 0; i < kSprites; ++i) {
+      const int x = (i * 61 + tick * 7) % (kW - 240), y = (i * 37 + tick * 3) % (kH - 240);
+      const BYTE alpha = static_cast<BYTE>(i % 3 == 0 ? 160 : 255);
+      const int size = i % 4 == 0 ? 240 : 200;  // a fifth of them stretched
+      AlphaBlend(frame.dc(), x, y, size, size, sprites[i % 4]->dc(), 0, 0, 200, 200,
+                 BLENDFUNCTION{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA});
+    }
+    RECT line{100, 600, 1180, 640};
+    DrawTextW(frame.dc(), u"某某用户赠送了主播 520 个玫瑰花，感谢支持！", -1, &line,
+              DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    benchmark::DoNotOptimize(frame.bits()[kW * 360 + 640]);
+    ++tick;
+  }
+  state.SetItemsProcessed(state.iterations());  // frames
+  DeleteObject(font);
+}
+BENCHMARK(BM_CompositeFrame1280x720)->Unit(benchmark::kMillisecond);
+
+// The video view, every 40 ms: a BGR frame into a GDI+ bitmap, to an HBITMAP, stretched with
+// HALFTONE onto the composing bitmap of the control's size.
+void BM_VideoFrameToComposingBitmap(benchmark::State& state) {
+  constexpr int kW = 1280, kH = 720;
+  const int outW = static_cast<int>(state.range(0)), outH = static_cast<int>(state.range(1));
+  std::vector<BYTE> bgr(static_cast<size_t>(kW) * kH * 3);
+  for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<BYTE>(i * 7);
+  Dib composing(outW, outH);
+  SetStretchBltMode(composing.dc(), HALFTONE);
+  HDC source = CreateCompatibleDC(nullptr);
+  for (auto _ : state) {
+    Gdiplus::Bitmap frame(kW, kH, kW * 3, Gdiplus::PixelFormat24bppRGB, bgr.data());
+    HBITMAP picture = nullptr;
+    frame.GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &picture);
+    HGDIOBJ old = SelectObject(source, picture);
+    StretchBlt(composing.dc(), 0, 0, outW, outH, source, 0, 0, kW, kH, SRCCOPY);
+    SelectObject(source, old);
+    DeleteObject(picture);
+    benchmark::DoNotOptimize(composing.bits()[0]);
+  }
+  DeleteDC(source);
+  state.SetItemsProcessed(state.iterations());  // frames
+}
+BENCHMARK(BM_VideoFrameToComposingBitmap)->Args({1280, 720})->Args({960, 540})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

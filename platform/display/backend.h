@@ -1,0 +1,31 @@
+// What a display does with the windows of our layer: mirrors top-level windows, presents their
+// pixels, shows the cursor and keeps the clipboard. The X11 and headless displays implement it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/win/types.h"
+
+namespace platform::display {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Created(HWND) {}
+  virtual void Destroyed(HWND) {}
+  virtual void Shown(HWND, bool) {}
+  virtual void Moved(HWND) {}
+  virtual void Restacked(HWND) {}
+  virtual void Retitled(HWND) {}
+  virtual void Activated(HWND) {}
+  virtual void CaptureChanged(HWND) {}
+  virtual void Present(HWND, const RECT&) {}
+  virtual void ShowCursor(HCURSOR) {}
+  virtual void TrackLeave(HWND) {}
+  virtual unsigned long NativeWindowOf(HWND) { return 0; }
+  virtual bool SetClipboard(const std::string& utf8) = 0;
+  virtual std::optional<std::string> Clipboard() = 0;
+};
+
+}  // namespace platform::display

@@ -1,0 +1,308 @@
+// Real X windows under Xvfb: pixels read back from the server, input sent to the server with
+// XTEST arriving as window messages. Run with `xvfb-run -a ctest -L display`.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/display/display.h"
+#include "platform/display/tests/display_fixture.h"
+#include "platform/gfx/gdi.h"
+
+// clang-format off
+// After gtest: Xlib defines None, Bool and Status as macros.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+using display_test::MakeWindow;
+using display_test::PumpUntil;
+using display_test::Rec;
+
+namespace {
+
+// One connection held for the whole run: Xvfb resets when its last client leaves, and a test
+// starting during the reset could not connect.
+class HoldServer : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* display = getenv("DISPLAY");
+    if (display && *display) held_ = XOpenDisplay(nullptr);
+  }
+  void TearDown() override {
+    if (held_) XCloseDisplay(held_);
+  }
+
+ private:
+  Display* held_ = nullptr;
+};
+const auto* const kHoldServer = testing::AddGlobalTestEnvironment(new HoldServer);
+
+class X11 : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+    ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+    probe_ = XOpenDisplay(nullptr);
+    ASSERT_NE(probe_, nullptr);
+    Rec() = display_test::Recorder{};
+  }
+  void TearDown() override {
+    for (HWND h : windows_) DestroyWindow(h);
+    platform::display::Stop();
+    if (probe_) XCloseDisplay(probe_);
+  }
+
+  // A shown, painted window at a screen position, mapped on the server.
+  HWND Shown(int x, int y, int w, int h, DWORD exStyle = 0) {
+    HWND hwnd = MakeWindow(x, y, w, h, exStyle);
+    windows_.push_back(hwnd);
+    ShowWindow(hwnd, SW_SHOW);
+    const Window xw = platform::display::NativeWindowOf(hwnd);
+    EXPECT_NE(xw, 0u);
+    EXPECT_TRUE(PumpUntil([&] {
+      XWindowAttributes a;
+      return XGetWindowAttributes(probe_, xw, &a) && a.map_state == IsViewable;
+    }));
+    return hwnd;
+  }
+
+  // A pixel of a window as the X server has it (0xRRGGBB).
+  unsigned long ServerPixel(HWND hwnd, int x, int y) {
+    XImage* image =
+        XGetImage(probe_, platform::display::NativeWindowOf(hwnd), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    const unsigned long px = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return px;
+  }
+
+  void Click(int x, int y, unsigned button = 1) {
+    XTestFakeMotionEvent(probe_, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(probe_, button, True, CurrentTime);
+    XTestFakeButtonEvent(probe_, button, False, CurrentTime);
+    XFlush(probe_);
+  }
+
+  void Type(KeySym key, KeySym modifier = 0) {
+    const KeyCode mod = modifier ? XKeysymToKeycode(probe_, modifier) : 0;
+    const KeyCode code = XKeysymToKeycode(probe_, key);
+    if (mod) XTestFakeKeyEvent(probe_, mod, True, CurrentTime);
+    XTestFakeKeyEvent(probe_, code, True, CurrentTime);
+    XTestFakeKeyEvent(probe_, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(probe_, mod, False, CurrentTime);
+    XFlush(probe_);
+  }
+
+  Display* probe_ = nullptr;
+  std::vector<HWND> windows_;
+};
+
+TEST_F(X11, WindowPixelsReachTheServer) {
+  HWND w = Shown(40, 50, 120, 80);
+  ASSERT_TRUE(PumpUntil([&] { return ServerPixel(w, 60, 40) == 0xFF0000; }))
+      << std::hex << ServerPixel(w, 60, 40);
+  XWindowAttributes a;
+  XGetWindowAttributes(probe_, platform::display::NativeWindowOf(w), &a);
+  EXPECT_EQ(a.width, 120);
+  EXPECT_EQ(a.height, 80);
+
+  // Drawing through GetDC shows at once; moving the window moves the X window.
+  HDC dc = GetDC(w);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT box{0, 0, 10, 10};
+  FillRect(dc, &box, blue);
+  DeleteObject(blue);
+  ReleaseDC(w, dc);
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(w, 5, 5) == 0x0000FF; }));
+  SetWindowPos(w, nullptr, 200, 210, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_TRUE(PumpUntil([&] {
+    int x, y;
+    Window child;
+    XTranslateCoordinates(probe_, platform::display::NativeWindowOf(w), DefaultRootWindow(probe_), 0, 0, &x,
+                          &y, &child);
+    return x == 200 && y == 210;
+  }));
+}
+
+TEST_F(X11, ClicksArriveInClientCoordinates) {
+  HWND w = Shown(100, 100, 200, 150);
+  PumpUntil([] { return !Rec().paintRects.empty(); });
+  Click(130, 145);
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 1; }));
+  const MSG* down = Rec().Last(WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(GET_X_LPARAM(down->lParam), 30);
+  EXPECT_EQ(GET_Y_LPARAM(down->lParam), 45);
+  EXPECT_EQ(down->wParam & MK_LBUTTON, MK_LBUTTON);
+  const MSG* cursor = Rec().Last(WM_SETCURSOR);
+  ASSERT_NE(cursor, nullptr) << "the window chooses its cursor";
+  EXPECT_EQ(LOWORD(cursor->lParam), 1) << "HTCLIENT";
+  EXPECT_EQ(reinterpret_cast<HWND>(cursor->wParam), w);
+
+  Click(131, 146);  // soon after and close by: a double click for a CS_DBLCLKS class
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 2; }));
+  EXPECT_EQ(Rec().Count(WM_LBUTTONDBLCLK), 1);
+
+  Click(150, 150, 3);
+  Click(150, 150, 4);  // wheel up
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_MOUSEWHEEL) == 1; }));
+  EXPECT_EQ(Rec().Count(WM_RBUTTONDOWN), 1);
+  EXPECT_EQ(static_cast<short>(HIWORD(Rec().Last(WM_MOUSEWHEEL)->wParam)), 120);
+  EXPECT_EQ(GET_X_LPARAM(Rec().Last(WM_MOUSEWHEEL)->lParam), 150) << "wheel positions are screen positions";
+}
+
+TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {
+  HWND w = Shown(10, 10, 100, 100);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(probe_, &focus, &revert);
+    return focus == platform::display::NativeWindowOf(w);
+  })) << "showing a window activates it and gives it the keyboard";
+  Type(XK_a);
+  Type(XK_a, XK_Shift_L);
+  Type(XK_Escape);
+  Type(XK_Return);
+  Type(XK_F4, XK_Alt_L);
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_SYSKEYDOWN) >= 2; }));
+  PumpUntil([] { return false; }, 100);
+
+  std::vector<WPARAM> downs, chars;
+  for (const MSG& m : Rec().messages) {
+    if (m.message == WM_KEYDOWN) downs.push_back(m.wParam);
+    if (m.message == WM_CHAR) chars.push_back(m.wParam);
+  }
+  EXPECT_EQ(downs, (std::vector<WPARAM>{'A', VK_SHIFT, 'A', VK_ESCAPE, VK_RETURN}));
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 'A', 27, 13}));
+  const MSG* alt = Rec().Last(WM_SYSKEYDOWN);
+  EXPECT_EQ(alt->wParam, VK_F4);
+  EXPECT_TRUE(alt->lParam & (1 << 29)) << "the Alt bit";
+  EXPECT_EQ(Rec().Count(WM_KEYUP), 5);
+}
+
+TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {
+  HWND w = Shown(0, 0, 50, 50);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = platform::display::NativeWindowOf(w);
+  e.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, "WM_DELETE_WINDOW", False));
+  XSendEvent(probe_, e.xclient.window, False, NoEventMask, &e);
+  XFlush(probe_);
+  EXPECT_TRUE(PumpUntil([] { return Rec().Count(WM_CLOSE) == 1; }));
+}
+
+TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {
+  HWND below = Shown(300, 300, 100, 100);
+  PumpUntil([] { return !Rec().paintRects.empty(); });
+  HWND overlay = MakeWindow(300, 300, 100, 100, WS_EX_LAYERED);
+  windows_.push_back(overlay);
+  // Content: the left half opaque, the right half fully transparent.
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -100, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP content = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) static_cast<uint32_t*>(bits)[y * 100 + x] = x < 50 ? 0xFF00FF00 : 0;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, content);
+  POINT origin{0, 0};
+  SIZE size{100, 100};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(overlay, nullptr, nullptr, &size, mem, &origin, 0, &blend, ULW_ALPHA));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(content);
+  ShowWindow(overlay, SW_SHOWNOACTIVATE);
+  const Window xw = platform::display::NativeWindowOf(overlay);
+  ASSERT_TRUE(PumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe_, xw, &a) && a.map_state == IsViewable;
+  }));
+  XVisualInfo argb;
+  if (XMatchVisualInfo(probe_, DefaultScreen(probe_), 32, TrueColor, &argb)) {
+    XWindowAttributes a;
+    XGetWindowAttributes(probe_, xw, &a);
+    EXPECT_EQ(a.depth, 32) << "layered windows use the visual with alpha";
+  }
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(overlay, 10, 10) == 0x00FF00; }));
+
+  Rec().messages.clear();
+  Click(380, 350);  // over the transparent half: the window below takes it
+  Click(310, 350);  // over the opaque half: the overlay takes it
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 2; }));
+  std::vector<HWND> targets;
+  for (const MSG& m : Rec().messages)
+    if (m.message == WM_LBUTTONDOWN) targets.push_back(m.hwnd);
+  EXPECT_EQ(targets, (std::vector<HWND>{below, overlay}));
+}
+
+TEST_F(X11, ClipboardTextGoesBothWays) {
+  ASSERT_TRUE(platform::display::SetClipboardText(u"剪贴板文字"));
+  // Another client reads it while our loop answers.
+  const Atom clipboard = XInternAtom(probe_, "CLIPBOARD", False),
+             utf8 = XInternAtom(probe_, "UTF8_STRING", False);
+  const Atom property = XInternAtom(probe_, "PROBE", False);
+  Window requestor = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(probe_, clipboard, utf8, property, requestor, CurrentTime);
+  XFlush(probe_);
+  XEvent e;
+  bool answered = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    return answered || (answered = XCheckTypedWindowEvent(probe_, requestor, SelectionNotify, &e));
+  }));
+  ASSERT_NE(e.xselection.property, static_cast<Atom>(None));
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(probe_, requestor, property, 0, 1024, True, AnyPropertyType, &type, &format, &n, &after,
+                     &data);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), n),
+            std::string(reinterpret_cast<const char*>(u8"剪贴板文字")));
+  XFree(data);
+
+  // The other client takes the clipboard; we read its text.
+  std::atomic<bool> serving{true};
+  std::thread owner([&] {
+    Display* dpy = XOpenDisplay(nullptr);
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, clipboard, w, CurrentTime);
+    XSync(dpy, False);
+    while (serving) {
+      XEvent req;
+      if (!XCheckTypedWindowEvent(dpy, w, SelectionRequest, &req)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      const std::string text = "from another client";
+      XChangeProperty(dpy, req.xselectionrequest.requestor, req.xselectionrequest.property, utf8, 8,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = req.xselectionrequest.requestor;
+      reply.xselection.selection = req.xselectionrequest.selection;
+      reply.xselection.target = req.xselectionrequest.target;
+      reply.xselection.property = req.xselectionrequest.property;
+      XSendEvent(dpy, req.xselectionrequest.requestor, False, NoEventMask, &reply);
+      XFlush(dpy);
+    }
+    XCloseDisplay(dpy);
+  });
+  PumpUntil([] { return false; }, 100);  // our side learns it lost the selection
+  EXPECT_EQ(platform::display::GetClipboardText(), std::u16string(u"from another client"));
+  serving = false;
+  owner.join();
+  XDestroyWindow(probe_, requestor);
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+#include "platform/display/x11/x_backend.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+
+#include <clocale>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display/x11/x_clipboard.h"
+#include "platform/display/x11/x_connection.h"
+#include "platform/display/x11/x_input.h"
+#include "platform/display/x11/x_window.h"
+#include "platform/gfx/diagnostics.h"
+#include "platform/gfx/icons.h"
+#include "platform/gfx/window_surface.h"
+#include "platform/win/window.h"
+
+namespace platform::display::x11 {
+
+namespace {
+
+// The X input method needs a locale it supports; Chinese input methods want UTF-8.
+XIM OpenInputMethod(Display* dpy) {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  if (!current || !strcmp(current, "C") || !strcmp(current, "POSIX")) {
+    if (!setlocale(LC_CTYPE, "") || !XSupportsLocale()) setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  if (!XSupportsLocale()) return nullptr;
+  XSetLocaleModifiers("");
+  XIM im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+  if (!im) {
+    XSetLocaleModifiers("@im=none");
+    im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+  }
+  return im;
+}
+
+unsigned FontCursorOf(uintptr_t id) {
+  switch (id) {
+    case 32513: return XC_xterm;
+    case 32514: return XC_watch;
+    case 32515: return XC_crosshair;
+    case 32642: return XC_bottom_right_corner;
+    case 32643: return XC_bottom_left_corner;
+    case 32644: return XC_sb_h_double_arrow;
+    case 32645: return XC_sb_v_double_arrow;
+    case 32646: return XC_fleur;
+    case 32648: return XC_X_cursor;
+    case 32649: return XC_hand2;
+    default: return XC_left_ptr;
+  }
+}
+
+class XBackend final : public Backend {
+  // Calls that wait for a reply read events ahead; every entry point ends by waking the loop when
+  // some are queued.
+  struct WakeOnExit {
+    const Connection& c;
+    ~WakeOnExit() { c.WakeIfQueued(); }
+  };
+
+ public:
+  explicit XBackend(std::unique_ptr<Connection> c) : c_(std::move(c)), clipboard_(*c_) {
+    Display* dpy = c_->dpy();
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(dpy, True, &detectable);  // held keys repeat without releases
+    im_ = OpenInputMethod(dpy);
+    if (!im_) gfx::Diagnose("no X input method; keys type their plain characters");
+    wm_ = c_->WindowManagerRunning();
+    compositor_ = c_->CompositorRunning();
+    SetScreenRect(RECT{0, 0, DisplayWidth(dpy, c_->screen()), DisplayHeight(dpy, c_->screen())});
+    AddMessageLoopSource(c_->fd(), [this] { Pump(); });
+    AddMessageLoopSource(c_->wakeFd(), [this] { Pump(); });
+    XFlush(dpy);
+  }
+
+  ~XBackend() override {
+    RemoveMessageLoopSource(c_->fd());
+    RemoveMessageLoopSource(c_->wakeFd());
+    {
+      std::lock_guard<std::recursive_mutex> lock(mu_);
+      windows_.clear();
+    }
+    for (auto& [h, cursor] : cursors_) XFreeCursor(c_->dpy(), cursor);
+    if (im_) XCloseIM(im_);
+  }
+
+  void Created(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    auto w = std::make_unique<XWindow>(*c_, hwnd, im_);
+    byX_[w->id()] = hwnd;
+    windows_[hwnd] = std::move(w);
+  }
+
+  void Destroyed(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    input_.Forget(hwnd);
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end()) return;
+    byX_.erase(it->second->id());
+    windows_.erase(it);
+  }
+
+  void Shown(HWND hwnd, bool visible) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(hwnd);
+    if (!w) return;
+    if (!visible) {
+      w->Unmap();
+      return;
+    }
+    const Window old = w->id();
+    if (w->MatchLayered()) {
+      byX_.erase(old);
+      byX_[w->id()] = hwnd;
+    }
+    XWindow* owner = Find(GetWindow(hwnd, GW_OWNER));
+    w->ApplyHints(owner ? owner->id() : 0);
+    topmost_[hwnd] = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    w->Map();
+    Restack();
+    // Layered content exists before the window maps; it shapes the window from the start.
+    if (gfx::HasLayeredContent(hwnd))
+      if (auto pixels = gfx::WindowPixels(hwnd))
+        w->Present(*pixels, RECT{0, 0, pixels->width(), pixels->height()}, true, compositor_);
+  }
+
+  void Moved(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    if (hwnd == syncingFromX_) return;
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(hwnd)) w->SyncGeometry();
+  }
+
+  void Restacked(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(hwnd);
+    if (!w) return;
+    const bool topmost = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (wm_ && w->mapped() && topmost != topmost_[hwnd]) {
+      // _NET_WM_STATE change request: add or remove "above".
+      SendToRoot(w->id(), c_->atoms().netWmState, topmost ? 1 : 0,
+                 static_cast<long>(c_->atoms().netWmStateAbove));
+    }
+    topmost_[hwnd] = topmost;
+    Restack();
+  }
+
+  void Retitled(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(hwnd)) w->Retitle();
+  }
+
+  void Activated(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(gfx::TopLevelOf(hwnd));
+    if (!w) return;
+    if (!w->mapped()) {
+      w->focusPending = true;
+      return;
+    }
+    Focus(*w);
+  }
+
+  void CaptureChanged(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = hwnd ? Find(gfx::TopLevelOf(hwnd)) : nullptr;
+    if (w && w->mapped())
+      XGrabPointer(c_->dpy(), w->id(), True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    else
+      XUngrabPointer(c_->dpy(), CurrentTime);
+    XFlush(c_->dpy());
+  }
+
+  void Present(HWND top, const RECT& rect) override {
+    WakeOnExit wake{*c_};
+    auto pixels = gfx::WindowPixels(top);
+    if (!pixels) return;
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(top)) w->Present(*pixels, rect, gfx::HasLayeredContent(top), compositor_);
+  }
+
+  void ShowCursor(HCURSOR cursor) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (!pointerWindow_) return;
+    XDefineCursor(c_->dpy(), pointerWindow_, cursor ? XCursorOf(cursor) : None);
+    XFlush(c_->dpy());
+  }
+
+  void TrackLeave(HWND hwnd) override { input_.TrackLeave(hwnd); }
+
+  unsigned long NativeWindowOf(HWND hwnd) override {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(hwnd);
+    return w ? w->id() : 0;
+  }
+
+  bool SetClipboard(const std::string& utf8) override { return clipboard_.Set(utf8); }
+  std::optional<std::string> Clipboard() override { return clipboard_.Get(); }
+
+ private:
+  XWindow* Find(HWND hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  HWND HwndOf(Window w) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    auto it = byX_.find(w);
+    return it == byX_.end() ? nullptr : it->second;
+  }
+
+  void SendToRoot(Window w, Atom type, long a, long b) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = a;
+    e.xclient.data.l[1] = b;
+    e.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(c_->dpy(), c_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(c_->dpy());
+  }
+
+  void Focus(XWindow& w) {
+    w.focusPending = false;
+    if (wm_) {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = w.id();
+      e.xclient.message_type = c_->atoms().netActiveWindow;
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = 1;  // from an application
+      e.xclient.data.l[1] = CurrentTime;
+      XSendEvent(c_->dpy(), c_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+      XSetInputFocus(c_->dpy(), w.id(), RevertToParent, CurrentTime);
+    }
+    XFlush(c_->dpy());
+  }
+
+  // Our z-order onto the X stack. Without a window manager our windows are siblings under the
+  // root and can be stacked directly; with one, the manager stacks frames and we raise only.
+  void Restack() {
+    std::vector<HWND> order;
+    EnumTopLevelWindows([&](HWND h) { order.push_back(h); });
+    std::vector<Window> stack;
+    for (HWND h : order)
+      if (XWindow* w = Find(h); w && w->mapped()) stack.push_back(w->id());
+    if (stack.empty()) return;
+    if (wm_)
+      XRaiseWindow(c_->dpy(), stack.front());
+    else {
+      XRaiseWindow(c_->dpy(), stack.front());
+      XRestackWindows(c_->dpy(), stack.data(), static_cast<int>(stack.size()));
+    }
+    XFlush(c_->dpy());
+  }
+
+  Cursor XCursorOf(HCURSOR cursor) {
+    if (auto it = cursors_.find(cursor); it != cursors_.end()) return it->second;
+    Cursor x = 0;
+    if (gfx::IsIconHandle(cursor) && cursor->image) {
+      const gfx::Pixmap& p = *cursor->image;
+      XcursorImage* image = XcursorImageCreate(p.width(), p.height());
+      image->xhot = static_cast<XcursorDim>(cursor->hotspot.x);
+      image->yhot = static_cast<XcursorDim>(cursor->hotspot.y);
+      p.Flush();
+      for (int y = 0; y < p.height(); ++y) memcpy(image->pixels + y * p.width(), p.Row(y), p.width() * 4);
+      x = XcursorImageLoadCursor(c_->dpy(), image);
+      XcursorImageDestroy(image);
+    } else {
+      x = XCreateFontCursor(c_->dpy(), FontCursorOf(gfx::IsIconHandle(cursor) ? cursor->standardId : 0));
+    }
+    cursors_[cursor] = x;
+    return x;
+  }
+
+  void Pump() {
+    Display* dpy = c_->dpy();
+    c_->DrainWake();
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (XFilterEvent(&e, None)) continue;  // the input method took it
+      Dispatch(e);
+    }
+  }
+
+  void Dispatch(XEvent& e) {
+    if (clipboard_.Handle(e)) return;
+    const HWND hwnd = HwndOf(e.xany.window);
+    if (!hwnd) return;
+    switch (e.type) {
+      case Expose: {
+        const RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+        Present(hwnd, r);
+        break;
+      }
+      case MapNotify: {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        if (XWindow* w = Find(hwnd)) {
+          w->SetMapped(true);
+          if (w->focusPending) Focus(*w);
+        }
+        Restack();
+        break;
+      }
+      case UnmapNotify: {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        if (XWindow* w = Find(hwnd)) w->SetMapped(false);
+        break;
+      }
+      case ConfigureNotify:
+        // Only a window manager moves our windows behind our back, and it says so with a
+        // synthetic event in root coordinates.
+        if (e.xconfigure.send_event) FollowX(hwnd, e.xconfigure);
+        break;
+      case FocusIn:
+      case FocusOut: {
+        if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab ||
+            e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer)
+          break;
+        XIC ic = nullptr;
+        {
+          std::lock_guard<std::recursive_mutex> lock(mu_);
+          if (XWindow* w = Find(hwnd)) ic = w->ic();
+        }
+        if (e.type == FocusIn) {
+          if (ic) XSetICFocus(ic);
+          if (GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+        } else {
+          if (ic) XUnsetICFocus(ic);
+          if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
+        }
+        break;
+      }
+      case ClientMessage:
+        if (e.xclient.message_type == c_->atoms().wmProtocols &&
+            static_cast<Atom>(e.xclient.data.l[0]) == c_->atoms().wmDeleteWindow)
+          PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        break;
+      case MotionNotify:
+        while (XCheckTypedWindowEvent(c_->dpy(), e.xany.window, MotionNotify, &e)) {
+        }  // only the latest position matters
+        input_.Motion(e.xmotion, hwnd);
+        break;
+      case ButtonPress:
+      case ButtonRelease: input_.Button(e.xbutton, hwnd); break;
+      case EnterNotify: {
+        std::lock_guard<std::recursive_mutex> lock(mu_);
+        pointerWindow_ = e.xcrossing.window;
+        break;
+      }
+      case LeaveNotify: input_.Leave(e.xcrossing, hwnd); break;
+      case KeyPress:
+      case KeyRelease: {
+        XIC ic = nullptr;
+        {
+          std::lock_guard<std::recursive_mutex> lock(mu_);
+          if (XWindow* w = Find(hwnd)) ic = w->ic();
+        }
+        input_.Key(e.xkey, hwnd, ic);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void FollowX(HWND hwnd, const XConfigureEvent& c) {
+    RECT r;
+    if (!GetWindowRect(hwnd, &r)) return;
+    if (r.left == c.x && r.top == c.y && r.right - r.left == c.width && r.bottom - r.top == c.height) return;
+    syncingFromX_ = hwnd;
+    SetWindowPos(hwnd, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    syncingFromX_ = nullptr;
+  }
+
+  std::unique_ptr<Connection> c_;
+  XIM im_ = nullptr;
+  bool wm_ = false;
+  bool compositor_ = false;
+  std::recursive_mutex mu_;
+  std::unordered_map<HWND, std::unique_ptr<XWindow>> windows_;
+  std::unordered_map<Window, HWND> byX_;
+  std::unordered_map<HWND, bool> topmost_;
+  std::unordered_map<HCURSOR, Cursor> cursors_;
+  Window pointerWindow_ = 0;
+  HWND syncingFromX_ = nullptr;
+  XClipboard clipboard_;
+  InputRouter input_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenXBackend() {
+  auto c = Connection::Open();
+  if (!c) return nullptr;
+  return std::make_unique<XBackend>(std::move(c));
+}
+
+}  // namespace platform::display::x11

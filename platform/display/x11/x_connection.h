@@ -1,0 +1,62 @@
+// The connection to the X server: the display, the atoms we use, the visual for per-pixel alpha,
+// whether a window manager and a compositor run, and waking the message loop for events that are
+// already read.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+
+namespace platform::display::x11 {
+
+struct Atoms {
+  Atom wmProtocols, wmDeleteWindow, wmState, netWmName, utf8String, netWmState, netWmStateAbove,
+      netWmStateSkipTaskbar, netWmStateSkipPager, motifWmHints, netWmWindowType, netWmWindowTypeNormal,
+      netWmPid, netWmIcon, netActiveWindow, netWmUserTime, netSupportingWmCheck, clipboard, targets, text,
+      incr, selectionProperty;
+};
+
+class Connection {
+ public:
+  static std::unique_ptr<Connection> Open();
+  struct Key {
+   private:
+    Key() = default;
+    friend class Connection;
+  };
+  explicit Connection(Key) {}
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Display* dpy() const { return dpy_; }
+  int screen() const { return screen_; }
+  Window root() const { return root_; }
+  const Atoms& atoms() const { return atoms_; }
+
+  // The 32-bit visual with alpha, when the server has one (layered windows use it).
+  bool hasArgb() const { return argbVisual_ != nullptr; }
+  Visual* argbVisual() const { return argbVisual_; }
+  Colormap argbColormap() const { return argbColormap_; }
+
+  bool WindowManagerRunning() const;
+  bool CompositorRunning() const;
+
+  int fd() const { return ConnectionNumber(dpy_); }
+  // Xlib reads events ahead into its own queue, where poll cannot see them: after calls that read
+  // from the server the loop is woken through this descriptor.
+  int wakeFd() const { return wakeFd_; }
+  void WakeIfQueued() const;
+  void DrainWake() const;
+
+ private:
+  Display* dpy_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  Atoms atoms_{};
+  Visual* argbVisual_ = nullptr;
+  Colormap argbColormap_ = 0;
+  int wakeFd_ = -1;
+};
+
+}  // namespace platform::display::x11

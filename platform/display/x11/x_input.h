@@ -1,0 +1,51 @@
+// X input as Win32 window messages: the pointer to the window under it (or holding the capture)
+// in client coordinates, with WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, double clicks, the
+// wheel, dragging by a caption the window reports, and leave tracking; keys to the focus window
+// as WM_KEYDOWN / WM_SYSKEYDOWN with virtual-key codes and the typed text as WM_CHAR in UTF-16,
+// through the input method when there is one.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <set>
+
+#include "platform/win/types.h"
+
+namespace platform::display::x11 {
+
+class InputRouter {
+ public:
+  void Button(const XButtonEvent& e, HWND top);
+  void Motion(const XMotionEvent& e, HWND top);
+  void Leave(const XCrossingEvent& e, HWND top);
+  void Key(XKeyEvent& e, HWND top, XIC ic);
+  void TrackLeave(HWND hwnd) { tracked_ = hwnd; }
+  void Forget(HWND hwnd);
+
+ private:
+  struct Click {
+    HWND hwnd = nullptr;
+    unsigned button = 0;
+    Time time = 0;
+    POINT at{0, 0};
+    bool wasDouble = false;
+  };
+  struct Drag {
+    HWND top = nullptr;
+    POINT offset{0, 0};
+  };
+
+  // The window that takes pointer input at a screen point of `top`; null when `top` is disabled.
+  HWND Target(HWND top, POINT screen) const;
+  // Hit test and cursor; returns the hit-test code.
+  LRESULT HitTestAndCursor(HWND target, POINT screen, UINT mouseMessage) const;
+  void PostMouse(HWND target, UINT msg, WPARAM keys, POINT screen) const;
+  void EndLeaveTracking(HWND unlessThis);
+
+  Click lastClick_;
+  Drag drag_;
+  std::set<unsigned> keysDown_;
+  HWND tracked_ = nullptr;
+};
+
+}  // namespace platform::display::x11

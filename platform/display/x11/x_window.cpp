@@ -1,0 +1,295 @@
+#include "platform/display/x11/x_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/icons.h"
+#include "platform/gfx/image_decoder.h"
+#include "platform/gfx/window_surface.h"
+#include "platform/win/window.h"
+#include "platform/win/wstr.h"
+
+namespace platform::display::x11 {
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
+                            FocusChangeMask | StructureNotifyMask;
+
+RECT RectOf(HWND hwnd) {
+  RECT r{0, 0, 1, 1};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+bool Layered(HWND hwnd) {
+  return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+// Appends one icon to a _NET_WM_ICON list: width, height, then straight ARGB pixels.
+void AppendIcon(HICON icon, std::vector<unsigned long>* out) {
+  if (!platform::gfx::IsIconHandle(icon) || !icon->image) return;
+  const platform::gfx::Pixmap& p = *icon->image;
+  out->push_back(static_cast<unsigned long>(p.width()));
+  out->push_back(static_cast<unsigned long>(p.height()));
+  std::vector<uint8_t> row(static_cast<size_t>(p.width()) * 4);
+  for (int y = 0; y < p.height(); ++y) {
+    platform::gfx::UnpremultiplyRow(p.Row(y), row.data(), p.width());
+    for (int x = 0; x < p.width(); ++x) {
+      const uint8_t* px = &row[static_cast<size_t>(x) * 4];
+      out->push_back((static_cast<unsigned long>(px[3]) << 24) | (px[2] << 16) | (px[1] << 8) | px[0]);
+    }
+  }
+}
+
+}  // namespace
+
+XWindow::XWindow(const Connection& c, HWND hwnd, XIM im) : c_(c), hwnd_(hwnd), im_(im) {
+  Create();
+}
+
+XWindow::~XWindow() {
+  Destroy();
+}
+
+void XWindow::Create() {
+  Display* dpy = c_.dpy();
+  argb_ = Layered(hwnd_) && c_.hasArgb();
+  const RECT r = RectOf(hwnd_);
+  XSetWindowAttributes a{};
+  a.event_mask = kEventMask;
+  a.background_pixmap = None;
+  a.border_pixel = 0;
+  unsigned long mask = CWEventMask | CWBackPixmap | CWBorderPixel;
+  if (argb_) {
+    a.colormap = c_.argbColormap();
+    mask |= CWColormap;
+  }
+  win_ = XCreateWindow(dpy, c_.root(), r.left, r.top, std::max(1, static_cast<int>(r.right - r.left)),
+                       std::max(1, static_cast<int>(r.bottom - r.top)), 0, argb_ ? 32 : CopyFromParent,
+                       InputOutput, argb_ ? c_.argbVisual() : CopyFromParent, mask, &a);
+  gc_ = XCreateGC(dpy, win_, 0, nullptr);
+  Atom protocols[] = {c_.atoms().wmDeleteWindow};
+  XSetWMProtocols(dpy, win_, protocols, 1);
+  const long pid = getpid();
+  XChangeProperty(dpy, win_, c_.atoms().netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  WCHAR className[256] = {};
+  GetClassNameW(hwnd_, className, 256);
+  std::string name = Utf16ToUtf8(className);
+  XClassHint hint{const_cast<char*>("orvanta"), name.data()};
+  XSetClassHint(dpy, win_, &hint);
+  if (im_) {
+    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
+                    XNFocusWindow, win_, nullptr);
+    long filter = 0;
+    if (ic_ && !XGetICValues(ic_, XNFilterEvents, &filter, nullptr))
+      XSelectInput(dpy, win_, kEventMask | filter);
+  }
+  shaped_ = false;
+  Retitle();
+}
+
+void XWindow::Destroy() {
+  Display* dpy = c_.dpy();
+  if (ic_) XDestroyIC(ic_);
+  ic_ = nullptr;
+  if (gc_) XFreeGC(dpy, gc_);
+  gc_ = nullptr;
+  if (win_) XDestroyWindow(dpy, win_);
+  win_ = 0;
+  mapped_ = false;
+  XFlush(dpy);
+}
+
+bool XWindow::MatchLayered() {
+  const bool wantArgb = Layered(hwnd_) && c_.hasArgb();
+  if (wantArgb == argb_) return false;
+  Destroy();
+  Create();
+  return true;
+}
+
+void XWindow::ApplyHints(Window owner) {
+  Display* dpy = c_.dpy();
+  const Atoms& at = c_.atoms();
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+
+  // Skinned pop-ups draw their own title bars: only captioned overlapped windows get the frame.
+  const bool decorated = !(style & WS_POPUP) && (style & WS_CAPTION) == WS_CAPTION;
+  const unsigned long motif[5] = {2 /* decorations field set */, 0, decorated ? 1ul : 0ul, 0, 0};
+  XChangeProperty(dpy, win_, at.motifWmHints, at.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  if (owner)
+    XSetTransientForHint(dpy, win_, owner);
+  else
+    XDeleteProperty(dpy, win_, XA_WM_TRANSIENT_FOR);
+
+  // Owned and tool windows stay off the task bar, as on Windows.
+  std::vector<Atom> states;
+  if (ex & WS_EX_TOPMOST) states.push_back(at.netWmStateAbove);
+  if ((ex & WS_EX_TOOLWINDOW) || (owner && !(ex & WS_EX_APPWINDOW))) {
+    states.push_back(at.netWmStateSkipTaskbar);
+    states.push_back(at.netWmStateSkipPager);
+  }
+  XChangeProperty(dpy, win_, at.netWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+  XChangeProperty(dpy, win_, at.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&at.netWmWindowTypeNormal), 1);
+
+  const RECT r = RectOf(hwnd_);
+  XSizeHints* size = XAllocSizeHints();
+  size->flags = PPosition | USPosition | PSize | USSize;
+  size->x = r.left;
+  size->y = r.top;
+  size->width = std::max(1, static_cast<int>(r.right - r.left));
+  size->height = std::max(1, static_cast<int>(r.bottom - r.top));
+  if (!(style & WS_THICKFRAME)) {
+    size->flags |= PMinSize | PMaxSize;
+    size->min_width = size->max_width = size->width;
+    size->min_height = size->max_height = size->height;
+  }
+  XSetWMNormalHints(dpy, win_, size);
+  XFree(size);
+
+  XWMHints* wm = XAllocWMHints();
+  wm->flags = InputHint | StateHint;
+  wm->input = (ex & WS_EX_NOACTIVATE) ? False : True;
+  wm->initial_state = NormalState;
+  XSetWMHints(dpy, win_, wm);
+  XFree(wm);
+
+  WCHAR className[256] = {};
+  WNDCLASSEXW wc{};
+  std::vector<unsigned long> icons;
+  if (GetClassNameW(hwnd_, className, 256) && GetClassInfoExW(nullptr, className, &wc)) {
+    AppendIcon(wc.hIcon, &icons);
+    if (wc.hIconSm != wc.hIcon) AppendIcon(wc.hIconSm, &icons);
+  }
+  if (!icons.empty())
+    XChangeProperty(dpy, win_, at.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icons.data()), static_cast<int>(icons.size()));
+}
+
+void XWindow::Map() {
+  Display* dpy = c_.dpy();
+  // Mapping never takes the focus by itself: activation in our layer decides that.
+  const long zero = 0;
+  XChangeProperty(dpy, win_, c_.atoms().netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&zero), 1);
+  XMapWindow(dpy, win_);
+  SyncGeometry();
+  XFlush(dpy);
+}
+
+void XWindow::Unmap() {
+  XWithdrawWindow(c_.dpy(), win_, c_.screen());
+  mapped_ = false;
+  XFlush(c_.dpy());
+}
+
+void XWindow::SyncGeometry() {
+  const RECT r = RectOf(hwnd_);
+  const int w = std::max(1, static_cast<int>(r.right - r.left)),
+            h = std::max(1, static_cast<int>(r.bottom - r.top));
+  if (!(GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_THICKFRAME)) {
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = PPosition | USPosition | PSize | USSize | PMinSize | PMaxSize;
+    size->x = r.left;
+    size->y = r.top;
+    size->width = size->min_width = size->max_width = w;
+    size->height = size->min_height = size->max_height = h;
+    XSetWMNormalHints(c_.dpy(), win_, size);
+    XFree(size);
+  }
+  XMoveResizeWindow(c_.dpy(), win_, r.left, r.top, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XFlush(c_.dpy());
+}
+
+void XWindow::Retitle() {
+  WCHAR text[512] = {};
+  GetWindowTextW(hwnd_, text, 512);
+  const std::string title = Utf16ToUtf8(text);
+  for (Atom property : {c_.atoms().netWmName, static_cast<Atom>(XA_WM_NAME)})
+    XChangeProperty(c_.dpy(), win_, property, c_.atoms().utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  XFlush(c_.dpy());
+}
+
+void XWindow::Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor) {
+  const int x0 = std::max(0, static_cast<int>(rect.left)), y0 = std::max(0, static_cast<int>(rect.top));
+  const int x1 = std::min(pixels.width(), static_cast<int>(rect.right));
+  const int y1 = std::min(pixels.height(), static_cast<int>(rect.bottom));
+  if (layeredContent)
+    ShapeFromAlpha(pixels, !compositor || !argb_);
+  else if (shaped_) {
+    XShapeCombineMask(c_.dpy(), win_, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineMask(c_.dpy(), win_, ShapeInput, 0, 0, None, ShapeSet);
+    shaped_ = false;
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  pixels.Flush();
+  XImage image{};
+  image.width = pixels.width();
+  image.height = pixels.height();
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(pixels.Row(0)));
+  image.byte_order = LSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = LSBFirst;
+  image.bitmap_pad = 32;
+  image.depth = argb_ ? 32 : DefaultDepth(c_.dpy(), c_.screen());
+  image.bytes_per_line = pixels.stride();
+  image.bits_per_pixel = 32;
+  image.red_mask = 0xFF0000;
+  image.green_mask = 0x00FF00;
+  image.blue_mask = 0x0000FF;
+  if (!XInitImage(&image)) return;
+  XPutImage(c_.dpy(), win_, gc_, &image, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
+            static_cast<unsigned>(y1 - y0));
+  XFlush(c_.dpy());
+}
+
+void XWindow::ShapeFromAlpha(const gfx::Pixmap& pixels, bool bounding) {
+  // Runs of pixels with any alpha, row by row; a row whose runs repeat the previous row's grows
+  // that row's rectangles instead.
+  std::vector<XRectangle> rects;
+  std::vector<std::pair<int, int>> previous, runs;
+  size_t previousStart = 0;
+  pixels.Flush();
+  for (int y = 0; y < pixels.height(); ++y) {
+    runs.clear();
+    const uint32_t* row = pixels.Row(y);
+    for (int x = 0; x < pixels.width();) {
+      while (x < pixels.width() && (row[x] >> 24) == 0) ++x;
+      const int start = x;
+      while (x < pixels.width() && (row[x] >> 24) != 0) ++x;
+      if (x > start) runs.emplace_back(start, x);
+    }
+    if (y > 0 && runs == previous) {
+      for (size_t i = previousStart; i < rects.size(); ++i) ++rects[i].height;
+      continue;
+    }
+    previousStart = rects.size();
+    for (auto [a, b] : runs)
+      rects.push_back(
+          XRectangle{static_cast<short>(a), static_cast<short>(y), static_cast<unsigned short>(b - a), 1});
+    previous = runs;
+  }
+  XShapeCombineRectangles(c_.dpy(), win_, ShapeInput, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                          ShapeSet, YXBanded);
+  if (bounding)
+    XShapeCombineRectangles(c_.dpy(), win_, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, YXBanded);
+  shaped_ = true;
+}
+
+}  // namespace platform::display::x11

@@ -1,0 +1,57 @@
+// The X window that shows one top-level window of our layer: created to the window's style
+// (decorations, task bar, owner, top-most, per-pixel alpha for layered windows), mapped, moved and
+// painted from the window's pixels.
+#pragma once
+
+#include "platform/display/x11/x_connection.h"
+#include "platform/gfx/pixmap.h"
+#include "platform/win/types.h"
+
+namespace platform::display::x11 {
+
+class XWindow {
+ public:
+  XWindow(const Connection& c, HWND hwnd, XIM im);
+  ~XWindow();
+  XWindow(const XWindow&) = delete;
+  XWindow& operator=(const XWindow&) = delete;
+
+  Window id() const { return win_; }
+  HWND hwnd() const { return hwnd_; }
+  XIC ic() const { return ic_; }
+  bool argb() const { return argb_; }
+  bool mapped() const { return mapped_; }
+  void SetMapped(bool mapped) { mapped_ = mapped; }
+  // Whether the window is to take the input focus once the server has mapped it.
+  bool focusPending = false;
+
+  // A layered window needs the alpha visual: the X window is made again when that changed.
+  // Returns true when it was (the caller re-indexes it).
+  bool MatchLayered();
+  void ApplyHints(Window owner);
+  void Map();
+  void Unmap();
+  // Follows the window's rectangle in our layer.
+  void SyncGeometry();
+  void Retitle();
+  // Puts `rect` of the window's pixels on screen; a layered window's content also shapes where it
+  // takes input (and, without a compositor, where it shows at all).
+  void Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor);
+
+ private:
+  void Create();
+  void Destroy();
+  void ShapeFromAlpha(const gfx::Pixmap& pixels, bool bounding);
+
+  const Connection& c_;
+  const HWND hwnd_;
+  XIM im_;
+  Window win_ = 0;
+  GC gc_ = nullptr;
+  XIC ic_ = nullptr;
+  bool argb_ = false;
+  bool mapped_ = false;
+  bool shaped_ = false;
+};
+
+}  // namespace platform::display::x11

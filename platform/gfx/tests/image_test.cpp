@@ -1,0 +1,325 @@
+// Decoding of each picture format and the GDI+ calls on the pictures.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "platform/gfx/gdiplus.h"
+#include "platform/gfx/tests/gfx_fixture.h"
+#include "platform/gfx/window_surface.h"
+#include "platform/win/wstr.h"
+#include "tools/art/gif_writer.h"
+#include "tools/art/sketch.h"
+
+using gfx_test::Argb;
+using gfx_test::Near;
+using gfx_test::Surface;
+using namespace Gdiplus;
+
+namespace {
+
+// A picture handed over the way the programs hand resource bytes to GDI+: copied into a global
+// block, read through a stream on it.
+std::unique_ptr<Bitmap> FromBytes(const std::vector<uint8_t>& bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
+  memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  IStream* stream = nullptr;
+  EXPECT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+  std::unique_ptr<Bitmap> bitmap(Bitmap::FromStream(stream));
+  stream->Release();
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  return bitmap;
+}
+
+Color PixelOf(Bitmap& b, int x, int y) {
+  Color c;
+  EXPECT_EQ(b.GetPixel(x, y, &c), Ok);
+  return c;
+}
+
+// Two pixels: opaque red, and blue at half alpha.
+std::vector<uint8_t> TwoPixelPng() {
+  art::Sketch s(2, 1);
+  s.pixels()->Row(0)[0] = Argb(255, 255, 0, 0);
+  s.pixels()->Row(0)[1] = Argb(128, 0, 0, 128);
+  s.pixels()->MarkDirty();
+  return s.Png();
+}
+
+std::vector<uint8_t> Jpeg(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < w * h; ++i) rgb.insert(rgb.end(), {r, g, b});
+  std::vector<uint8_t> out;
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+        v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &out, w, h, 3, rgb.data(), 95);
+  return out;
+}
+
+// A 2 x 2, 24-bit bottom-up BMP: top row red, bottom row green.
+std::vector<uint8_t> Bmp24() {
+  std::vector<uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                            40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
+                            16,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0};
+  const uint8_t rows[] = {0, 255, 0,   0, 255, 0,   0, 0,   // bottom row first, padded to 8 bytes
+                          0, 0,   255, 0, 0,   255, 0, 0};  // B, G, R order
+  b.insert(b.end(), rows, rows + sizeof rows);
+  return b;
+}
+
+TEST(Decoding, EachFormatFromMemory) {
+  auto png = FromBytes(TwoPixelPng());
+  ASSERT_EQ(png->GetLastStatus(), Ok);
+  EXPECT_EQ(png->GetWidth(), 2u);
+  EXPECT_EQ(PixelOf(*png, 0, 0).GetValue(), Color(255, 255, 0, 0).GetValue());
+  const Color half = PixelOf(*png, 1, 0);
+  EXPECT_EQ(half.GetA(), 128);
+  EXPECT_NEAR(half.GetB(), 255, 2) << "GetPixel gives straight alpha";
+
+  auto jpeg = FromBytes(Jpeg(8, 8, 200, 40, 40));
+  ASSERT_EQ(jpeg->GetLastStatus(), Ok);
+  EXPECT_EQ(jpeg->GetPixelFormat(), PixelFormat24bppRGB);
+  const Color j = PixelOf(*jpeg, 4, 4);
+  EXPECT_NEAR(j.GetR(), 200, 6);
+  EXPECT_NEAR(j.GetG(), 40, 6);
+  EXPECT_EQ(j.GetA(), 255);
+
+  auto bmp = FromBytes(Bmp24());
+  ASSERT_EQ(bmp->GetLastStatus(), Ok);
+  EXPECT_EQ(PixelOf(*bmp, 0, 0).GetValue(), Color(255, 0, 0).GetValue()) << "BMP rows are bottom-up";
+  EXPECT_EQ(PixelOf(*bmp, 1, 1).GetValue(), Color(0, 255, 0).GetValue());
+}
+
+TEST(Decoding, AnimatedGifGivesEveryFrameWithItsDelay) {
+  std::vector<art::GifFrame> frames;
+  std::vector<std::unique_ptr<art::Sketch>> sketches;
+  for (const auto& [color, delay] :
+       {std::pair{Argb(255, 255, 0, 0), 100}, std::pair{Argb(255, 0, 0, 255), 250}}) {
+    sketches.push_back(std::make_unique<art::Sketch>(4, 3));
+    sketches.back()->pixels()->Row(1)[1] = color;  // one coloured pixel on transparency
+    sketches.back()->pixels()->MarkDirty();
+    frames.push_back({sketches.back()->pixels(), delay});
+  }
+  auto gif = FromBytes(art::EncodeGif(frames));
+  ASSERT_EQ(gif->GetLastStatus(), Ok);
+  ASSERT_EQ(gif->GetFrameCount(&FrameDimensionTime), 2u);
+  EXPECT_EQ(PixelOf(*gif, 1, 1).GetValue(), Color(255, 255, 0, 0).GetValue());
+  EXPECT_EQ(PixelOf(*gif, 0, 0).GetA(), 0) << "transparent colour";
+  ASSERT_EQ(gif->SelectActiveFrame(&FrameDimensionTime, 1), Ok);
+  EXPECT_EQ(PixelOf(*gif, 1, 1).GetValue(), Color(255, 0, 0, 255).GetValue());
+  EXPECT_NE(gif->SelectActiveFrame(&FrameDimensionTime, 2), Ok);
+
+  const UINT size = gif->GetPropertyItemSize(PropertyTagFrameDelay);
+  ASSERT_GT(size, sizeof(PropertyItem));
+  std::vector<uint8_t> buffer(size);
+  auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+  ASSERT_EQ(gif->GetPropertyItem(PropertyTagFrameDelay, size, item), Ok);
+  ASSERT_EQ(item->length, 8u);
+  EXPECT_EQ(static_cast<LONG*>(item->value)[0], 10);  // hundredths of a second
+  EXPECT_EQ(static_cast<LONG*>(item->value)[1], 25);
+}
+
+TEST(Decoding, BadDataFailsWithADiagnostic) {
+  std::vector<uint8_t> truncated = TwoPixelPng();
+  truncated.resize(truncated.size() / 2);
+  const std::vector<uint8_t> cases[] = {
+      {}, {1, 2, 3, 4, 5, 6, 7, 8}, truncated, {'G', 'I', 'F', '8', '9', 'a', 0}};
+  for (const auto& bytes : cases) {
+    testing::internal::CaptureStderr();
+    auto bitmap = FromBytes(bytes);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(bitmap->GetLastStatus(), Ok);
+    EXPECT_EQ(bitmap->GetWidth(), 0u);
+    EXPECT_NE(log.find("[gfx]"), std::string::npos);
+    Surface s(2, 2);
+    Graphics g(s.dc());
+    EXPECT_NE(g.DrawImage(bitmap.get(), 0, 0), Ok) << "drawing a failed picture fails";
+  }
+}
+
+TEST(Decoding, FromFiles) {
+  const std::string path = "/tmp/orvanta_gfx_" + std::to_string(getpid()) + ".png";
+  const auto bytes = TwoPixelPng();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  Bitmap fromFile(platform::Utf8ToUtf16(path).c_str());
+  EXPECT_EQ(fromFile.GetLastStatus(), Ok);
+  EXPECT_EQ(fromFile.GetWidth(), 2u);
+  unlink(path.c_str());
+  testing::internal::CaptureStderr();
+  Bitmap missing(u"/tmp/no/such/picture.png");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(missing.GetLastStatus(), Win32Error);
+}
+
+TEST(GdiPlus, LockBitsConvertsFormats) {
+  Bitmap b(2, 1, PixelFormat32bppARGB);
+  b.SetPixel(0, 0, Color(128, 255, 0, 0));
+  BitmapData straight, premultiplied;
+  ASSERT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &straight), Ok);
+  EXPECT_NEAR(static_cast<uint32_t*>(straight.Scan0)[0], 0x80FF0000u, 1);
+  EXPECT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppARGB, &premultiplied), WrongState);
+  ASSERT_EQ(b.UnlockBits(&straight), Ok);
+  ASSERT_EQ(b.LockBits(nullptr, ImageLockModeRead, PixelFormat32bppPARGB, &premultiplied), Ok);
+  EXPECT_EQ(static_cast<uint32_t*>(premultiplied.Scan0)[0], 0x80800000u);
+  b.UnlockBits(&premultiplied);
+
+  // Writing through a lock: rows copied in, as a 32-bit copy of a GDI bitmap is made.
+  Rect second(1, 0, 1, 1);
+  BitmapData w;
+  ASSERT_EQ(b.LockBits(&second, ImageLockModeWrite, PixelFormat32bppARGB, &w), Ok);
+  static_cast<uint32_t*>(w.Scan0)[0] = 0xFF00FF00u;
+  ASSERT_EQ(b.UnlockBits(&w), Ok);
+  EXPECT_EQ(PixelOf(b, 1, 0).GetValue(), 0xFF00FF00u);
+  Rect outside(1, 0, 2, 1);
+  EXPECT_EQ(b.LockBits(&outside, ImageLockModeRead, PixelFormat32bppARGB, &w), InvalidParameter);
+}
+
+TEST(GdiPlus, VideoFrameToHbitmapAndStretch) {
+  // A 24-bit frame (B, G, R bytes, stride 3 x width) as the player delivers it.
+  const int w = 4, h = 2;
+  std::vector<BYTE> frame;
+  for (int i = 0; i < w * h; ++i) frame.insert(frame.end(), {10, 20, static_cast<BYTE>(i < w ? 250 : 30)});
+  Bitmap video(w, h, w * 3, PixelFormat24bppRGB, frame.data());
+  HBITMAP picture = nullptr;
+  ASSERT_EQ(video.GetHBITMAP(Color(0, 0, 0, 0), &picture), Ok);
+  BITMAP bm;
+  ASSERT_EQ(GetObjectW(picture, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, w);
+  EXPECT_EQ(bm.bmHeight, h);
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, picture);
+  Surface dst(8, 4);
+  SetStretchBltMode(dst.dc(), HALFTONE);
+  ASSERT_TRUE(StretchBlt(dst.dc(), 0, 0, 8, 4, src, 0, 0, w, h, SRCCOPY));
+  EXPECT_EQ(dst.At(3, 0), Argb(255, 250, 20, 10));
+  EXPECT_EQ(dst.At(3, 3), Argb(255, 30, 20, 10));
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(picture);
+}
+
+TEST(GdiPlus, GetHbitmapOverTransparentBlackIsPremultiplied) {
+  Bitmap b(1, 1, PixelFormat32bppARGB);
+  b.SetPixel(0, 0, Color(128, 255, 255, 255));
+  HBITMAP h = nullptr;
+  ASSERT_EQ(b.GetHBITMAP(Color(0, 0, 0, 0), &h), Ok);
+  uint32_t px = 0;
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  ASSERT_EQ(GetDIBits(nullptr, h, 0, 1, &px, &info, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(px, Argb(128, 128, 128, 128));
+  DeleteObject(h);
+}
+
+TEST(GdiPlus, DrawImageScaledAndInParts) {
+  Bitmap strip(4, 2, PixelFormat32bppARGB);  // two 2 x 2 frames: red, then blue
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) strip.SetPixel(x, y, x < 2 ? Color(255, 255, 0, 0) : Color(255, 0, 0, 255));
+  Bitmap canvas(8, 8, PixelFormat32bppARGB);
+  Graphics g(&canvas);
+  g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+  ASSERT_EQ(g.DrawImage(&strip, 2, 2, 2, 0, 2, 2, UnitPixel), Ok);  // second frame, unscaled
+  EXPECT_EQ(PixelOf(canvas, 2, 2).GetValue(), Color(0, 0, 255).GetValue());
+  EXPECT_EQ(PixelOf(canvas, 4, 2).GetA(), 0);
+  ASSERT_EQ(g.Clear(Color(0, 0, 0, 0)), Ok);
+  EXPECT_EQ(PixelOf(canvas, 2, 2).GetA(), 0);
+  ASSERT_EQ(g.DrawImage(&strip, Rect(0, 0, 8, 8), 0, 0, 2, 2, UnitPixel), Ok);  // first frame stretched
+  EXPECT_EQ(PixelOf(canvas, 7, 7).GetValue(), Color(255, 0, 0).GetValue());
+  g.SetInterpolationMode(InterpolationModeHighQualityBicubic);
+  ASSERT_EQ(g.DrawImage(&strip, RectF(0, 0, 8, 4)), Ok);
+  EXPECT_EQ(PixelOf(canvas, 0, 1).GetValue(), Color(255, 0, 0).GetValue());
+  EXPECT_EQ(PixelOf(canvas, 7, 1).GetValue(), Color(0, 0, 255).GetValue());
+}
+
+TEST(GdiPlus, StringsAlignInTheirLayoutBox) {
+  Bitmap canvas(500, 49, PixelFormat32bppARGB);
+  Graphics g(&canvas);
+  Font font(u"宋体", 15, FontStyleRegular, UnitPixel);
+  ASSERT_EQ(font.GetLastStatus(), Ok);
+  StringFormat centred;
+  centred.SetAlignment(StringAlignmentCenter);
+  SolidBrush brush(Color(0xFF400766));
+  ASSERT_EQ(g.DrawString(u"某人赠送了1个礼物", -1, &font, RectF(0, 16, 500, 49), &centred, &brush), Ok);
+  int left = 500, right = 0, top = 49;
+  for (int y = 0; y < 49; ++y)
+    for (int x = 0; x < 500; ++x)
+      if (PixelOf(canvas, x, y).GetA()) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+      }
+  ASSERT_LT(left, right);
+  EXPECT_NEAR((left + right) / 2.0, 250, 3);
+  EXPECT_GE(top, 16);
+
+  RectF measured, longer;
+  ASSERT_EQ(
+      g.MeasureString(u"礼物", -1, &font, RectF(0, 0, 2000, 100), StringFormat::GenericDefault(), &measured),
+      Ok);
+  g.MeasureString(u"礼物礼物", -1, &font, RectF(0, 0, 2000, 100), StringFormat::GenericDefault(), &longer);
+  EXPECT_NEAR(longer.Width - measured.Width, 30, 2) << "two more glyphs of 15 px";
+  EXPECT_GE(measured.Height, 15);
+  RectF tight;
+  g.MeasureString(u"礼物", -1, &font, RectF(0, 0, 2000, 100), StringFormat::GenericTypographic(), &tight);
+  EXPECT_NEAR(measured.Width - tight.Width, 5, 1) << "the default format adds a sixth of an em each side";
+}
+
+TEST(GdiPlus, MissingFacesAreReported) {
+  Font missing(u"No Such Face", 12, FontStyleRegular, UnitPixel);
+  EXPECT_EQ(missing.GetLastStatus(), FontFamilyNotFound);
+  Font fallback(FontFamily::GenericSansSerif(), 12, FontStyleRegular, UnitPixel);
+  EXPECT_EQ(fallback.GetLastStatus(), Ok);
+  Font yahei(u"微软雅黑", 12, FontStyleBold, UnitPixel);
+  EXPECT_EQ(yahei.GetLastStatus(), Ok) << "mapped faces are usable";
+  LOGFONTW lf{};
+  lf.lfHeight = 30;
+  lf.lfWeight = FW_HEAVY;
+  memcpy(lf.lfFaceName, u"方正", sizeof(u"方正"));
+  Font fromLogFont(nullptr, &lf);
+  EXPECT_EQ(fromLogFont.GetLastStatus(), Ok);
+  EXPECT_EQ(fromLogFont.GetStyle() & FontStyleBold, FontStyleBold);
+  Bitmap canvas(10, 10);
+  Graphics g(&canvas);
+  SolidBrush brush(Color(255, 0, 0, 0));
+  EXPECT_EQ(g.DrawString(u"x", 1, &missing, PointF(0, 0), &brush), InvalidParameter);
+}
+
+TEST(GdiPlus, GraphicsOnADeviceContextDrawsThere) {
+  Surface s(20, 20, 0);
+  Bitmap red(4, 4, PixelFormat32bppARGB);
+  Graphics(&red).Clear(Color(255, 255, 0, 0));
+  Graphics g(s.dc());
+  ASSERT_EQ(g.DrawImage(&red, 5, 5), Ok);
+  EXPECT_EQ(s.At(5, 5), Argb(255, 255, 0, 0));
+  EXPECT_EQ(s.At(9, 9), 0u);
+  EXPECT_EQ(Graphics(reinterpret_cast<HDC>(0x42)).GetLastStatus(), InvalidParameter);
+}
+
+TEST(MemoryStreams, ReadSeekAndOwnership) {
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  ULONG n = 0;
+  ASSERT_EQ(stream->Write("abcdef", 6, &n), S_OK);
+  ULONGLONG pos = 0;
+  ASSERT_EQ(stream->Seek(-4, STREAM_SEEK_END, &pos), S_OK);
+  EXPECT_EQ(pos, 2u);
+  char buf[8] = {};
+  EXPECT_EQ(stream->Read(buf, 8, &n), S_FALSE);
+  EXPECT_EQ(n, 4u);
+  EXPECT_STREQ(buf, "cdef");
+  EXPECT_EQ(stream->Seek(-1, STREAM_SEEK_SET, nullptr), E_INVALIDARG);
+  stream->AddRef();
+  EXPECT_EQ(stream->Release(), 1u);
+  EXPECT_EQ(stream->Release(), 0u);
+  EXPECT_EQ(CreateStreamOnHGlobal(reinterpret_cast<HGLOBAL>(0x77), FALSE, &stream), E_INVALIDARG);
+  EXPECT_EQ(GlobalLock(reinterpret_cast<HGLOBAL>(0x77)), nullptr);
+}
+
+}  // namespace
