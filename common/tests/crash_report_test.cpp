@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "common/tests/crash_program_folder.h"
 #include "platform/crash/dump_reader.h"
@@ -224,6 +226,60 @@ TEST_F(CrashReport, GameReportsThroughItsSystemLibrary) {
   EXPECT_THAT(result.err, HasSubstr(Utf8(u"程序错误\n")));
   EXPECT_THAT(result.err, HasSubstr("Exception Code\t0xc0000005"));
   EXPECT_TRUE(platform::crash::ReadDumpFile(LogFolder() + "/Game.dmp", nullptr));
+}
+
+// The running program's folder in a place of its own: Orvanta and the dialog helper copied, the
+// settings and packs beside them, nothing of the build's log or user folders.
+std::string LayOutOrvantaFolder(const std::string& to) {
+  const fs::path from = crash_test::ProgramFolder();
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "log" || name == "users" || name == "webdata") continue;
+    const bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+    if (entry.is_directory())
+      fs::copy(entry.path(), to + "/" + name, fs::copy_options::recursive);
+    else if (!executable || name == "Orvanta" || name == "crash-dialog")
+      fs::copy_file(entry.path(), to + "/" + name);
+  }
+  return to + "/Orvanta";
+}
+
+pid_t FindProcess(const std::string& exe) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path() / "exe", ignored).string() == exe)
+      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+  }
+  return -1;
+}
+
+TEST(OrvantaCrash, RunningProgramReportsAFaultAndEndsWithTheCrashStatus) {
+  crash_test::TempFolder folder;
+  const std::string orvanta = LayOutOrvantaFolder(folder.path());
+  crash_test::Child host(crash_test::ProgramFolder() + "/host-sim", {"--timeout", "60", "--", orvanta},
+                         folder.path());
+  // Up and running: start-up has logged its end.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::string log;
+  while (log.find("启动完成") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fs::exists(folder.path() + "/log"))
+      for (const auto& entry : fs::directory_iterator(folder.path() + "/log"))
+        if (entry.path().extension() == ".log") log = crash_test::ReadFile(entry.path().string());
+  }
+  const pid_t pid = FindProcess(orvanta);
+  ASSERT_GT(pid, 0) << "Orvanta did not start";
+  kill(pid, SIGSEGV);
+  const ChildResult result = host.Wait(60);
+  EXPECT_EQ(result.exitCode, 128 + SIGSEGV);  // host-sim ends with the program's status
+
+  for (const auto& entry : fs::directory_iterator(folder.path() + "/log"))
+    if (entry.path().extension() == ".log") log = crash_test::ReadFile(entry.path().string());
+  ExpectInOrder(log, {"dump file path: " + folder.path() + "/log\\\\Orvanta\\.dmp\n",
+                      kAt + "\\[\\d\\d/\\d\\d/\\d\\d\\]\n",  // the start date
+                      kAt + "ServerTime: ", kAt + "Exception Code\t0xc0000005\n", "Loaded Modules\n",
+                      " Orvanta --------- ver: 0\\.0\\.0\\.0\n"});
+  EXPECT_TRUE(platform::crash::ReadDumpFile(folder.path() + "/log/Orvanta.dmp", nullptr));
 }
 
 }  // namespace
