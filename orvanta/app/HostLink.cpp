@@ -240,7 +240,7 @@ void OnHostRecord(const uint8_t* data, uint32_t size) {
       }
       break;
     case kHostWords:
-      if (need(10)) CSensitiveWordFilter::AddHostWords(data, size);
+      if (need(10)) GetSensitiveWordFilter()->AddHostWords(data, size);
       break;
     case kHostUserMenu:
       if (need(10) && GetLiveRoomWindow()) RoomServices().UpdateUserMenu(r.U32(2), r.U32(6));

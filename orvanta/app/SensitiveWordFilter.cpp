@@ -1,3 +1,194 @@
 #include "orvanta/app/SensitiveWordFilter.h"
 
-void CSensitiveWordFilter::AddHostWords(const uint8_t*, uint32_t) {}
+#include <json/json.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "common/NoDestructor.h"
+#include "orvanta/app/AppUtil.h"
+#include "orvanta/app/LogFile.h"
+#include "orvanta/app/Md5.h"
+#include "orvanta/app/SetupConfig.h"
+#include "platform/win/win32.h"
+
+namespace {
+
+constexpr const char16_t* kSectionLines[CSensitiveWordFilter::kLevels] = {
+    u"//特级敏感词", u"//一级敏感词", u"//二级敏感词", u"//三级敏感词",
+    u"//四级敏感词", u"//运营敏感词", u"//竞品敏感词"};
+constexpr char16_t kMask[] = u"**";
+
+// Replaces every occurrence, left to right, without looking into what was put in.
+bool ReplaceAll(std::u16string& text, const std::u16string& word, const std::u16string& replacement) {
+  if (word.empty()) return false;
+  size_t at = text.find(word);
+  if (at == std::u16string::npos) return false;
+  std::u16string out;
+  size_t from = 0;
+  for (; at != std::u16string::npos; at = text.find(word, from)) {
+    out.append(text, from, at - from);
+    out += replacement;
+    from = at + word.size();
+  }
+  out.append(text, from, std::u16string::npos);
+  text = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+CSensitiveWordFilter::CSensitiveWordFilter()
+    : CSensitiveWordFilter(WideToAnsi(GetExeDir() + u"data\\FilterString.txt"), true) {}
+
+CSensitiveWordFilter::CSensitiveWordFilter(std::string wordFile, bool checkUpdate)
+    : m_strWordFile(std::move(wordFile)) {
+  LoadWordFile();
+  if (checkUpdate) CheckUpdate();
+}
+
+void CSensitiveWordFilter::LoadWordFile() {
+  if (PathFileExistsA(m_strWordFile.c_str())) {
+    std::ifstream in(platform::NativePathAnsi(m_strWordFile), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::u16string text = Utf8ToWide(bytes.str()).str();
+    int level = 0;
+    // A line ends at CR and the next starts two characters on; text after the last CR is not read.
+    for (size_t pos = 0, cr; (cr = text.find(u'\r', pos)) != std::u16string::npos; pos = cr + 2) {
+      const std::u16string line = text.substr(pos, cr - pos);
+      bool section = false;
+      for (int i = 0; i < kLevels && !section; ++i)
+        if (line == kSectionLines[i]) level = i + 1, section = true;
+      if (section || line.empty() || line.starts_with(u"//")) continue;
+      AddWord(level, line);
+    }
+  }
+  RebuildPattern();
+}
+
+void CSensitiveWordFilter::AddWord(int level, const std::u16string& word) {
+  if (level < 1 || level > kLevels || word.empty()) return;
+  m_words[level - 1].emplace(word, CharMask(word));
+}
+
+void CSensitiveWordFilter::RebuildPattern() {
+  std::vector<std::u16string> words;
+  for (const auto& entry : m_words[0]) words.push_back(entry.first);
+  m_bPatternUsable = m_pattern.Build(words);
+  if (!m_bPatternUsable) WriteLog("无法解析特级敏感词正则表达式\n");
+}
+
+void CSensitiveWordFilter::FilterText(CString& text) const {
+  if (text.IsEmpty()) return;
+  std::u16string out;
+  if (m_bPatternUsable) {
+    std::u16string_view rest = text.str();
+    size_t start = 0, end = 0;
+    while (!rest.empty()) {
+      if (!m_pattern.Search(rest, &start, &end)) {
+        out += rest;
+        break;
+      }
+      out += rest.substr(0, start);
+      out += kMask;
+      rest.remove_prefix(end);
+    }
+  } else {
+    out = text.str();
+  }
+  uint64_t mask = CharMask(out);
+  for (int level = 2; level <= 5; ++level) {
+    for (const auto& [word, wordMask] : m_words[level - 1])
+      if ((wordMask & ~mask) == 0 && ReplaceAll(out, word, kMask)) mask = CharMask(out);
+  }
+  for (const auto& [word, wordMask] : m_words[6]) {
+    std::u16string target = word;
+    std::u16string replacement = kMask;
+    const char16_t last = word.back();
+    if (last >= u'0' && last <= u'9') {
+      target.pop_back();
+      if (last == u'1') replacement = u"Pemba";
+    }
+    if ((CharMask(target) & ~mask) == 0 && ReplaceAll(out, target, replacement)) mask = CharMask(out);
+  }
+  text = CString(std::move(out));
+}
+
+void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
+  if (!record || size < 10) {
+    WriteLog("[CSensitiveWordFilter::AddHostWords] 屏蔽词记录长度%u不足，已丢弃\n", size);
+    return;
+  }
+  uint32_t level = 0;
+  memcpy(&level, record + 2, sizeof level);
+  const char* json = reinterpret_cast<const char*>(record + 10);
+  const size_t length = strnlen(json, size - 10);
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (reader->parse(json, json + length, &root, &errors) && root.isArray()) {
+    int skipped = 0;
+    for (const Json::Value& element : root) {
+      if (!element.isString() || element.asString().empty()) {
+        ++skipped;
+        continue;
+      }
+      AddWord(static_cast<int>(level), AnsiToWide(element.asString()).str());
+    }
+    if (skipped) WriteLog("[CSensitiveWordFilter::AddHostWords] 忽略了%d个不是文本或为空的屏蔽词\n", skipped);
+  } else {
+    WriteLog("[CSensitiveWordFilter::AddHostWords] 屏蔽词列表不是JSON数组，已忽略\n");
+  }
+  if (level == 1) RebuildPattern();
+}
+
+void CSensitiveWordFilter::CheckUpdate() {
+  const CSetupConfig* config = GetSetupConfig();
+  const std::string url = std::string(config->BaseUrl) + config->FilterStringUrl;
+  m_http.RegGetHttpDataObserver(url.c_str(), [this](bool ok, const uint8_t* data, unsigned long size) {
+    if (ok && data) OnCheckReply(std::string(reinterpret_cast<const char*>(data), size));
+    return true;
+  });
+}
+
+void CSensitiveWordFilter::OnCheckReply(const std::string& reply) {
+  Json::Value root;
+  if (!ParseWebReply(reply, root) || root["code"].asLargestInt() != 0) return;
+  const Json::Value& md5 = root["data"]["md5"];
+  const Json::Value& url = root["data"]["url"];
+  if (!md5.isString() || !url.isString()) return;
+  if (PathFileExistsA(m_strWordFile.c_str()) && GetFileMd5(m_strWordFile) == md5.asString()) return;
+  m_http.RegDownFileObserver(url.asCString(), m_strWordFile.c_str(), [this](bool ok, int, int) {
+    OnDownloaded(ok);
+    return true;
+  });
+}
+
+void CSensitiveWordFilter::OnDownloaded(bool ok) {
+  if (ok)
+    LoadWordFile();
+  else
+    WriteLog("下载屏蔽字文件失败\n");
+}
+
+CSensitiveWordFilter* GetSensitiveWordFilter() {
+  static NoDestructor<CSensitiveWordFilter> filter;
+  return filter.get();
+}
+
+void FilterSensitiveWords(CString& text) {
+  GetSensitiveWordFilter()->FilterText(text);
+}
+
+std::string GetFileMd5(const std::string& ansiPath) {
+  std::ifstream in(platform::NativePathAnsi(ansiPath), std::ios::binary);
+  if (!in) return {};
+  CMd5 md5;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) md5.Update(chunk, static_cast<size_t>(in.gcount()));
+  return md5.FinalHex();
+}

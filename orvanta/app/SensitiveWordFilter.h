@@ -1,11 +1,56 @@
-// The sensitive-word filter of the public chat. (The word lists arrive with the resources layer;
-// until then host word lists are not kept.)
+// The sensitive-word filter of the public chat. Words come in seven levels from
+// "data\FilterString.txt" beside the program (replaced from the web service when its MD5
+// differs) and from the host's word lists; they are only ever added.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+
+#include "orvanta/app/FillerWordMatcher.h"
+#include "orvanta/app/HttpObserver.h"
+#include "platform/mfc/cstring.h"
 
 class CSensitiveWordFilter {
  public:
-  // A host record of kind 19: level at offset 2, a JSON array of words from offset 10.
-  static void AddHostWords(const uint8_t* record, uint32_t size);
+  static constexpr int kLevels = 7;
+  using WordSet = std::map<std::u16string, uint64_t>;  // word -> character mask, in code-unit order
+
+  // The program's filter on "data\FilterString.txt" beside the program.
+  CSensitiveWordFilter();
+  // A filter on another word file (ANSI path); the web check runs only when asked for.
+  CSensitiveWordFilter(std::string wordFile, bool checkUpdate);
+  CSensitiveWordFilter(const CSensitiveWordFilter&) = delete;
+  CSensitiveWordFilter& operator=(const CSensitiveWordFilter&) = delete;
+
+  // Masks the text in place.
+  void FilterText(CString& text) const;
+  // A host record of kind 19 from its kind on: level at offset 2, a JSON array of words from 10.
+  void AddHostWords(const uint8_t* record, uint32_t size);
+
+  void LoadWordFile();
+  void AddWord(int level, const std::u16string& word);
+  void CheckUpdate();
+  void OnCheckReply(const std::string& reply);
+  void OnDownloaded(bool ok);
+
+  const WordSet& Words(int level) const { return m_words[level - 1]; }
+  bool IsPatternUsable() const { return m_bPatternUsable; }
+  const std::string& WordFile() const { return m_strWordFile; }
+
+ private:
+  void RebuildPattern();
+
+  std::string m_strWordFile;
+  WordSet m_words[kLevels];
+  CFillerWordMatcher m_pattern;
+  bool m_bPatternUsable = false;
+  CHttpObserver m_http;
 };
+
+// The filter, created on first use and kept until the process ends.
+CSensitiveWordFilter* GetSensitiveWordFilter();
+// Masks sensitive words of a chat text in place with "**".
+void FilterSensitiveWords(CString& text);
+// MD5 of a file's bytes as 32 lower-case hexadecimal digits; empty when it cannot be read.
+std::string GetFileMd5(const std::string& ansiPath);

@@ -49,6 +49,10 @@ void CSetupConfig::Load(const CString& iniPath) {
   GetPrivateProfileStringA(kDirectSection, "CheckCodeKey", "", key, sizeof key, file);
   ReadHexKey(key, byCheckKey, kCheckKeyLength);
   if (!key[0]) WriteLog("[CSetupConfig::Load] 没有设置CheckCodeKey，校验码将不被服务器接受\n");
+  char rcKey[64] = {0};
+  GetPrivateProfileStringA(kDirectSection, "RcDbKey", "", rcKey, sizeof rcKey, file);
+  ReadHexKey(rcKey, byRcDbKey, kRcDbKeyBytes);
+  if (!rcKey[0]) WriteLog("[CSetupConfig::Load] 没有设置RcDbKey，加密的资源数据库将无法读取\n");
 }
 
 CSetupConfig* GetSetupConfig() {

@@ -10,6 +10,7 @@
 inline constexpr uint32_t kDefaultHttpConnectTimeoutMs = 10000;
 inline constexpr uint32_t kDefaultHttpTimeoutMs = 30000;
 inline constexpr size_t kCheckKeyLength = 15;
+inline constexpr size_t kRcDbKeyBytes = 16;
 
 struct CSetupConfig {
   char BaseUrl[261] = {0};
@@ -32,6 +33,8 @@ struct CSetupConfig {
   uint32_t dwHttpConnectTimeoutMs = kDefaultHttpConnectTimeoutMs;
   uint32_t dwHttpTimeoutMs = kDefaultHttpTimeoutMs;
   uint8_t byCheckKey[kCheckKeyLength] = {0};
+  // The key of the encrypted resource databases (SQLCipher), the deployment's.
+  uint8_t byRcDbKey[kRcDbKeyBytes] = {0};
 
   void Load(const CString& iniPath);
   int GetVoiceSetupInt(const char* key, int defaultValue);

@@ -4,8 +4,9 @@
 //   web-sim [--listen HOST:PORT] [--data DIR]
 //
 // A request for /a/b is answered with the file DIR/a/b, or DIR/a/b.json; "{{base}}" in a reply
-// becomes this server's address ("http://HOST:PORT"). Rules, from DIR/rules.txt (one per line) or
-// set at run time with GET /__sim/rule?path=P&mode=M&arg=A (and cleared with /__sim/clear):
+// becomes this server's address ("http://HOST:PORT") and "{{md5:PATH}}" the MD5 of the data folder's
+// file PATH. Rules, from DIR/rules.txt (one per line) or set at run time with
+// GET /__sim/rule?path=P&mode=M&arg=A (and cleared with /__sim/clear):
 //   status CODE   answer with that status and the file's body (or a short error page)
 //   garbage       answer 200 with a body that is not JSON
 //   delay MS      answer after MS milliseconds
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "orvanta/app/Md5.h"
 #include "platform/win/module.h"
 
 namespace {
@@ -93,9 +95,27 @@ class WebSim {
       s << in.rdbuf();
       *body = s.str();
       for (size_t at; (at = body->find("{{base}}")) != std::string::npos;) body->replace(at, 8, base_);
+      ReplaceDigests(body);
       return true;
     }
     return false;
+  }
+
+  // "{{md5:PATH}}" becomes the MD5 of the data folder's file PATH (empty when there is none).
+  void ReplaceDigests(std::string* body) {
+    for (size_t at; (at = body->find("{{md5:")) != std::string::npos;) {
+      const size_t close = body->find("}}", at);
+      if (close == std::string::npos) break;
+      const std::string path = body->substr(at + 6, close - at - 6);
+      std::string digest;
+      if (path.find("..") == std::string::npos) {
+        std::ifstream in(dataDir_ + "/" + path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        if (in) digest = Md5Hex(s.str().data(), s.str().size());
+      }
+      body->replace(at, close + 2 - at, digest);
+    }
   }
 
   void Answer(const httplib::Request& req, httplib::Response& res) {

@@ -1,0 +1,62 @@
+// The resource store: pictures by name from the resource databases ("rc.db", "rc3.db", ...), in
+// the user's application-data folder first, then beside the program, with loose files under
+// "rcfiles\" as the fallback. Read-only apart from creating a missing table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "orvanta/app/SQLiteDBConnHandle.h"
+#include "platform/win/types.h"
+
+class IVQAnimatedImage;
+
+// The two folders the store looks in, as ANSI paths ending with a backslash; an empty
+// application-data folder means it could not be had.
+struct RcDbLocations {
+  std::string programDir;
+  std::string appDataDir;  // "<application data>\pemba\"
+  // The program's own folders.
+  static RcDbLocations ForProgram();
+};
+
+class CRcDbManager {
+ public:
+  CRcDbManager();
+  explicit CRcDbManager(RcDbLocations locations);
+  CRcDbManager(const CRcDbManager&) = delete;
+  CRcDbManager& operator=(const CRcDbManager&) = delete;
+
+  // The resource's bytes followed by a 0 byte; `length` excludes it.
+  bool GetFileData(std::vector<uint8_t>* data, uint32_t* length, const std::string& name);
+  // A 32-bit bitmap of width x height (0 in either: the natural size); the caller deletes it.
+  bool GetBitmap(HBITMAP* bitmap, int width, int height, const std::string& name);
+  // Loads a GIF or PNG resource into an animated-image object of the skin library.
+  bool LoadImageObj(IVQAnimatedImage* image, int a, int b, int c, int d, int e, const std::string& name);
+
+  bool OpenRcDbFile(const std::string& name, int* fileNumber);
+
+  const RcDbLocations& locations() const { return m_locations; }
+
+ private:
+  bool Connect(SQLiteDBConnHandle& handle, const std::string& fileName);
+  bool getdiskimg(const std::string& name, std::vector<uint8_t>* data, uint32_t* length);
+
+  RcDbLocations m_locations;
+  std::map<int32_t, SQLiteDBConnHandle> m_mapConns;
+  std::recursive_mutex m_lock;
+};
+
+// The store, created on first use and kept until the process ends.
+CRcDbManager* GetRcDbManager();
+
+// The text after the last "." (empty when there is none or nothing follows it).
+std::string GetPathExtension(const std::string& name);
+// The database a resource name lives in: the two characters after "rcfile_" read as a number, or 0;
+// -1 for a name that names no valid file.
+int RcDbFileNumber(const std::string& name);
+// "rc.db" for 0; otherwise the number in base 5 before the ".": 7 gives "rc12.db".
+std::string RcDbFileName(int fileNumber);

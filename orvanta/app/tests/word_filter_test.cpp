@@ -1,0 +1,327 @@
+// The sensitive-word filter: the levels, the word file, the host's lists, MD5 and the web update.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <thread>
+
+#include "app_fixture.h"
+#include "orvanta/app/MainFrm.h"
+#include "orvanta/app/Md5.h"
+#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/SensitiveWordFilter.h"
+#include "orvanta/app/SetupConfig.h"
+#include "rc_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using orvanta_test::DrainMessages;
+using orvanta_test::LogTail;
+using orvanta_test::TempFolder;
+using orvanta_test::Utf8;
+using orvanta_test::WriteFile;
+
+std::string Crlf(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += Utf8(line) + "\r\n";  // literals are CP936; the file is UTF-8
+  return out;
+}
+
+const std::string kWords = Crlf({"// test words",
+                                 "before any section",
+                                 "//特级敏感词",
+                                 "敏感",
+                                 "AB",
+                                 "ABC",
+                                 "//一级敏感词",
+                                 "坏词",
+                                 "//二级敏感词",
+                                 "ab",
+                                 "//三级敏感词",
+                                 "三级",
+                                 "//四级敏感词",
+                                 "四级",
+                                 "//运营敏感词",
+                                 "运营词",
+                                 "//竞品敏感词",
+                                 "星河直播1",
+                                 "彩云直播2",
+                                 "月光秀场",
+                                 "9"});
+
+std::string Filter(const CSensitiveWordFilter& filter, const std::string& utf8) {
+  CString text(platform::Utf8ToUtf16(utf8));
+  filter.FilterText(text);
+  return platform::Utf16ToUtf8(text.str());
+}
+
+class WordFilter : public ::testing::Test {
+ protected:
+  std::string WordFile(const std::string& bytes) {
+    const std::string path = dir_ / "FilterString.txt";
+    WriteFile(path, bytes);
+    return path;
+  }
+  TempFolder dir_{"words"};
+};
+
+TEST_F(WordFilter, EachLevelMasksAsItShould) {
+  CSensitiveWordFilter filter(WordFile(kWords), false);
+  ASSERT_TRUE(filter.IsPatternUsable());
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"敏感", "**"},
+      {"敏 感", "**"},
+      {"说敏哈感话", "说**话"},  // fillers between the characters
+      {"敏1感", "敏1感"},        // digits stop a filler run
+      {"敏a感", "敏a感"},        // so do a, e and f
+      {"敏X感", "**"},           // other letters do not
+      {"ABC", "**C"},            // the first word in order wins at a position
+      {"AxBxB!", "**!"},         // fillers are greedy
+      {"abc", "**c"},            // level 2 is case-sensitive, plain text
+      {"坏词和坏词", "**和**"},
+      {"三级四级", "****"},
+      {"运营词", "运营词"},           // kept, not applied
+      {"来星河直播看", "来Pemba看"},  // competitor rule: final 1 gives "Pemba"
+      {"彩云直播", "**"},             // final 2: "**"
+      {"月光秀场见", "**见"},         // no final digit: the whole word
+      {"9", "9"},                     // a bare digit leaves nothing to look for
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Filter(filter, Utf8(c.in)), Utf8(c.out)) << Utf8(c.in);
+}
+
+TEST_F(WordFilter, LongTextsWithoutAMatchStayCheap) {
+  CSensitiveWordFilter filter(WordFile(Crlf({"//特级敏感词", "敏感词语", "敏x"})), false);
+  // Many starts, many places for every character, never the last: a backtracking engine would
+  // try each combination.
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += Utf8("敏感词 ");
+  EXPECT_EQ(Filter(filter, text), text);
+  EXPECT_EQ(Filter(filter, text + Utf8("语")), "**");
+}
+
+TEST_F(WordFilter, TheWordFileFormatIsStrict) {
+  LogTail log;
+  CSensitiveWordFilter lf(WordFile("//特级敏感词\n敏感\n//一级敏感词\n坏词\n"), false);
+  for (int level = 1; level <= 7; ++level) EXPECT_TRUE(lf.Words(level).empty());
+  EXPECT_FALSE(lf.IsPatternUsable());
+  EXPECT_TRUE(log.Contains(Utf8("无法解析特级敏感词正则表达式")));
+
+  CSensitiveWordFilter bom(WordFile("\xEF\xBB\xBF" + Crlf({"//特级敏感词", "敏感", "//一级敏感词", "坏词"})),
+                           false);
+  EXPECT_TRUE(bom.Words(1).empty());
+  EXPECT_EQ(bom.Words(2).size(), 1u);
+
+  CSensitiveWordFilter tail(WordFile(Crlf({"//一级敏感词", "有", "", "//注释", " 带空格 "}) + "没有"), false);
+  EXPECT_EQ(tail.Words(2).size(), 2u);
+  EXPECT_TRUE(tail.Words(2).count(platform::Utf8ToUtf16(Utf8(" 带空格 "))));
+
+  CSensitiveWordFilter missing(dir_ / "none.txt", false);
+  EXPECT_FALSE(missing.IsPatternUsable());
+  CString text(u"abc");
+  missing.FilterText(text);
+  EXPECT_EQ(text.str(), u"abc");
+}
+
+std::vector<uint8_t> HostRecord(uint32_t level, const std::string& json, bool terminate = true) {
+  std::vector<uint8_t> r(10 + json.size() + (terminate ? 1 : 0), 0);
+  r[0] = 19;
+  memcpy(r.data() + 2, &level, 4);
+  memcpy(r.data() + 10, json.data(), json.size());
+  return r;
+}
+
+TEST_F(WordFilter, HostListsAddWords) {
+  CSensitiveWordFilter filter(dir_ / "none.txt", false);
+  LogTail log;
+  auto level3 =
+      HostRecord(3, "[\"" + std::string("\xB2\xE2\xCA\xD4") + "\", 5, \"\", null]");  // CP936 "测试"
+  filter.AddHostWords(level3.data(), static_cast<uint32_t>(level3.size()));
+  EXPECT_EQ(Filter(filter, Utf8("一次测试")), Utf8("一次**"));  // plain levels apply at once
+  EXPECT_TRUE(log.Contains(Utf8("忽略了3个")));
+  EXPECT_FALSE(
+      log.Contains(Utf8("无法解析特级敏感词正则表达式")));  // a level-3 list leaves the pattern alone
+
+  auto level1 = HostRecord(1, "[\"XY\"]", false);  // not NUL-terminated: the record's end stops the text
+  filter.AddHostWords(level1.data(), static_cast<uint32_t>(level1.size()));
+  EXPECT_TRUE(filter.IsPatternUsable());
+  EXPECT_EQ(Filter(filter, "X Y"), "**");
+
+  for (const std::string& bad : {std::string("{\"a\":1}"), std::string("[\"unterminated")}) {
+    auto record = HostRecord(2, bad);
+    filter.AddHostWords(record.data(), static_cast<uint32_t>(record.size()));
+  }
+  EXPECT_TRUE(log.Contains(Utf8("屏蔽词列表不是JSON数组")));
+  auto badLevel = HostRecord(9, "[\"x\"]");
+  filter.AddHostWords(badLevel.data(), static_cast<uint32_t>(badLevel.size()));
+  filter.AddHostWords(badLevel.data(), 6);
+  EXPECT_EQ(Filter(filter, "x"), "x");
+}
+
+TEST(Md5, MatchesTheReferenceDigests) {
+  struct Case {
+    std::string in;
+    const char* hex;
+  } cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Md5Hex(c.in.data(), c.in.size()), c.hex) << c.in;
+  const std::string rfc = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+  EXPECT_EQ(Md5Hex(rfc.data(), rfc.size()), "57edf4a22be3c955ac49da2e2107b67a");
+  CMd5 pieces;  // the same bytes fed in uneven parts
+  for (size_t at = 0; at < rfc.size(); at += 7)
+    pieces.Update(rfc.data() + at, std::min<size_t>(7, rfc.size() - at));
+  EXPECT_EQ(pieces.FinalHex(), "57edf4a22be3c955ac49da2e2107b67a");
+}
+
+// ---- the update from the web service, against web-sim ----
+
+class WebSimProcess {
+ public:
+  explicit WebSimProcess(const std::string& dataDir) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::string path = platform::ProgramDir() + "../bin/web-sim";
+    std::string data = dataDir;
+    char* argv[] = {path.data(),
+                    const_cast<char*>("--listen"),
+                    const_cast<char*>("127.0.0.1:0"),
+                    const_cast<char*>("--data"),
+                    data.data(),
+                    nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];  // kept open: web-sim prints a line per request
+    std::string line;
+    char c;
+    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
+    port_ = atoi(line.c_str() + strlen("listening "));
+  }
+  ~WebSimProcess() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(out_);
+  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  // The requests served so far, a line each.
+  std::string Requests() const {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, (Base() + "__sim/requests").c_str());
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+          static_cast<std::string*>(u)->append(d, s * n);
+          return s * n;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return body;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int out_ = -1;
+};
+
+class WordFilterUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new CMainFrame;  // deletes itself with its window
+    ASSERT_TRUE(frame_->LoadFrame(128));
+    app_.m_pMainWnd = frame_;
+    WriteFile(web_ / "files/FilterString.txt", Crlf({"//一级敏感词", "新词"}));
+    Reply(
+        R"({"code":0,"data":{"md5":"{{md5:files/FilterString.txt}}","url":"{{base}}/files/FilterString.txt"},"error":""})");
+    sim_ = std::make_unique<WebSimProcess>(web_.path());
+    snprintf(GetSetupConfig()->BaseUrl, sizeof GetSetupConfig()->BaseUrl, "%s", sim_->Base().c_str());
+    snprintf(GetSetupConfig()->FilterStringUrl, sizeof GetSetupConfig()->FilterStringUrl, "api/filterstring");
+  }
+  void TearDown() override {
+    if (app_.m_pMainWnd) app_.m_pMainWnd->DestroyWindow();
+    DrainMessages();
+  }
+  void Reply(const std::string& json) { WriteFile(web_ / "api/filterstring.json", json); }
+  // Runs the UI thread's messages until `done` holds or a generous limit passes.
+  void PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      DrainMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Lets replies that might still come arrive.
+  void PumpFor(int ms) {
+    for (int i = 0; i < ms / 5; ++i) {
+      DrainMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  COrvantaApp app_;
+  CObserverManage registry_;
+  CMainFrame* frame_ = nullptr;
+  TempFolder web_{"web"};
+  TempFolder program_{"program"};
+  std::unique_ptr<WebSimProcess> sim_;
+};
+
+TEST_F(WordFilterUpdate, AFileWithAnotherDigestIsDownloadedAndAdded) {
+  const std::string file = program_ / "FilterString.txt";
+  WriteFile(file, Crlf({"//一级敏感词", "旧词"}));
+  CSensitiveWordFilter filter(file, true);
+  const std::u16string added = platform::Utf8ToUtf16(Utf8("新词"));
+  PumpUntil([&] { return filter.Words(2).count(added) > 0; });
+  EXPECT_EQ(filter.Words(2).size(), 2u);  // the old words stay
+  EXPECT_EQ(GetFileMd5(file), GetFileMd5(web_ / "files/FilterString.txt"));
+  EXPECT_EQ(Filter(filter, Utf8("旧词新词")), "****");
+}
+
+TEST_F(WordFilterUpdate, ACurrentFileOrABadReplyDownloadsNothing) {
+  const std::string file = program_ / "FilterString.txt";
+  WriteFile(file, Crlf({"//一级敏感词", "新词"}));  // the same bytes as the web's
+  WriteFile(web_ / "files/FilterString.txt", Crlf({"//一级敏感词", "新词"}));
+  {
+    CSensitiveWordFilter current(file, true);
+    PumpUntil([&] { return sim_->Requests().find("/api/filterstring") != std::string::npos; });
+    PumpFor(200);
+  }
+  EXPECT_EQ(sim_->Requests().find("/files/FilterString.txt"), std::string::npos);
+  const std::string same = GetFileMd5(file);
+  for (const char* reply :
+       {R"({"code":1,"data":{"md5":"x","url":"{{base}}/files/FilterString.txt"},"error":"no"})",
+        R"({"code":0,"data":{"md5":5,"url":"{{base}}/files/FilterString.txt"},"error":""})", "not json"}) {
+    WriteFile(file, Crlf({"//一级敏感词", "本地"}));
+    Reply(reply);
+    CSensitiveWordFilter filter(file, true);
+    PumpFor(300);
+    EXPECT_EQ(filter.Words(2).size(), 1u) << reply;
+  }
+  EXPECT_EQ(same, GetFileMd5(web_ / "files/FilterString.txt"));
+
+  LogTail log;
+  Reply(R"({"code":0,"data":{"md5":"x","url":"{{base}}/files/missing.txt"},"error":""})");
+  CSensitiveWordFilter failed(file, true);
+  PumpUntil([&] { return log.Contains(Utf8("下载屏蔽字文件失败")); });
+  EXPECT_TRUE(log.Contains(Utf8("下载屏蔽字文件失败")));
+  EXPECT_EQ(failed.Words(2).size(), 1u);
+}
+
+}  // namespace
