@@ -23,6 +23,8 @@
 #include "orvanta/gifts/XmlConfig.h"
 #include "orvanta/room/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/icons.h"
 #include "platform/win/win32.h"
 
 bool g_bHasYaHeiFont = false;
@@ -89,6 +91,7 @@ COrvantaApp::COrvantaApp() : CWinApp(u"Orvanta") {
 }
 
 COrvantaApp::~COrvantaApp() {
+  if (m_hAppFont) DeleteObject(m_hAppFont);
   if (g_orvantaApp == this) g_orvantaApp = nullptr;
 }
 
@@ -193,9 +196,20 @@ BOOL COrvantaApp::ParseCommandLine() {
 }
 
 void COrvantaApp::ProbeFonts() {
-  // The installed families are known once the drawing layer is part of the build; until then the
-  // drawing code uses "宋体".
-  g_bHasYaHeiFont = false;
+  HDC screen = GetDC(nullptr);
+  LOGFONTW all{};
+  EnumFontFamiliesExW(
+      screen, &all,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM) -> int {
+        if (type & RASTER_FONTTYPE) return 1;
+        if ((type & TRUETYPE_FONTTYPE) && platform::WideCompare(font->lfFaceName, u"微软雅黑") == 0) {
+          g_bHasYaHeiFont = true;
+          return 0;
+        }
+        return 1;
+      },
+      0, 0);
+  ReleaseDC(nullptr, screen);
 }
 
 BOOL COrvantaApp::OpenSkin() {
@@ -261,7 +275,12 @@ BOOL COrvantaApp::InitWindows() {
     PostQuitMessage(0);
     return FALSE;
   }
+  m_hIconLarge = LoadIconW(m_hInstance, MAKEINTRESOURCEW(128));
+  m_hIconSmall = LoadIconW(m_hInstance, MAKEINTRESOURCEW(128));
   SetThreadLocale(0x804);
+  if (m_hAppFont) DeleteObject(m_hAppFont);
+  m_hAppFont = CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 1 /* default character set */, 0, 0, 0, 0x20 /* Swiss */,
+                           u"宋体");
   if (!RegisterSkinWndClass()) {
     ShowStartupFailure(u"窗口初始化失败，请联系客服人员。");
     PostQuitMessage(0);

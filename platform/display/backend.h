@@ -18,6 +18,8 @@ class Backend {
   virtual void Moved(HWND) {}
   virtual void Restacked(HWND) {}
   virtual void Retitled(HWND) {}
+  virtual void IconChanged(HWND) {}
+  virtual void StateChanged(HWND) {}
   virtual void Activated(HWND) {}
   virtual void CaptureChanged(HWND) {}
   virtual void Present(HWND, const RECT&) {}

@@ -67,6 +67,12 @@ class DisplayService final : public WindowChangeListener, public gfx::Presenter 
     if (IsTopLevel(hwnd)) backend_->Retitled(hwnd);
   }
   void OnWindowActivated(HWND hwnd) override { backend_->Activated(hwnd); }
+  void OnWindowIconChanged(HWND hwnd) override {
+    if (IsTopLevel(hwnd)) backend_->IconChanged(hwnd);
+  }
+  void OnWindowStateChanged(HWND hwnd) override {
+    if (IsTopLevel(hwnd)) backend_->StateChanged(hwnd);
+  }
   void OnCaptureChanged(HWND hwnd) override { backend_->CaptureChanged(hwnd); }
 
   void Present(HWND topLevel, const RECT& rect) override { backend_->Present(topLevel, rect); }

@@ -13,7 +13,6 @@
 #include "platform/gfx/region.h"
 #include "platform/win/clock.h"
 #include "platform/win/window.h"
-#include "platform/win/window_registry.h"
 
 namespace platform::gfx {
 
@@ -44,10 +43,19 @@ RECT BoxInTop(HWND hwnd, HWND top) {
 }
 
 std::vector<HWND> VisibleChildren(HWND hwnd) {
-  std::vector<HWND> out;
-  for (HWND child : win::WindowRegistry::Instance().ChildWindows(hwnd))
-    if (IsWindowVisible(child)) out.push_back(child);
-  return out;
+  struct Walk {
+    HWND parent;
+    std::vector<HWND> children;
+  } walk{hwnd, {}};
+  EnumChildWindows(
+      hwnd,
+      [](HWND child, LPARAM data) {
+        auto* w = reinterpret_cast<Walk*>(data);
+        if (GetParent(child) == w->parent && IsWindowVisible(child)) w->children.push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  return walk.children;
 }
 
 struct PaintState {
@@ -87,6 +95,12 @@ class Surfaces {
 Surfaces& S() {
   return Surfaces::Instance();
 }
+
+// DefWindowProc's WM_PAINT and UpdateWindow reach the surfaces through these.
+const bool kPaintHandlers = [] {
+  SetPaintHandlers([](HWND hwnd) { ::ValidateRect(hwnd, nullptr); }, [](HWND hwnd) { PaintNow(hwnd); });
+  return true;
+}();
 
 // The part of its top-level's surface a window may paint: its box, less children that it clips.
 Region VisibleRegion(HWND hwnd, HWND top) {

@@ -95,6 +95,11 @@ BOOL IsWindowEnabled(HWND hwnd);
 HWND GetParent(HWND hwnd);
 HWND GetWindow(HWND hwnd, UINT cmd);
 BOOL IsChild(HWND parent, HWND hwnd);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+// Every child and grandchild of `parent`, parents before their children, in creation order.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// The visible child of `parent` under `point` (client coordinates), or `parent` itself.
+HWND ChildWindowFromPoint(HWND parent, POINT point);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size);
 int GetWindowTextLengthW(HWND hwnd);
@@ -191,8 +196,17 @@ class WindowChangeListener {
   virtual void OnWindowTextChanged(HWND) {}
   virtual void OnWindowActivated(HWND) {}
   virtual void OnCaptureChanged(HWND) {}
+  virtual void OnWindowIconChanged(HWND) {}
+  virtual void OnWindowStateChanged(HWND) {}  // minimised, maximised or restored
 };
 void SetWindowChangeListener(WindowChangeListener* listener);
+
+// What painting needs of the drawing layer: marking a window painted (DefWindowProc's WM_PAINT) and
+// painting it now (UpdateWindow).
+void SetPaintHandlers(std::function<void(HWND)> validate, std::function<void(HWND)> paintNow);
+
+// The icons WM_SETICON gave a window (null where none was given).
+void GetWindowIcons(HWND hwnd, HICON* big, HICON* small);
 
 // Top-level windows of this process from the top of the z-order down.
 void EnumTopLevelWindows(const std::function<void(HWND)>& fn);

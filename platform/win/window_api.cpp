@@ -322,6 +322,25 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
       return 0;
+    case WM_PAINT: {
+      std::function<void(HWND)> validate;
+      {
+        std::lock_guard<std::recursive_mutex> lock(Reg().mu);
+        validate = Reg().validate;
+      }
+      if (validate) validate(hwnd);
+      return 0;
+    }
+    case WM_SETICON: {
+      HICON previous = nullptr;
+      Reg().Update(hwnd, [&](WindowRecord& w) {
+        HICON& slot = wParam ? w.iconBig : w.iconSmall;
+        previous = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+      });
+      Notify([&](auto& l) { l.OnWindowIconChanged(hwnd); });
+      return reinterpret_cast<LRESULT>(previous);
+    }
     case WM_MOUSEACTIVATE:
       return 1;  // MA_ACTIVATE
     case WM_NCHITTEST:
@@ -467,6 +486,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
   ChangeVisibility(hwnd, true);
   if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) Notify([&](auto& l) { l.OnWindowMoved(hwnd); });
+  if (auto now = Reg().Snapshot(hwnd);
+      now && (now->style & (WS_MAXIMIZE | WS_MINIMIZE)) != (rec->style & (WS_MAXIMIZE | WS_MINIMIZE)))
+    Notify([&](auto& l) { l.OnWindowStateChanged(hwnd); });
   if (activate && IsTopLevel(*rec)) SetActiveWindow(hwnd);
   return wasVisible;
 }
@@ -740,7 +762,46 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   return TRUE;
 }
 
-BOOL UpdateWindow(HWND hwnd) { return Reg().Exists(hwnd) ? TRUE : FALSE; }
+BOOL UpdateWindow(HWND hwnd) {
+  if (!Reg().Exists(hwnd)) return FALSE;
+  std::function<void(HWND)> paintNow;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Reg().mu);
+    paintNow = Reg().paintNow;
+  }
+  if (paintNow) paintNow(hwnd);
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  std::function<bool(HWND)> walk = [&](HWND p) {
+    for (HWND child : Reg().ChildWindows(p)) {
+      if (!proc(child, lParam)) return false;
+      if (!walk(child)) return false;
+    }
+    return true;
+  };
+  walk(parent);
+  return TRUE;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+  if (!Reg().Exists(parent)) return nullptr;
+  RECT client{};
+  GetClientRect(parent, &client);
+  if (point.x < client.left || point.y < client.top || point.x >= client.right || point.y >= client.bottom)
+    return nullptr;
+  // The last-made child lies on top.
+  auto children = Reg().ChildWindows(parent);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto rec = Reg().Snapshot(*it);
+    if (!rec || !(rec->style & WS_VISIBLE)) continue;
+    const RECT& r = rec->rect;
+    if (point.x >= r.left && point.y >= r.top && point.x < r.right && point.y < r.bottom) return *it;
+  }
+  return parent;
+}
 BOOL FlashWindow(HWND hwnd, BOOL) { return Reg().Exists(hwnd) ? TRUE : FALSE; }
 
 int GetSystemMetrics(int index) {
@@ -911,6 +972,18 @@ bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
   target->Deliver(sent);
   self.WaitForReply(*sent, 0);
   return sent->delivered;
+}
+
+void SetPaintHandlers(std::function<void(HWND)> validate, std::function<void(HWND)> paintNow) {
+  std::lock_guard<std::recursive_mutex> lock(Reg().mu);
+  Reg().validate = std::move(validate);
+  Reg().paintNow = std::move(paintNow);
+}
+
+void GetWindowIcons(HWND hwnd, HICON* big, HICON* small) {
+  auto rec = Reg().Snapshot(hwnd);
+  if (big) *big = rec ? rec->iconBig : nullptr;
+  if (small) *small = rec ? rec->iconSmall : nullptr;
 }
 
 void SetThreadCreateWindowHook(std::function<void(HWND)> hook) { t_createHook = std::move(hook); }

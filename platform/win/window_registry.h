@@ -31,6 +31,8 @@ struct WindowRecord {
   LONG_PTR userData = 0;
   HMENU menu = nullptr;
   RECT normalRect{};  // where a maximised or minimised window returns to
+  HICON iconBig = nullptr;
+  HICON iconSmall = nullptr;
   bool destroying = false;
 };
 
@@ -74,6 +76,8 @@ class WindowRegistry {
   RECT screen{0, 0, 1920, 1080};
 
   WindowChangeListener* listener = nullptr;
+  std::function<void(HWND)> validate;
+  std::function<void(HWND)> paintNow;
   mutable std::recursive_mutex mu;
 
  private:

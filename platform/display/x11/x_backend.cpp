@@ -161,6 +161,21 @@ class XBackend final : public Backend {
     if (XWindow* w = Find(hwnd)) w->Retitle();
   }
 
+  void IconChanged(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(hwnd)) w->SetIcons();
+  }
+
+  void StateChanged(HWND hwnd) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(hwnd);
+    if (!w || !IsWindowVisible(hwnd)) return;
+    if (IsIconic(hwnd)) w->Iconify();
+    else w->Map();  // mapping again brings an iconified window back
+  }
+
   void Activated(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);

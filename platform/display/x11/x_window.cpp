@@ -167,16 +167,27 @@ void XWindow::ApplyHints(Window owner) {
   XSetWMHints(dpy, win_, wm);
   XFree(wm);
 
+  SetIcons();
+}
+
+void XWindow::SetIcons() {
+  Display* dpy = c_.dpy();
+  // The icons the window was given win over those of its class.
+  HICON big = nullptr, small = nullptr;
+  GetWindowIcons(hwnd_, &big, &small);
   WCHAR className[256] = {};
   WNDCLASSEXW wc{};
-  std::vector<unsigned long> icons;
-  if (GetClassNameW(hwnd_, className, 256) && GetClassInfoExW(nullptr, className, &wc)) {
-    AppendIcon(wc.hIcon, &icons);
-    if (wc.hIconSm != wc.hIcon) AppendIcon(wc.hIconSm, &icons);
+  if ((!big || !small) && GetClassNameW(hwnd_, className, 256) && GetClassInfoExW(nullptr, className, &wc)) {
+    if (!big) big = wc.hIcon;
+    if (!small) small = wc.hIconSm ? wc.hIconSm : wc.hIcon;
   }
-  if (!icons.empty())
-    XChangeProperty(dpy, win_, at.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(icons.data()), static_cast<int>(icons.size()));
+  std::vector<unsigned long> icons;
+  AppendIcon(big, &icons);
+  if (small != big) AppendIcon(small, &icons);
+  if (icons.empty()) return;
+  XChangeProperty(dpy, win_, c_.atoms().netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icons.data()), static_cast<int>(icons.size()));
+  XFlush(dpy);
 }
 
 void XWindow::Map() {
@@ -188,6 +199,11 @@ void XWindow::Map() {
   XMapWindow(dpy, win_);
   SyncGeometry();
   XFlush(dpy);
+}
+
+void XWindow::Iconify() {
+  XIconifyWindow(c_.dpy(), win_, c_.screen());
+  XFlush(c_.dpy());
 }
 
 void XWindow::Unmap() {

@@ -31,6 +31,9 @@ class XWindow {
   void ApplyHints(Window owner);
   void Map();
   void Unmap();
+  void Iconify();
+  // The window's own icons, else its class's, as the window manager's icon property.
+  void SetIcons();
   // Follows the window's rectangle in our layer.
   void SyncGeometry();
   void Retitle();

@@ -213,3 +213,39 @@ TEST(MessageQueue, HandlesAreUniqueAndInvalidOnesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Windows, ChildrenAreFoundByWalkAndByPoint) {
+  RegisterRecorder();
+  HWND top = CreateWindowExW(0, u"Recorder", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND a = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, top, nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExW(0, u"Recorder", u"", WS_CHILD, 0, 0, 5, 5, a, nullptr, nullptr, nullptr);
+  std::vector<HWND> seen;
+  EnumChildWindows(
+      top, [](HWND h, LPARAM list) { return reinterpret_cast<std::vector<HWND>*>(list)->push_back(h), TRUE; },
+      reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(seen, (std::vector<HWND>{a, inner, b}));
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{60, 60}), b);  // the later child lies on top
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{20, 20}), a);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{200, 20}), top);
+  EXPECT_EQ(ChildWindowFromPoint(top, POINT{400, 20}), nullptr);
+  DestroyWindow(top);
+}
+
+TEST(Windows, IconsGivenToAWindowAreKeptAndTheOldOneReturned) {
+  RegisterRecorder();
+  HWND w = CreateWindowExW(0, u"Recorder", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HICON first = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x1000));
+  HICON second = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x2000));
+  EXPECT_EQ(SendMessageW(w, WM_SETICON, 1, reinterpret_cast<LPARAM>(first)), 0);
+  EXPECT_EQ(SendMessageW(w, WM_SETICON, 1, reinterpret_cast<LPARAM>(second)), reinterpret_cast<LRESULT>(first));
+  HICON big = nullptr, small = nullptr;
+  platform::GetWindowIcons(w, &big, &small);
+  EXPECT_EQ(big, second);
+  EXPECT_EQ(small, nullptr);
+  DestroyWindow(w);
+}
+
+}  // namespace
