@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -40,6 +41,38 @@ bool ReplaceAll(std::u16string& text, const std::u16string& word, const std::u16
 
 }  // namespace
 
+void CWordLevel::Add(const std::u16string& word) {
+  if (m_words.insert(word).second) m_dirty = true;
+}
+
+void CWordLevel::Reindex() const {
+  m_ordered.clear();
+  m_byFirstChar.clear();
+  for (const std::u16string& word : m_words) {
+    m_byFirstChar[word[0]].push_back(static_cast<uint32_t>(m_ordered.size()));
+    m_ordered.push_back(&word);
+  }
+  m_dirty = false;
+}
+
+void CWordLevel::Candidates(std::u16string_view text, std::u16string_view extra,
+                            std::vector<const std::u16string*>* out) const {
+  out->clear();
+  if (m_words.empty()) return;
+  if (m_dirty) Reindex();
+  std::u16string chars(text);
+  chars += extra;
+  std::sort(chars.begin(), chars.end());
+  chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+  std::vector<uint32_t> indexes;
+  for (char16_t ch : chars) {
+    const auto it = m_byFirstChar.find(ch);
+    if (it != m_byFirstChar.end()) indexes.insert(indexes.end(), it->second.begin(), it->second.end());
+  }
+  std::sort(indexes.begin(), indexes.end());
+  for (uint32_t index : indexes) out->push_back(m_ordered[index]);
+}
+
 CSensitiveWordFilter::CSensitiveWordFilter()
     : CSensitiveWordFilter(WideToAnsi(GetExeDir() + u"data\\FilterString.txt"), true) {}
 
@@ -71,12 +104,12 @@ void CSensitiveWordFilter::LoadWordFile() {
 
 void CSensitiveWordFilter::AddWord(int level, const std::u16string& word) {
   if (level < 1 || level > kLevels || word.empty()) return;
-  m_words[level - 1].emplace(word, CharMask(word));
+  m_levels[level - 1].Add(word);
 }
 
 void CSensitiveWordFilter::RebuildPattern() {
   std::vector<std::u16string> words;
-  for (const auto& entry : m_words[0]) words.push_back(entry.first);
+  words.assign(m_levels[0].words().begin(), m_levels[0].words().end());
   m_bPatternUsable = m_pattern.Build(words);
   if (!m_bPatternUsable) WriteLog("无法解析特级敏感词正则表达式\n");
 }
@@ -99,20 +132,23 @@ void CSensitiveWordFilter::FilterText(CString& text) const {
   } else {
     out = text.str();
   }
-  uint64_t mask = CharMask(out);
+  // Replacements only ever bring in their own characters, so the words that can occur in the text
+  // are those starting with one of its characters or of a replacement.
+  std::vector<const std::u16string*> words;
   for (int level = 2; level <= 5; ++level) {
-    for (const auto& [word, wordMask] : m_words[level - 1])
-      if ((wordMask & ~mask) == 0 && ReplaceAll(out, word, kMask)) mask = CharMask(out);
+    m_levels[level - 1].Candidates(out, kMask, &words);
+    for (const std::u16string* word : words) ReplaceAll(out, *word, kMask);
   }
-  for (const auto& [word, wordMask] : m_words[6]) {
-    std::u16string target = word;
+  m_levels[6].Candidates(out, u"*Pemba", &words);
+  for (const std::u16string* word : words) {
+    std::u16string target = *word;
     std::u16string replacement = kMask;
-    const char16_t last = word.back();
+    const char16_t last = word->back();
     if (last >= u'0' && last <= u'9') {
       target.pop_back();
       if (last == u'1') replacement = u"Pemba";
     }
-    if ((CharMask(target) & ~mask) == 0 && ReplaceAll(out, target, replacement)) mask = CharMask(out);
+    ReplaceAll(out, target, replacement);
   }
   text = CString(std::move(out));
 }

@@ -4,17 +4,40 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "orvanta/app/FillerWordMatcher.h"
 #include "orvanta/app/HttpObserver.h"
 #include "platform/mfc/cstring.h"
 
+// The words of one level in code-unit order, indexed by first character so that a text only
+// meets the words that could occur in it.
+class CWordLevel {
+ public:
+  using WordSet = std::set<std::u16string>;
+  void Add(const std::u16string& word);
+  const WordSet& words() const { return m_words; }
+  // The words, in order, whose first character is in `text` or in `extra`.
+  void Candidates(std::u16string_view text, std::u16string_view extra,
+                  std::vector<const std::u16string*>* out) const;
+
+ private:
+  void Reindex() const;
+
+  WordSet m_words;
+  mutable bool m_dirty = false;
+  mutable std::vector<const std::u16string*> m_ordered;
+  mutable std::unordered_map<char16_t, std::vector<uint32_t>> m_byFirstChar;
+};
+
 class CSensitiveWordFilter {
  public:
   static constexpr int kLevels = 7;
-  using WordSet = std::map<std::u16string, uint64_t>;  // word -> character mask, in code-unit order
+  using WordSet = CWordLevel::WordSet;
 
   // The program's filter on "data\FilterString.txt" beside the program.
   CSensitiveWordFilter();
@@ -34,7 +57,7 @@ class CSensitiveWordFilter {
   void OnCheckReply(const std::string& reply);
   void OnDownloaded(bool ok);
 
-  const WordSet& Words(int level) const { return m_words[level - 1]; }
+  const WordSet& Words(int level) const { return m_levels[level - 1].words(); }
   bool IsPatternUsable() const { return m_bPatternUsable; }
   const std::string& WordFile() const { return m_strWordFile; }
 
@@ -42,7 +65,7 @@ class CSensitiveWordFilter {
   void RebuildPattern();
 
   std::string m_strWordFile;
-  WordSet m_words[kLevels];
+  CWordLevel m_levels[kLevels];
   CFillerWordMatcher m_pattern;
   bool m_bPatternUsable = false;
   CHttpObserver m_http;
