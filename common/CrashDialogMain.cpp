@@ -7,16 +7,7 @@
 #include <string>
 
 #include "common/CrashDialog.h"
-
-namespace {
-
-// Whether windows reach a screen. Until the display layer is part of the build, they do not, and
-// a dialog nobody can see or close is not waited for.
-bool WindowsReachScreen() {
-  return false;
-}
-
-}  // namespace
+#include "platform/display/display.h"
 
 int main(int argc, char** argv) {
   platform::SetProcessArguments(argc, argv);
@@ -26,9 +17,11 @@ int main(int argc, char** argv) {
   const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
 
   CWinApp app(u"crash-dialog");  // routes keys through the dialog's PreTranslateMessage
+  // A dialog nobody can see or close is not waited for.
+  const bool onScreen = platform::display::Start() == platform::display::Mode::kX11;
   CDumpErrorDlg dialog(GetDumpErrorDlgTemplate(kind), text.c_str());
   if (!dialog.Create()) return 1;
-  if (WindowsReachScreen()) {
+  if (onScreen) {
     dialog.RunModal();
     return 0;
   }

@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "common/CrashDialog.h"
+// Whose error dialog a crash shows.
+enum class CrashDialogKind { kOrvanta, kGame };
 
 // What the report needs of the program it runs in. Called on the reporter thread, after the crash.
 struct CrashReportHooks {
