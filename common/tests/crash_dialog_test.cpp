@@ -54,3 +54,30 @@ TEST(CrashDialog, EmptyTextLeavesTheEditEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrashDialog, LogViewScrollsWithKeysAndWheelWithinItsLines) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  CDumpErrorDlg dialog(GetDumpErrorDlgTemplate(CrashDialogKind::kOrvanta), text.c_str());
+  ASSERT_TRUE(dialog.Create());
+  CCrashLogEdit& edit = dialog.m_edit;
+  EXPECT_EQ(edit.GetLineCount(), 200);
+  auto key = [&](UINT vk) {
+    edit.SendMessage(WM_KEYDOWN, vk);
+    return edit.GetFirstVisibleLine();
+  };
+  EXPECT_EQ(key(VK_UP), 0);
+  const int page = key(VK_NEXT);
+  EXPECT_GT(page, 5);
+  EXPECT_EQ(key(VK_DOWN), page + 1);
+  const int last = key(VK_END);
+  EXPECT_EQ(last, 200 - page);
+  EXPECT_EQ(key(VK_DOWN), last);
+  EXPECT_EQ(key(VK_HOME), 0);
+  edit.SendMessage(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(-120)));
+  EXPECT_EQ(edit.GetFirstVisibleLine(), 3);
+}
+
+}  // namespace
