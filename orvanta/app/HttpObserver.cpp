@@ -9,6 +9,7 @@
 
 #include "orvanta/app/LogFile.h"
 #include "orvanta/app/SetupConfig.h"
+#include "platform/crash/exception.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/win/win32.h"
 
@@ -37,6 +38,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user) {
 // The worker touches nothing shared but the frame it reports to, so it may outlive the program's
 // objects; a result for a frame that is gone goes nowhere.
 void HttpRequestThread(HttpRequest request) {
+  platform::crash::EnableCrashStackForThisThread();
   char url[2048] = {0};
   const char* path = request.path.c_str();
   if (*path == '/') ++path;

@@ -185,6 +185,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   rec.normalRect = rec.rect;
   rec.instance = instance;
   rec.menu = menu;
+  rec.text = windowName ? windowName : u"";  // a display mirroring the window reads it at once
   if (style & WS_CHILD) {
     if (!Reg().Exists(parent)) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
