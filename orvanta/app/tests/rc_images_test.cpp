@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "orvanta/app/ImageCache.h"
 #include "orvanta/app/RcDbManager.h"
 #include "platform/gfx/gdi.h"
 #include "rc_fixture.h"
@@ -70,6 +71,60 @@ TEST_F(RcImages, OnlyStillPicturesThatDecode) {
   EXPECT_TRUE(log.Contains("Failed to get rcfile(pic\\bad.png) HBITMAP ,bmpError:"));
   EXPECT_FALSE(store.GetBitmap(&bitmap, 0, 0, "pic\\none.png"));
   EXPECT_EQ(bitmap, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A pack file with PNG resources, loaded as a module.
+class TestPack {
+ public:
+  TestPack(const std::string& path, const std::vector<std::pair<int, std::string>>& pngs) {
+    std::vector<platform::PackEntry> entries;
+    for (const auto& [id, bytes] : pngs)
+      entries.push_back({"PNG", "#" + std::to_string(id), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    EXPECT_TRUE(platform::WriteResourcePack(path, entries));
+    module_ = LoadLibraryW(platform::Utf8ToUtf16(path).c_str());
+  }
+  ~TestPack() {
+    if (module_) FreeLibrary(module_);
+  }
+  HMODULE module() const { return module_; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(RcImages, TheCacheDecodesOnceAndForgetsFailures) {
+  TestPack pack(program_ / "pack.dll", {{2220, Png(43, 16)}, {9, "broken"}});
+  ASSERT_NE(pack.module(), nullptr);
+  CRcDbManager store(RcDbLocations{program_.path(), ""});
+  CImageCache cache(&store);
+  HBITMAP first = cache.GetResBitmap(pack.module(), 2220);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(cache.GetResBitmap(pack.module(), 2220), first);
+  EXPECT_EQ(Info(first).bmWidth, 43);
+  EXPECT_EQ(cache.GetResBitmap(pack.module(), 9), nullptr);
+  EXPECT_EQ(cache.GetResBitmap(pack.module(), 0), nullptr);
+  EXPECT_EQ(cache.GetResBitmap(nullptr, 2220), nullptr);
+
+  HBITMAP picture = cache.GetDbBitmap("pic\\a.png");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(cache.GetDbBitmap("pic\\a.png"), picture);
+  EXPECT_EQ(cache.GetDbBitmap("pic\\late.png"), nullptr);
+  // A picture that arrives later is found: misses are not remembered.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((program_ / "rc.db").c_str(), &db), SQLITE_OK);
+  const std::string png = Png(5, 5);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO table1 VALUES('pic\\late.png', '', ?, ?)", -1, &stmt, nullptr);
+  sqlite3_bind_int(stmt, 1, static_cast<int>(png.size()));
+  sqlite3_bind_blob(stmt, 2, png.data(), static_cast<int>(png.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_NE(cache.GetDbBitmap("pic\\late.png"), nullptr);
 }
 
 }  // namespace
