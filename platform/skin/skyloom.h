@@ -1,15 +1,30 @@
-// The skin UI library's facade as the programs open their skins through it.
+// The skin UI library as the programs use it: the facade opens skin files, the opened skin
+// (CSKLRes) makes forms bound to windows, and forms hold the controls found by caption.
 #pragma once
 
+#include <memory>
+
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_defs.h"
+#include "platform/skin/skl_form.h"
+#include "platform/skin/skl_menu.h"
+#include "platform/skin/skl_object.h"
+#include "platform/skin/skl_res.h"
+#include "platform/skin/skl_richedit.h"
 #include "platform/win/types.h"
 
 using SkinLogFn = int (*)(const char* format, ...);
 
-class CSKLRes;
-
+// Makes the objects of forms by type id. A program may install its own (SetControlFactory) to
+// make its own kinds; ids it does not know it passes on to this class's default.
 class CSKLControlFactoryCom {
  public:
-  virtual ~CSKLControlFactoryCom() = default;
+  CSKLControlFactoryCom() = default;
+  virtual ~CSKLControlFactoryCom();
+  CSKLControlFactoryCom(const CSKLControlFactoryCom&) = delete;
+  CSKLControlFactoryCom& operator=(const CSKLControlFactoryCom&) = delete;
+  // Null for an unknown type id.
+  virtual std::unique_ptr<CSkinObjResBaseCom> CreateControl(int type);
 };
 
 class CSkyloomFacade {
@@ -17,16 +32,16 @@ class CSkyloomFacade {
   virtual ~CSkyloomFacade() = default;
   virtual void SetControlFactory(CSKLControlFactoryCom* factory) = 0;
   virtual void SetWriteLogFn(SkinLogFn fn) = 0;
-  // Opens the form file and the resource file; null when either is missing or broken.
-  virtual CSKLRes* OpenSkinW(LPCWSTR sklPath, LPCWSTR sknPath, int, int, int) = 0;
+  // Opens the form file and the resource file (paths relative to the current folder); null, with
+  // a log line, when either is missing or broken. The skin lives until the process ends.
+  virtual CSKLRes* OpenSkinW(LPCWSTR sklPath, LPCWSTR sknPath, int reserved1, int reserved2,
+                             int reserved3) = 0;
 };
 
-// The library's facade, or null when the library is not available.
+// The library's facade (one per process).
 CSkyloomFacade* SKLGetSKLFacade();
 
-class CSKLRes {
- public:
-  virtual ~CSKLRes() = default;
-  virtual BOOL GetSklVersion(LPWSTR buffer, int size) = 0;
-  virtual BOOL GetSknVersion(LPWSTR buffer, int size) = 0;
-};
+namespace skl {
+// The factory forms are made with now: the installed one, else the default.
+CSKLControlFactoryCom& CurrentFactory();
+}  // namespace skl

@@ -1,0 +1,366 @@
+// The simple edit and the combo box.
+#include <algorithm>
+
+#include "platform/display/display.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_menu.h"
+#include "platform/skin/skl_res.h"
+#include "platform/skin/skl_skinfile.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr int kCaretSlot = 1;
+constexpr UINT kCaretBlinkMs = 530;
+constexpr int kPad = 4;
+
+int W(const RECT& r) {
+  return r.right - r.left;
+}
+int H(const RECT& r) {
+  return r.bottom - r.top;
+}
+
+}  // namespace
+
+// ---- simple edit ----
+
+void CSKLSimpleEditCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
+  format_.color = 0xFF222222;
+  CSKLTextControlCom::Load(def, ctx);
+  format_.ellipsis = false;
+  format_.wrap = false;
+  password_ = def.Bool("password");
+  readOnly_ = def.Bool("readonly");
+  limit_ = def.Int("limit", 0);
+  cue_ = def.Text("cue");
+  caret_ = anchor_ = static_cast<int>(text_.size());
+}
+
+std::u16string CSKLSimpleEditCom::Shown() const {
+  return password_ ? std::u16string(text_.size(), u'*') : text_;
+}
+
+void CSKLSimpleEditCom::SetText2(LPCWSTR text) {
+  text_ = text ? text : u"";
+  if (limit_ > 0 && static_cast<int>(text_.size()) > limit_) text_.resize(limit_);
+  caret_ = anchor_ = static_cast<int>(text_.size());
+  scroll_ = 0;
+  Invalidate();
+}
+
+void CSKLSimpleEditCom::SetSel(int start, int end) {
+  const int n = static_cast<int>(text_.size());
+  if (end < 0 || end > n) end = n;
+  if (start < 0) {
+    start = end;  // -1 start: no selection, caret at end
+  }
+  anchor_ = std::min(start, n);
+  caret_ = end;
+  Invalidate();
+}
+
+void CSKLSimpleEditCom::GetSel(int* start, int* end) const {
+  if (start) *start = std::min(anchor_, caret_);
+  if (end) *end = std::max(anchor_, caret_);
+}
+
+void CSKLSimpleEditCom::ReplaceSel(LPCWSTR text) {
+  std::u16string insert = text ? text : u"";
+  // One line: line breaks become nothing.
+  insert.erase(
+      std::remove_if(insert.begin(), insert.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }),
+      insert.end());
+  int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  if (limit_ > 0) {
+    const int room = limit_ - (static_cast<int>(text_.size()) - (b - a));
+    if (room <= 0 && insert.size() > 0) return;
+    if (static_cast<int>(insert.size()) > room) insert.resize(std::max(0, room));
+  }
+  text_.replace(a, b - a, insert);
+  caret_ = anchor_ = a + static_cast<int>(insert.size());
+  Changed();
+}
+
+void CSKLSimpleEditCom::Changed() {
+  caretOn_ = true;
+  Invalidate();
+  Notify(WM_SKL_EDITCHANGE, reinterpret_cast<WPARAM>(this), 0);
+}
+
+bool CSKLSimpleEditCom::OnChar(WCHAR ch) {
+  if (readOnly_ || ch < 0x20 || ch == 0x7F) return false;
+  const char16_t s[2] = {ch, 0};
+  ReplaceSel(s);
+  return true;
+}
+
+bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
+  const int n = static_cast<int>(text_.size());
+  const bool hasSel = anchor_ != caret_;
+  auto move = [&](int to) {
+    caret_ = std::clamp(to, 0, n);
+    if (!shift) anchor_ = caret_;
+    caretOn_ = true;
+    Invalidate();
+  };
+  switch (vk) {
+    case VK_LEFT: move(hasSel && !shift ? std::min(anchor_, caret_) : caret_ - 1); return true;
+    case VK_RIGHT: move(hasSel && !shift ? std::max(anchor_, caret_) : caret_ + 1); return true;
+    case VK_HOME: move(0); return true;
+    case VK_END: move(n); return true;
+    case VK_BACK:
+      if (readOnly_) return true;
+      if (!hasSel && caret_ > 0) anchor_ = caret_ - 1;
+      if (anchor_ != caret_) ReplaceSel(u"");
+      return true;
+    case VK_DELETE:
+      if (readOnly_) return true;
+      if (!hasSel && caret_ < n) anchor_ = caret_ + 1;
+      if (anchor_ != caret_) ReplaceSel(u"");
+      return true;
+    default: break;
+  }
+  if (!ctrl) return false;
+  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  switch (vk) {
+    case 'A': SetSel(0, -1); return true;
+    case 'C':
+      if (b > a && !password_)
+        platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
+      return true;
+    case 'X':
+      if (b > a && !password_ && !readOnly_) {
+        platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
+        ReplaceSel(u"");
+      }
+      return true;
+    case 'V':
+      if (!readOnly_) {
+        if (auto clip = platform::display::GetClipboardText()) ReplaceSel(clip->c_str());
+      }
+      return true;
+    default: return false;
+  }
+}
+
+int CSKLSimpleEditCom::IndexAt(POINT pt) const {
+  const std::u16string shown = Shown();
+  const int x = pt.x - GetRect().left - kPad + scroll_;
+  int best = 0, bestDist = x < 0 ? -x : x;
+  for (size_t i = 1; i <= shown.size(); ++i) {
+    const int w = skl::MeasureText(std::u16string_view(shown).substr(0, i), format_).cx;
+    const int d = std::abs(w - x);
+    if (d < bestDist) {
+      best = static_cast<int>(i);
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
+void CSKLSimpleEditCom::OnMouseDown(POINT pt) {
+  caret_ = anchor_ = IndexAt(pt);
+  caretOn_ = true;
+  Invalidate();
+}
+
+void CSKLSimpleEditCom::OnMouseMove(POINT pt, bool pressed) {
+  if (!pressed) return;
+  const int at = IndexAt(pt);
+  if (at == caret_) return;
+  caret_ = at;
+  Invalidate();
+}
+
+void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
+  caretOn_ = focused;
+  if (focused) {
+    SetTimerSlot(kCaretSlot, kCaretBlinkMs);
+  } else {
+    KillTimerSlot(kCaretSlot);
+  }
+  Invalidate();
+}
+
+void CSKLSimpleEditCom::OnTimer(int) {
+  caretOn_ = !caretOn_;
+  Invalidate();
+}
+
+void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
+  skl::Painter& p = ctx.painter;
+  const RECT r = GetRect();
+  const RECT inner{r.left + kPad, r.top, r.right - kPad, r.bottom};
+  const std::u16string shown = Shown();
+  const int caretX = skl::MeasureText(std::u16string_view(shown).substr(0, caret_), format_).cx;
+  // Keep the caret inside the box.
+  if (caretX - scroll_ > W(inner) - 1) scroll_ = caretX - W(inner) + 1;
+  if (caretX < scroll_) scroll_ = caretX;
+  p.Save();
+  p.Clip(inner);
+  skl::TextFormat f = format_;
+  f.halign = skl::HAlign::kLeft;
+  const RECT textBox{inner.left - scroll_, inner.top, inner.left - scroll_ + 100000, inner.bottom};
+  if (anchor_ != caret_ && HasFocus()) {
+    const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+    const int x1 = skl::MeasureText(std::u16string_view(shown).substr(0, a), f).cx;
+    const int x2 = skl::MeasureText(std::u16string_view(shown).substr(0, b), f).cx;
+    p.Fill(RECT{textBox.left + x1, inner.top + 2, textBox.left + x2, inner.bottom - 2}, 0xFF9CC3F0);
+  }
+  if (shown.empty() && !cue_.empty() && !HasFocus()) {
+    skl::TextFormat c = f;
+    c.color = 0xFF9A9A9A;
+    p.Text(cue_, inner, c);
+  } else {
+    p.Text(shown, textBox, f);
+  }
+  if (HasFocus() && caretOn_ && !readOnly_) {
+    const double x = textBox.left + caretX + 0.5;
+    const int h = std::min(H(inner) - 4, format_.pixelSize + 4);
+    const int y = inner.top + (H(inner) - h) / 2;
+    p.Line(x, y, x, y + h, format_.color, 1);
+  }
+  p.Restore();
+}
+
+// ---- combo box ----
+
+// The list under a combo box while it is open.
+class CSKLComboBoxCom::DropDown : public skl::PopupWindow::Content {
+ public:
+  explicit DropDown(CSKLComboBoxCom* owner) : owner_(owner), window_(this) {}
+  static constexpr int kRow = 22;
+  void Open() {
+    HWND hwnd = owner_->GetOwnerWindow();
+    if (!hwnd) return;
+    const RECT r = owner_->GetRect();
+    POINT at{r.left, r.bottom};
+    ClientToScreen(hwnd, &at);
+    hot_ = -1;
+    window_.Show(hwnd, at, SIZE{W(r), kRow * std::max(1, owner_->GetCount()) + 2}, true);
+  }
+  void Close() { window_.Hide(); }
+  bool IsOpen() const { return window_.IsShown(); }
+  void Paint(skl::Painter& p, SIZE size) override {
+    const RECT all{0, 0, size.cx, size.cy};
+    p.Fill(all, 0xFFFFFFFF);
+    p.FrameRound(all, 0, 0xFF8A8A8A);
+    skl::TextFormat f;
+    f.color = 0xFF222222;
+    for (int i = 0; i < owner_->GetCount(); ++i) {
+      const RECT row{1, 1 + i * kRow, size.cx - 1, 1 + (i + 1) * kRow};
+      if (i == hot_) p.Fill(row, 0xFF3D8BE0);
+      f.color = i == hot_ ? 0xFFFFFFFF : 0xFF222222;
+      p.Text(owner_->GetString(i), RECT{row.left + 5, row.top, row.right - 5, row.bottom}, f);
+    }
+  }
+  void OnMouseMove(POINT pt) override {
+    const int row = (pt.y - 1) / kRow;
+    const int hot = row >= 0 && row < owner_->GetCount() ? row : -1;
+    if (hot != hot_) {
+      hot_ = hot;
+      window_.Redraw();
+    }
+  }
+  void OnClick(POINT pt) override {
+    const int row = (pt.y - 1) / kRow;
+    Close();
+    if (row >= 0 && row < owner_->GetCount()) owner_->SetCurSel(row, TRUE);
+  }
+  void OnDismiss() override { Close(); }
+
+ private:
+  CSKLComboBoxCom* owner_;
+  skl::PopupWindow window_;
+  int hot_ = -1;
+};
+
+CSKLComboBoxCom::CSKLComboBoxCom() : CSKLControlBaseCom(SKL_TYPE_COMBOBOX) {}
+CSKLComboBoxCom::~CSKLComboBoxCom() = default;
+
+void CSKLComboBoxCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
+  CSKLControlBaseCom::Load(def, ctx);
+  // The edit is a child of its own, so programs can reach it (selection, text changes).
+  auto edit = std::make_unique<CSKLSimpleEditCom>();
+  edit->Load(def, ctx);
+  edit->SetRect(RECT{0, 0, 0, 0}, nullptr, FALSE);
+  edit_ = edit.get();
+  AppendChild(std::move(edit));
+  OnRectChanged();
+  for (const auto& part : def.children)
+    if (part->element == "Item") items_.push_back(part->Text("text"));
+}
+
+void CSKLComboBoxCom::OnRectChanged() {
+  if (!edit_) return;
+  const RECT r = GetRect();
+  const RECT a = ArrowRect();
+  edit_->SetRect(RECT{r.left + 1, r.top + 1, a.left, r.bottom - 1}, nullptr, FALSE);
+}
+
+RECT CSKLComboBoxCom::ArrowRect() const {
+  const RECT r = GetRect();
+  const int w = std::min(20, W(r) / 2);
+  return RECT{r.right - w, r.top, r.right, r.bottom};
+}
+
+void CSKLComboBoxCom::SetText2(LPCWSTR text) {
+  if (edit_) edit_->SetText2(text);
+}
+
+LPCWSTR CSKLComboBoxCom::GetText() const {
+  return edit_ ? edit_->GetText() : u"";
+}
+
+int CSKLComboBoxCom::AddString(LPCWSTR text) {
+  items_.push_back(text ? text : u"");
+  return GetCount() - 1;
+}
+
+LPCWSTR CSKLComboBoxCom::GetString(int index) const {
+  return index >= 0 && index < GetCount() ? items_[index].c_str() : nullptr;
+}
+
+BOOL CSKLComboBoxCom::SetCurSel(int index, BOOL notify) {
+  if (index < 0 || index >= GetCount()) return FALSE;
+  SetText2(items_[index].c_str());
+  if (notify) Notify(WM_SKL_EDITCHANGE, reinterpret_cast<WPARAM>(this), 0);
+  return TRUE;
+}
+
+void CSKLComboBoxCom::ShowDropDown(BOOL show) {
+  if (!show) {
+    if (dropDown_) dropDown_->Close();
+    return;
+  }
+  if (GetCount() == 0) return;
+  if (!dropDown_) dropDown_ = std::make_unique<DropDown>(this);
+  dropDown_->Open();
+}
+
+BOOL CSKLComboBoxCom::IsDroppedDown() const {
+  return dropDown_ && dropDown_->IsOpen() ? TRUE : FALSE;
+}
+
+void CSKLComboBoxCom::OnMouseUp(POINT pt, bool inside) {
+  const RECT a = ArrowRect();
+  if (inside && pt.x >= a.left) ShowDropDown(!IsDroppedDown());
+}
+
+void CSKLComboBoxCom::PaintContent(skl::PaintContext& ctx) {
+  skl::Painter& p = ctx.painter;
+  const RECT r = GetRect();
+  p.Fill(r, IsEnabledInWindow() ? 0xFFFFFFFF : 0xFFEDEDED);
+  p.FrameRound(r, 0, IsHot() ? 0xFF3D8BE0 : 0xFF9A9A9A);
+  const RECT a = ArrowRect();
+  const double cx = (a.left + a.right) / 2.0, cy = (a.top + a.bottom) / 2.0;
+  cairo_t* cr = p.cr();
+  skl::SetSourceArgb(cr, 0xFF555555);
+  cairo_move_to(cr, cx - 4, cy - 2);
+  cairo_line_to(cr, cx + 4, cy - 2);
+  cairo_line_to(cr, cx, cy + 3);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}

@@ -1,0 +1,272 @@
+#include "platform/skin/skl_res.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/canvas.h"
+#include "platform/skin/skl_form.h"
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_log.h"
+#include "platform/skin/skl_menu.h"
+#include "platform/skin/skl_skinfile.h"
+#include "platform/skin/skyloom.h"
+#include "platform/win/wstr.h"
+
+namespace {
+
+bool CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
+  if (!buffer || size <= 0) return false;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::copy(text.begin(), text.begin() + n, buffer);
+  buffer[n] = 0;
+  return true;
+}
+
+skl::TextFormat TextFormatOf(const skl::ObjectDef& e) {
+  skl::TextFormat f;
+  if (e.Has("face")) f.face = e.Text("face");
+  f.pixelSize = e.Int("size", 12);
+  f.color = e.Color("color", 0xFF000000);
+  f.bold = e.Bool("bold");
+  f.italic = e.Bool("italic");
+  f.underline = e.Bool("underline");
+  const std::string a = e.Str("align", "left"), v = e.Str("valign", "center");
+  f.halign = a == "center" ? skl::HAlign::kCenter : a == "right" ? skl::HAlign::kRight : skl::HAlign::kLeft;
+  f.valign = v == "top" ? skl::VAlign::kTop : v == "bottom" ? skl::VAlign::kBottom : skl::VAlign::kCenter;
+  f.wrap = e.Bool("wrap");
+  f.ellipsis = e.Bool("ellipsis", true);
+  return f;
+}
+
+// The animated picture of the image-effect object.
+class AnimatedImage final : public IVQAnimatedImage {
+ public:
+  void Release() override { delete this; }  // made with new by CreateAnimatedImage
+  BOOL LoadFromMemory(const BYTE* bytes, DWORD length, int, int, int, int, int) override {
+    skl::Decoded d = skl::DecodePicture(bytes, length);
+    if (d.frames.empty()) return FALSE;
+    picture_ = std::move(d);
+    return TRUE;
+  }
+  BOOL DrawFrame(UINT frame, HDC hdc, const RECT* rect, int alpha) override {
+    if (picture_.frames.empty() || !hdc || !rect) return FALSE;
+    const size_t index = frame == 0 ? 0 : (frame - 1) % picture_.frames.size();
+    platform::gfx::Canvas canvas(hdc);
+    if (!canvas.valid()) return FALSE;
+    if (!canvas.drawable()) return TRUE;
+    skl::Painter(canvas.cr()).Picture(*picture_.frames[index], *rect, std::clamp(alpha, 0, 255) / 255.0);
+    canvas.Touch(*rect);
+    return TRUE;
+  }
+  UINT GetFrameCount() override { return static_cast<UINT>(picture_.frames.size()); }
+  UINT GetFrameDelay(UINT frame) override {
+    if (picture_.delaysMs.empty()) return 0;
+    return picture_.delaysMs[(frame == 0 ? 0 : frame - 1) % picture_.delaysMs.size()];
+  }
+  SIZE GetSize() override {
+    if (picture_.frames.empty()) return SIZE{0, 0};
+    return SIZE{picture_.frames[0]->width(), picture_.frames[0]->height()};
+  }
+
+ private:
+  ~AnimatedImage() override = default;
+  skl::Decoded picture_;
+};
+
+class ImageEffect final : public IVQImageEffect {
+ public:
+  IVQAnimatedImage* CreateAnimatedImage() override { return new AnimatedImage(); }
+};
+
+}  // namespace
+
+CSKLImageCom::CSKLImageCom(std::u16string name, skl::PixmapPtr pixmap, int frames, skl::NineGrid grid)
+    : CSKLObjCom(101, std::move(name)),
+      pixmap_(std::move(pixmap)),
+      frames_(std::max(1, frames)),
+      grid_(grid) {}
+
+int CSKLImageCom::GetWidth() const {
+  return pixmap_ ? pixmap_->width() / frames_ : 0;
+}
+int CSKLImageCom::GetHeight() const {
+  return pixmap_ ? pixmap_->height() : 0;
+}
+
+void CSKLImageCom::Draw(skl::Painter& painter, const RECT& dst, int frame, double alpha) const {
+  if (!pixmap_) return;
+  const int w = GetWidth();
+  const int f = ((frame % frames_) + frames_) % frames_;
+  painter.Picture(*pixmap_, RECT{f * w, 0, (f + 1) * w, GetHeight()}, dst, alpha, &grid_);
+}
+
+BOOL CSKLImageListCom::AddBitmap(HBITMAP bitmap) {
+  skl::PixmapPtr p = skl::CopyOfBitmap(bitmap);
+  if (!p) return FALSE;
+  images_.push_back(std::move(p));
+  return TRUE;
+}
+
+SIZE CSKLImageListCom::GetImageSize(int index) const {
+  const skl::PixmapPtr* p = Get(index);
+  return p ? SIZE{(*p)->width(), (*p)->height()} : SIZE{0, 0};
+}
+
+const skl::PixmapPtr* CSKLImageListCom::Get(int index) const {
+  return index >= 0 && index < GetImageCount() ? &images_[index] : nullptr;
+}
+
+BOOL CSKLImageListCom::Draw(int index, HDC hdc, int x, int y) const {
+  const skl::PixmapPtr* p = Get(index);
+  if (!p) return FALSE;
+  platform::gfx::Canvas canvas(hdc);
+  if (!canvas.valid()) return FALSE;
+  if (!canvas.drawable()) return TRUE;
+  const RECT dst{x, y, x + (*p)->width(), y + (*p)->height()};
+  skl::Painter(canvas.cr()).Picture(**p, dst);
+  canvas.Touch(dst);
+  return TRUE;
+}
+
+CSKLRes::CSKLRes(std::unique_ptr<skl::FormFile> forms, std::unique_ptr<skl::ResourceFile> resources,
+                 std::string baseDir)
+    : forms_(std::move(forms)), resources_(std::move(resources)), baseDir_(std::move(baseDir)) {
+  LoadResources();
+}
+
+CSKLRes::~CSKLRes() = default;
+
+void CSKLRes::LoadResources() {
+  for (const auto& e : resources_->entries) {
+    if (e->element == "Image") {
+      const std::string file = e->Str("file");
+      skl::Decoded d = skl::DecodePictureFile(baseDir_ + file);
+      if (d.frames.empty()) {
+        skl::Log("image %s: cannot read \"%s\"; it is left out", platform::Utf16ToUtf8(e->caption).c_str(),
+                 (baseDir_ + file).c_str());
+        continue;
+      }
+      std::vector<int> m = e->Ints("margins");
+      skl::NineGrid grid;
+      if (m.size() == 4) grid = skl::NineGrid{m[0], m[1], m[2], m[3]};
+      objects_.push_back(std::make_unique<CSKLImageCom>(e->caption, d.frames[0], e->Int("frames", 1), grid));
+    } else if (e->element == "TextStyle") {
+      objects_.push_back(std::make_unique<CSKLTextStyleCom>(e->caption, TextFormatOf(*e)));
+    } else if (e->element == "ImageList") {
+      auto list = std::make_unique<CSKLImageListCom>(e->caption);
+      for (const std::string& name : [&] {
+             std::vector<std::string> names;
+             std::string all = e->Str("images"), cur;
+             for (char c : all + ",") {
+               if (c == ',') {
+                 if (!cur.empty()) names.push_back(cur);
+                 cur.clear();
+               } else if (c != ' ') {
+                 cur += c;
+               }
+             }
+             return names;
+           }()) {
+        if (CSKLImageCom* img = Image(platform::Utf8ToUtf16(name))) {
+          for (int f = 0; f < img->GetFrameCount(); ++f) {
+            const int w = img->GetWidth();
+            skl::PixmapPtr frame = platform::gfx::Pixmap::Create(w, img->GetHeight());
+            if (!frame) continue;
+            cairo_t* cr = cairo_create(frame->surface());
+            skl::Painter p(cr);
+            img->Draw(p, RECT{0, 0, w, img->GetHeight()}, f);
+            cairo_destroy(cr);
+            frame->Flush();
+            list->AddPixmap(frame);
+          }
+        } else {
+          skl::Log("image list %s: no image \"%s\"", platform::Utf16ToUtf8(e->caption).c_str(), name.c_str());
+        }
+      }
+      objects_.push_back(std::move(list));
+    } else if (e->element == "Menu") {
+      auto menu = std::make_unique<CSKLPopupMenuCom>(e->caption);
+      for (const auto& item : e->children) {
+        if (item->element == "Separator") menu->AddItem(0, u"");
+        if (item->element == "Item") menu->AddItem(static_cast<UINT>(item->Int("id")), item->Text("text"));
+      }
+      objects_.push_back(std::move(menu));
+    }
+  }
+}
+
+BOOL CSKLRes::GetSklVersion(LPWSTR buffer, int size) {
+  return CopyOut(forms_->version, buffer, size) ? TRUE : FALSE;
+}
+BOOL CSKLRes::GetSknVersion(LPWSTR buffer, int size) {
+  return CopyOut(resources_->version, buffer, size) ? TRUE : FALSE;
+}
+
+CSKLObjCom* CSKLRes::GetResObject(int type, LPCWSTR name) {
+  if (!name) return nullptr;
+  for (const auto& o : objects_)
+    if (o->GetType() == type && std::u16string_view(o->GetName()) == name) return o.get();
+  return nullptr;
+}
+
+CSKLObjCom* CSKLRes::AddResObject(int type, LPCWSTR name) {
+  if (!name || type != SKL_RES_IMAGELIST || GetResObject(type, name)) return nullptr;
+  objects_.push_back(std::make_unique<CSKLImageListCom>(name));
+  return objects_.back().get();
+}
+
+IVQImageEffect* CSKLRes::GetVqImageDll() {
+  static ImageEffect effect;
+  return &effect;
+}
+
+CSKLImageCom* CSKLRes::Image(std::u16string_view name) {
+  std::u16string n(name);
+  return static_cast<CSKLImageCom*>(GetResObject(SKL_RES_IMAGE, n.c_str()));
+}
+
+CSKLTextStyleCom* CSKLRes::TextStyle(std::u16string_view name) {
+  std::u16string n(name);
+  return static_cast<CSKLTextStyleCom*>(GetResObject(SKL_RES_TEXTSTYLE, n.c_str()));
+}
+
+std::unique_ptr<CSkinObjResBaseCom> CSKLRes::Instantiate(const skl::ObjectDef& def) {
+  std::unique_ptr<CSkinObjResBaseCom> object = skl::CurrentFactory().CreateControl(def.type);
+  if (!object) return nullptr;
+  skl::LoadContext ctx{this};
+  object->Load(def, ctx);
+  for (const auto& child : def.children) {
+    if (child->type == 0) continue;  // parts (items, columns, templates) the object read itself
+    object->AppendChild(Instantiate(*child));
+  }
+  return object;
+}
+
+CSkyloomCom* CSKLRes::CreateSkyloom(LPCWSTR name, HWND hwnd) {
+  if (!name) return nullptr;
+  const skl::ObjectDef* def = forms_->Find(name);
+  if (!def) {
+    skl::Log("no form \"%s\" in the skin", platform::Utf16ToUtf8(name).c_str());
+    return nullptr;
+  }
+  auto form = std::make_unique<CSkyloomCom>();
+  skl::LoadContext ctx{this};
+  form->Load(*def, ctx);
+  form->SetRect(RECT{0, 0, def->Int("width"), def->Int("height")}, nullptr, FALSE);
+  for (const auto& child : def->children)
+    if (child->type != 0) form->AppendChild(Instantiate(*child));
+  CSkyloomCom* raw = form.get();
+  if (hwnd) {
+    form->Bind(hwnd);
+    skl::WindowHost::Adopt(std::move(form));
+  } else {
+    windowless_.push_back(std::move(form));
+  }
+  return raw;
+}
+
+void CSKLRes::DestroySkyloom(CSkyloomCom* form) {
+  auto it =
+      std::find_if(windowless_.begin(), windowless_.end(), [form](const auto& f) { return f.get() == form; });
+  if (it != windowless_.end()) windowless_.erase(it);
+}

@@ -1,0 +1,149 @@
+// Resources of an opened skin: named images (101), text styles (102), image lists (136) and
+// pop-up menus (90018), the forms of the form file, and the animated-image factory.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/skin/skl_image.h"
+#include "platform/skin/skl_paint.h"
+
+class CSkyloomCom;
+class CSkinObjResBaseCom;
+class CSKLControlFactoryCom;
+
+namespace skl {
+struct FormFile;
+struct ResourceFile;
+struct ObjectDef;
+}  // namespace skl
+
+// A resource object of the skin.
+class CSKLObjCom {
+ public:
+  CSKLObjCom(int type, std::u16string name) : type_(type), name_(std::move(name)) {}
+  virtual ~CSKLObjCom() = default;
+  CSKLObjCom(const CSKLObjCom&) = delete;
+  CSKLObjCom& operator=(const CSKLObjCom&) = delete;
+  int GetType() const { return type_; }
+  LPCWSTR GetName() const { return name_.c_str(); }
+
+ private:
+  int type_;
+  std::u16string name_;
+};
+
+// A named picture: one frame, or a horizontal strip of equal frames; margins keep the corners
+// unstretched when it fills a larger rectangle.
+class CSKLImageCom : public CSKLObjCom {
+ public:
+  CSKLImageCom(std::u16string name, skl::PixmapPtr pixmap, int frames, skl::NineGrid grid);
+  int GetWidth() const;  // of one frame
+  int GetHeight() const;
+  int GetFrameCount() const { return frames_; }
+  const skl::PixmapPtr& pixmap() const { return pixmap_; }
+  const skl::NineGrid& grid() const { return grid_; }
+  // Draws frame `frame` filling `dst`.
+  void Draw(skl::Painter& painter, const RECT& dst, int frame = 0, double alpha = 1.0) const;
+
+ private:
+  skl::PixmapPtr pixmap_;
+  int frames_;
+  skl::NineGrid grid_;
+};
+
+// A text style: face, pixel size, colour, weight and alignment.
+class CSKLTextStyleCom : public CSKLObjCom {
+ public:
+  CSKLTextStyleCom(std::u16string name, skl::TextFormat format)
+      : CSKLObjCom(102, std::move(name)), format_(format) {}
+  const skl::TextFormat& format() const { return format_; }
+
+ private:
+  skl::TextFormat format_;
+};
+
+// A list of equally treated bitmaps (frames of an animation, for example).
+class CSKLImageListCom : public CSKLObjCom {
+ public:
+  explicit CSKLImageListCom(std::u16string name) : CSKLObjCom(136, std::move(name)) {}
+  void DeleteImageList() { images_.clear(); }
+  // The list keeps a copy of the bitmap's pixels; the caller still owns the bitmap.
+  BOOL AddBitmap(HBITMAP bitmap);
+  void AddPixmap(skl::PixmapPtr pixmap) {
+    if (pixmap) images_.push_back(std::move(pixmap));
+  }
+  int GetImageCount() const { return static_cast<int>(images_.size()); }
+  SIZE GetImageSize(int index) const;
+  const skl::PixmapPtr* Get(int index) const;
+  BOOL Draw(int index, HDC hdc, int x, int y) const;
+
+ private:
+  std::vector<skl::PixmapPtr> images_;
+};
+
+// An animated picture (GIF frames, or a still picture as one frame), made by the image-effect
+// object. Released with Release().
+class IVQAnimatedImage {
+ public:
+  virtual void Release() = 0;
+  // The five numbers are taken as given by the programs and have no effect on decoding.
+  virtual BOOL LoadFromMemory(const BYTE* bytes, DWORD length, int a, int b, int c, int d, int e) = 0;
+  // Draws frame `frame` (1-based, 0 = the first) into `rect`, stretched, at `alpha` (0-255).
+  virtual BOOL DrawFrame(UINT frame, HDC hdc, const RECT* rect, int alpha = 255) = 0;
+  virtual UINT GetFrameCount() = 0;
+  virtual UINT GetFrameDelay(UINT frame) = 0;
+  virtual SIZE GetSize() = 0;
+
+ protected:
+  virtual ~IVQAnimatedImage() = default;
+};
+
+class IVQImageEffect {
+ public:
+  virtual IVQAnimatedImage* CreateAnimatedImage() = 0;
+
+ protected:
+  virtual ~IVQImageEffect() = default;
+};
+
+// An opened skin.
+class CSKLRes {
+ public:
+  CSKLRes(std::unique_ptr<skl::FormFile> forms, std::unique_ptr<skl::ResourceFile> resources,
+          std::string baseDir);
+  ~CSKLRes();
+  CSKLRes(const CSKLRes&) = delete;
+  CSKLRes& operator=(const CSKLRes&) = delete;
+
+  BOOL GetSklVersion(LPWSTR buffer, int size);
+  BOOL GetSknVersion(LPWSTR buffer, int size);
+
+  // Creates the form `name` and binds it to `hwnd` (sizing the window to the form); a null
+  // window gives a form that draws only through DrawCurrentLayerEx. Null for an unknown name.
+  CSkyloomCom* CreateSkyloom(LPCWSTR name, HWND hwnd);
+  // Destroys a form made without a window (a bound form goes with its window).
+  void DestroySkyloom(CSkyloomCom* form);
+
+  // A resource by type and name, or null. Type 90018 gives the pop-up menu of that name.
+  CSKLObjCom* GetResObject(int type, LPCWSTR name);
+  // Adds an empty resource (type 136, an image list) under a new name; null when the name exists
+  // or the type cannot be added.
+  CSKLObjCom* AddResObject(int type, LPCWSTR name);
+  IVQImageEffect* GetVqImageDll();
+
+  // Library internals.
+  CSKLImageCom* Image(std::u16string_view name);
+  CSKLTextStyleCom* TextStyle(std::u16string_view name);
+  std::unique_ptr<CSkinObjResBaseCom> Instantiate(const skl::ObjectDef& def);
+
+ private:
+  void LoadResources();
+
+  std::unique_ptr<skl::FormFile> forms_;
+  std::unique_ptr<skl::ResourceFile> resources_;
+  std::string baseDir_;
+  std::vector<std::unique_ptr<CSKLObjCom>> objects_;
+  std::vector<std::unique_ptr<CSkyloomCom>> windowless_;
+};

@@ -1,0 +1,1000 @@
+// The show-rich-edit and the editable rich edit. Both lay their content out with Pango: text
+// runs carry their own font and colour, pictures (emoticons, image cells) are shapes of their size
+// in the text, drawn over the laid-out text.
+#include "platform/skin/skl_richedit.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+
+#include "platform/display/display.h"
+#include "platform/gfx/fonts.h"
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_log.h"
+#include "platform/skin/skl_res.h"
+#include "platform/skin/skl_skinfile.h"
+#include "platform/win/resources.h"
+#include "platform/win/window.h"
+#include "platform/win/wstr.h"
+
+namespace skl {
+using platform::gfx::CairoPtr;
+
+namespace {
+
+constexpr int kEmoticonResourceBase = 1300;
+constexpr int kStandInSize = 24;
+constexpr int kPad = 4;
+constexpr int kBarWidth = 6;
+constexpr int kWheelStep = 40;
+constexpr int kCaretSlot = 1;
+constexpr int kAnimationSlot = 2;
+constexpr UINT kAnimationMs = 100;
+constexpr char16_t kObject = u'\uFFFC';
+constexpr double kPi = 3.14159265358979323846;
+
+int W(const RECT& r) {
+  return r.right - r.left;
+}
+int H(const RECT& r) {
+  return r.bottom - r.top;
+}
+
+std::vector<uint8_t> ResourceBytes(HMODULE module, UINT id, LPCWSTR type) {
+  if (!module) return {};
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  if (!found) return {};
+  HGLOBAL data = LoadResource(module, found);
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(data));
+  const DWORD size = SizeofResource(module, found);
+  if (!bytes || size == 0) return {};
+  return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+std::shared_ptr<RichPicture> PictureOf(const std::vector<uint8_t>& bytes, bool animated) {
+  Decoded d = DecodePicture(bytes.data(), bytes.size());
+  if (d.frames.empty()) return nullptr;
+  auto pic = std::make_shared<RichPicture>();
+  pic->frames = animated ? d.frames : std::vector<PixmapPtr>{d.frames[0]};
+  pic->delaysMs = d.delaysMs;
+  pic->width = d.frames[0]->width();
+  pic->height = d.frames[0]->height();
+  return pic;
+}
+
+// A drawn face where the image module lacks the picture, so an emoticon never disappears.
+std::shared_ptr<RichPicture> StandIn(int size) {
+  auto pic = std::make_shared<RichPicture>();
+  PixmapPtr p = platform::gfx::Pixmap::Create(size, size);
+  if (p) {
+    CairoPtr cr(cairo_create(p->surface()));
+    const double c = size / 2.0, r = size / 2.0 - 1.5;
+    cairo_arc(cr.get(), c, c, r, 0, 2 * kPi);
+    SetSourceArgb(cr.get(), 0xFFFFD34D);
+    cairo_fill_preserve(cr.get());
+    SetSourceArgb(cr.get(), 0xFFC98A00);
+    cairo_set_line_width(cr.get(), 1);
+    cairo_stroke(cr.get());
+    cairo_arc(cr.get(), c - r * 0.35, c - r * 0.2, r * 0.12, 0, 2 * kPi);
+    cairo_arc(cr.get(), c + r * 0.35, c - r * 0.2, r * 0.12, 0, 2 * kPi);
+    SetSourceArgb(cr.get(), 0xFF5A3E00);
+    cairo_fill(cr.get());
+    cairo_arc(cr.get(), c, c + r * 0.05, r * 0.5, 0.2 * kPi, 0.8 * kPi);
+    cairo_stroke(cr.get());
+    cr.reset();
+    p->Flush();
+    pic->frames.push_back(p);
+  }
+  pic->width = pic->height = size;
+  return pic;
+}
+
+RichFormat FormatOf(const CHARFORMATW* cf, const RichFormat& base) {
+  RichFormat f = base;
+  if (!cf) return f;
+  if (cf->dwMask & CFM_FACE) {
+    size_t n = 0;
+    while (n < 32 && cf->szFaceName[n]) ++n;
+    if (n) f.face.assign(cf->szFaceName, n);
+  }
+  if ((cf->dwMask & CFM_SIZE) && cf->yHeight > 0) f.pixelSize = std::max<int>(6, cf->yHeight / 15);
+  if (cf->dwMask & CFM_COLOR) f.color = ArgbOf(cf->crTextColor);
+  if (cf->dwMask & CFM_BOLD) f.bold = (cf->dwEffects & CFE_BOLD) != 0;
+  if (cf->dwMask & CFM_ITALIC) f.italic = (cf->dwEffects & CFE_ITALIC) != 0;
+  if (cf->dwMask & CFM_UNDERLINE) f.underline = (cf->dwEffects & CFE_UNDERLINE) != 0;
+  return f;
+}
+
+}  // namespace
+
+// ---- tokens and emoticon pictures ----
+
+std::u16string TokenFor(int code) {
+  return u"【/" + platform::Utf8ToUtf16(std::to_string(code)) + u"】";
+}
+
+std::vector<std::pair<std::u16string, int>> SplitTokens(std::u16string_view text) {
+  std::vector<std::pair<std::u16string, int>> out;
+  std::u16string plain;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'【' && i + 1 < text.size() && text[i + 1] == u'/') {
+      size_t j = i + 2;
+      int code = 0;
+      while (j < text.size() && text[j] >= u'0' && text[j] <= u'9' && j - i < 10)
+        code = code * 10 + (text[j++] - u'0');
+      if (j > i + 2 && j < text.size() && text[j] == u'】') {
+        if (!plain.empty()) out.emplace_back(std::move(plain), -1);
+        plain.clear();
+        out.emplace_back(u"", code);
+        i = j + 1;
+        continue;
+      }
+    }
+    plain += text[i++];
+  }
+  if (!plain.empty()) out.emplace_back(std::move(plain), -1);
+  return out;
+}
+
+void EmoticonSource::AddSet(int set, int firstCode, int count) {
+  if (count <= 0) return;
+  sets_.push_back(Set{set, firstCode, count});
+}
+
+bool EmoticonSource::Knows(int code) const {
+  return std::any_of(sets_.begin(), sets_.end(),
+                     [code](const Set& s) { return code >= s.first && code < s.first + s.count; });
+}
+
+std::shared_ptr<RichPicture> EmoticonSource::Picture(int code) {
+  if (code < 0) return nullptr;
+  for (const auto& [c, pic] : cache_)
+    if (c == code) return pic;
+  std::shared_ptr<RichPicture> pic;
+  const UINT id = static_cast<UINT>(kEmoticonResourceBase + code);
+  std::vector<uint8_t> bytes = ResourceBytes(module_, id, u"PNG");
+  if (bytes.empty()) bytes = ResourceBytes(module_, id, u"GIF");
+  if (!bytes.empty()) pic = PictureOf(bytes, true);
+  if (!pic) pic = StandIn(kStandInSize);
+  pic->code = code;
+  cache_.emplace_back(code, pic);
+  return pic;
+}
+
+// ---- layout of a block of runs ----
+
+// One paragraph (a display line, or the whole input) laid out at a width.
+class RichBlock {
+ public:
+  void Build(const std::vector<RichRun>& runs, int width) {
+    runs_ = &runs;
+    layout_.reset(pango_layout_new(platform::gfx::ThreadPangoContext()));
+    std::string utf8;
+    PangoAttrList* attrs = pango_attr_list_new();
+    unitBytes_.clear();
+    runBytes_.clear();
+    for (const RichRun& run : runs) {
+      const int start = static_cast<int>(utf8.size());
+      const std::u16string text = run.picture ? std::u16string(1, kObject) : run.text;
+      for (size_t i = 0; i < text.size(); ++i) {
+        unitBytes_.push_back(static_cast<int>(utf8.size()));
+        const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size();
+        utf8 += platform::Utf16ToUtf8(std::u16string_view(text).substr(i, pair ? 2 : 1));
+        if (pair) unitBytes_.push_back(static_cast<int>(utf8.size()));
+        if (pair) ++i;
+      }
+      const int end = static_cast<int>(utf8.size());
+      runBytes_.emplace_back(start, end);
+      if (end == start) continue;
+      auto add = [&](PangoAttribute* a) {
+        a->start_index = start;
+        a->end_index = end;
+        pango_attr_list_insert(attrs, a);
+      };
+      if (run.picture) {
+        PangoRectangle logical{0, -run.picture->height * PANGO_SCALE, (run.picture->width + 2) * PANGO_SCALE,
+                               run.picture->height * PANGO_SCALE};
+        add(pango_attr_shape_new(&logical, &logical));
+        continue;
+      }
+      const RichFormat& f = run.format;
+      add(pango_attr_family_new(FontFamiliesFor(f.face).c_str()));
+      add(pango_attr_size_new_absolute(std::max(1, f.pixelSize) * PANGO_SCALE));
+      add(pango_attr_weight_new(f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL));
+      add(pango_attr_style_new(f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL));
+      add(pango_attr_foreground_new(((f.color >> 16) & 0xFF) * 257, ((f.color >> 8) & 0xFF) * 257,
+                                    (f.color & 0xFF) * 257));
+      if (f.underline || run.link) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (f.rise) add(pango_attr_rise_new(f.rise * PANGO_SCALE));
+    }
+    unitBytes_.push_back(static_cast<int>(utf8.size()));
+    pango_layout_set_text(layout_.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+    pango_layout_set_attributes(layout_.get(), attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_width(layout_.get(), std::max(1, width) * PANGO_SCALE);
+    pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_spacing(layout_.get(), 2 * PANGO_SCALE);
+  }
+
+  int Height() const {
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout_.get(), &w, &h);
+    return std::max(h, 14);
+  }
+
+  void Draw(cairo_t* cr, double x, double y, int tick) const {
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout_.get());
+    for (size_t i = 0; i < runs_->size(); ++i) {
+      const RichRun& run = (*runs_)[i];
+      if (!run.picture) continue;
+      const RECT r = RunRect(static_cast<int>(i), x, y);
+      const RichPicture& pic = *run.picture;
+      Painter painter(cr);
+      if (!pic.frames.empty()) {
+        painter.Picture(*pic.frames[tick % pic.frames.size()], r);
+      } else {
+        painter.FrameRound(r, 2, 0x60808080);
+      }
+      if (!pic.overlay.empty()) painter.Picture(*pic.overlay[tick % pic.overlay.size()], r);
+    }
+  }
+
+  // A run's rectangle with the block's origin at (x, y); pictures get their own size.
+  RECT RunRect(int run, double x, double y) const {
+    const auto [start, end] = runBytes_[run];
+    PangoRectangle a, b;
+    pango_layout_index_to_pos(layout_.get(), start, &a);
+    pango_layout_index_to_pos(layout_.get(), end > start ? end - 1 : start, &b);
+    const RichRun& r = (*runs_)[run];
+    const int left = static_cast<int>(x + a.x / PANGO_SCALE);
+    const int top = static_cast<int>(y + a.y / PANGO_SCALE);
+    if (r.picture) {
+      const int bottom = static_cast<int>(y + (a.y + a.height) / PANGO_SCALE);
+      return RECT{left + 1, bottom - r.picture->height, left + 1 + r.picture->width, bottom};
+    }
+    const int right = static_cast<int>(x + (b.x + b.width) / PANGO_SCALE);
+    return RECT{left, top, std::max(left, right), static_cast<int>(y + (b.y + b.height) / PANGO_SCALE)};
+  }
+
+  // The run under a point relative to the block's origin; -1 for none.
+  int RunAt(int x, int y) const {
+    int index = 0, trailing = 0;
+    if (!pango_layout_xy_to_index(layout_.get(), x * PANGO_SCALE, y * PANGO_SCALE, &index, &trailing))
+      return -1;
+    for (size_t i = 0; i < runBytes_.size(); ++i)
+      if (index >= runBytes_[i].first && index < runBytes_[i].second) return static_cast<int>(i);
+    return -1;
+  }
+
+  // UTF-16 unit index nearest a point, and the caret rectangle of a unit index.
+  int UnitAt(int x, int y) const {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout_.get(), x * PANGO_SCALE, y * PANGO_SCALE, &index, &trailing);
+    int unit = 0;
+    for (size_t i = 0; i < unitBytes_.size(); ++i)
+      if (unitBytes_[i] <= index) unit = static_cast<int>(i);
+    return std::min<int>(unit + trailing, static_cast<int>(unitBytes_.size()) - 1);
+  }
+  RECT CaretRect(int unit, double x, double y) const {
+    const int byte = unitBytes_[std::clamp<size_t>(unit, 0, unitBytes_.size() - 1)];
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout_.get(), byte, &strong, nullptr);
+    const int left = static_cast<int>(x + strong.x / PANGO_SCALE);
+    const int top = static_cast<int>(y + strong.y / PANGO_SCALE);
+    return RECT{left, top, left + 1, top + std::max(12, strong.height / PANGO_SCALE)};
+  }
+
+ private:
+  struct LayoutUnref {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+  };
+  std::unique_ptr<PangoLayout, LayoutUnref> layout_;
+  const std::vector<RichRun>* runs_ = nullptr;
+  std::vector<int> unitBytes_;
+  std::vector<std::pair<int, int>> runBytes_;
+};
+
+}  // namespace skl
+
+// The controls below use the helpers above freely.
+using namespace skl;  // NOLINT
+
+// ---- show-rich-edit ----
+
+class CSKLShowRichEditCom::Layout {
+ public:
+  std::vector<RichBlock> blocks;
+  std::vector<int> tops;  // of each line in content coordinates
+  int width = -1;
+  bool dirty = true;
+};
+
+CSKLShowRichEditCom::CSKLShowRichEditCom()
+    : CSKLControlBaseCom(SKL_TYPE_SHOWRICHEDIT), layout_(std::make_unique<Layout>()) {}
+CSKLShowRichEditCom::~CSKLShowRichEditCom() = default;
+
+void CSKLShowRichEditCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
+  CSKLControlBaseCom::Load(def, ctx);
+  lineLimit_ = def.Int("lineLimit", 0);
+}
+
+void CSKLShowRichEditCom::SetLineLimit(int lines) {
+  lineLimit_ = std::max(0, lines);
+}
+
+void CSKLShowRichEditCom::BeginLine() {
+  inLine_ = true;
+}
+
+void CSKLShowRichEditCom::AppendRun(LPCWSTR text, COLORREF color, BOOL bold, BOOL italic, BOOL link,
+                                    DWORD value, SklLinkCallback callback, int rise, int sizeDelta,
+                                    LPCWSTR face) {
+  std::function<void(DWORD)> cb;
+  if (callback) cb = callback;
+  RichRun run;
+  run.text = text ? text : u"";
+  run.format.color = skl::ArgbOf(color);
+  run.format.bold = bold != 0;
+  run.format.italic = italic != 0;
+  run.format.face = face && *face ? face : u"宋体";
+  run.format.pixelSize = std::max(6, (180 + sizeDelta) / 15);
+  run.format.rise = rise / 15;
+  run.link = link != 0;
+  run.linkValue = value;
+  run.linkCallback = std::move(cb);
+  if (!run.text.empty()) pending_.push_back(std::move(run));
+}
+
+void CSKLShowRichEditCom::AppendLinkRun(LPCWSTR text, COLORREF color, std::function<void(DWORD)> callback,
+                                        DWORD value, int rise, int sizeDelta, LPCWSTR face) {
+  AppendRun(text, color, FALSE, FALSE, TRUE, value, nullptr, rise, sizeDelta, face);
+  if (!pending_.empty()) pending_.back().linkCallback = std::move(callback);
+}
+
+void CSKLShowRichEditCom::AppendTextWithEmoticons(LPCWSTR text, const CHARFORMATW* format, int) {
+  if (!text) return;
+  const skl::RichFormat f = skl::FormatOf(format, skl::RichFormat{});
+  for (auto& [plain, code] : skl::SplitTokens(text)) {
+    RichRun run;
+    run.format = f;
+    if (code >= 0 && emoticons_.Knows(code)) {
+      run.picture = emoticons_.Picture(code);
+    } else {
+      run.text = code >= 0 ? skl::TokenFor(code) : plain;
+    }
+    pending_.push_back(std::move(run));
+  }
+}
+
+void CSKLShowRichEditCom::AppendText(LPCWSTR text) {
+  if (!text || !*text) return;
+  RichRun run;
+  run.text = text;
+  pending_.push_back(std::move(run));
+}
+
+void CSKLShowRichEditCom::AppendEmoticon(int code) {
+  RichRun run;
+  run.picture = emoticons_.Picture(code);
+  if (run.picture) pending_.push_back(std::move(run));
+}
+
+void CSKLShowRichEditCom::EndLine() {
+  inLine_ = false;
+  const bool follow = scroll_.AtEnd();
+  lines_.push_back(std::move(pending_));
+  pending_.clear();
+  if (lineLimit_ > 0 && static_cast<int>(lines_.size()) > lineLimit_)
+    lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - lineLimit_));
+  layout_->dirty = true;
+  Relayout();
+  if (follow && !locked_) scroll_.pos = scroll_.Max();
+  Invalidate();
+}
+
+void CSKLShowRichEditCom::AppendTipLine(int imageId, LPCWSTR text, COLORREF color, LPCWSTR face) {
+  BeginLine();
+  InsertImageById(imageId, FALSE);
+  AppendRun(text, color, FALSE, FALSE, FALSE, 0, nullptr, 0, 0, face);
+  EndLine();
+}
+
+void CSKLShowRichEditCom::InsertImageById(int id, BOOL newLine) {
+  std::vector<uint8_t> bytes = skl::ResourceBytes(imageModule_, static_cast<UINT>(id), u"PNG");
+  std::shared_ptr<skl::RichPicture> pic = bytes.empty() ? nullptr : skl::PictureOf(bytes, false);
+  if (!pic) pic = skl::StandIn(16);
+  RichRun run;
+  run.picture = pic;
+  if (newLine && !pending_.empty()) EndLine();
+  pending_.push_back(std::move(run));
+}
+
+void CSKLShowRichEditCom::InsertStaticImage(LPCWSTR path, const ImageSource& source) {
+  if (!path || !source) return;
+  if (auto pic = skl::PictureOf(source(path), false)) {
+    RichRun run;
+    run.picture = pic;
+    pending_.push_back(std::move(run));
+  }
+}
+
+void CSKLShowRichEditCom::InsertAnimatedImage(LPCWSTR path, const ImageSource& source) {
+  if (!path || !source) return;
+  if (auto pic = skl::PictureOf(source(path), true)) {
+    RichRun run;
+    run.picture = pic;
+    pending_.push_back(std::move(run));
+    if (pic->frames.size() > 1) StartAnimationTimer();
+  }
+}
+
+int CSKLShowRichEditCom::InsertImageCell(int, int rise, int width, int height, int, int) {
+  if (width <= 0 || height <= 0) return -1;
+  auto pic = std::make_shared<skl::RichPicture>();
+  pic->width = width;
+  pic->height = height;
+  RichRun run;
+  run.picture = pic;
+  run.format.rise = rise;
+  pending_.push_back(std::move(run));
+  cells_.push_back(pic);
+  return static_cast<int>(cells_.size()) - 1;
+}
+
+BOOL CSKLShowRichEditCom::FillImageCell(int cell, const BYTE* bytes, DWORD length, LPCWSTR) {
+  if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !bytes) return FALSE;
+  skl::Decoded d = skl::DecodePicture(bytes, length);
+  if (d.frames.empty()) return FALSE;
+  cells_[cell]->frames = d.frames;
+  if (d.frames.size() > 1) StartAnimationTimer();
+  layout_->dirty = true;
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CSKLShowRichEditCom::SetCellPicture(int cell, HMODULE module, UINT id, LPCWSTR type) {
+  if (cell < 0 || cell >= static_cast<int>(cells_.size())) return FALSE;
+  std::vector<uint8_t> bytes = skl::ResourceBytes(module, id, type ? type : u"PNG");
+  return bytes.empty() ? FALSE : FillImageCell(cell, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr);
+}
+
+BOOL CSKLShowRichEditCom::SetCellFrames(int cell, const SKLFrameRecord* frames, int count) {
+  if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !frames || count <= 0) return FALSE;
+  std::vector<skl::PixmapPtr> out;
+  for (int i = 0; i < count; ++i) {
+    auto bytes =
+        skl::ResourceBytes(frames[i].module, frames[i].id, frames[i].type[0] ? frames[i].type : u"PNG");
+    skl::Decoded d = skl::DecodePicture(bytes.data(), bytes.size());
+    if (!d.frames.empty()) out.push_back(d.frames[0]);
+  }
+  if (out.empty()) return FALSE;
+  cells_[cell]->frames = std::move(out);
+  StartAnimationTimer();
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CSKLShowRichEditCom::SetCellStarFrames(int cell, const SKLFrameRecord* frames, int count) {
+  if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !frames || count <= 0) return FALSE;
+  std::vector<skl::PixmapPtr> out;
+  for (int i = 0; i < count; ++i) {
+    auto bytes =
+        skl::ResourceBytes(frames[i].module, frames[i].id, frames[i].type[0] ? frames[i].type : u"PNG");
+    skl::Decoded d = skl::DecodePicture(bytes.data(), bytes.size());
+    if (!d.frames.empty()) out.push_back(d.frames[0]);
+  }
+  if (out.empty()) return FALSE;
+  cells_[cell]->overlay = std::move(out);
+  StartAnimationTimer();
+  Invalidate();
+  return TRUE;
+}
+
+void CSKLShowRichEditCom::StartAnimationTimer() {
+  SetTimerSlot(kAnimationSlot, kAnimationMs);
+}
+
+void CSKLShowRichEditCom::OnTimer(int slot) {
+  if (slot != kAnimationSlot) return;
+  if (!IsShownInWindow()) return;
+  ++animationTick_;
+  Invalidate();
+}
+
+void CSKLShowRichEditCom::Relayout() {
+  const RECT r = GetRect();
+  const int width = std::max(10, W(r) - 2 * kPad - kBarWidth);
+  if (!layout_->dirty && layout_->width == width && layout_->blocks.size() == lines_.size()) return;
+  layout_->blocks.clear();
+  layout_->tops.clear();
+  layout_->blocks.resize(lines_.size());
+  int y = 0;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    layout_->blocks[i].Build(lines_[i], width);
+    layout_->tops.push_back(y);
+    y += layout_->blocks[i].Height() + 4;
+  }
+  layout_->width = width;
+  layout_->dirty = false;
+  scroll_.content = y + kPad;
+  scroll_.view = H(r);
+  scroll_.Clamp();
+}
+
+void CSKLShowRichEditCom::OnRectChanged() {
+  layout_->dirty = true;
+  Relayout();
+}
+
+void CSKLShowRichEditCom::NotifyScroll(int mode) {
+  SKLRichEditNotify n{SKL_RN_SCROLLSTATE, this, mode, scroll_.AtEnd() ? 0 : 1};
+  Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
+}
+
+void CSKLShowRichEditCom::Scroll(int mode) {
+  Relayout();
+  if (mode == 1 || (!locked_ && mode == 3 && scroll_.pos >= scroll_.Max() - 1)) {
+    scroll_.pos = scroll_.Max();
+  }
+  // EndLine already followed the end for a reader at the end; mode 3 keeps a reader who scrolled up.
+  Invalidate();
+  NotifyScroll(mode);
+}
+
+void CSKLShowRichEditCom::ScrollToEnd() {
+  Relayout();
+  scroll_.pos = scroll_.Max();
+  Invalidate();
+  NotifyScroll(1);
+}
+
+void CSKLShowRichEditCom::SetScreenLock(BOOL locked) {
+  if ((locked != 0) == locked_) return;
+  locked_ = locked != 0;
+  SKLRichEditNotify n{SKL_RN_SCREENLOCK, this, locked_ ? 1 : 0, 0};
+  Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
+}
+
+void CSKLShowRichEditCom::Clear() {
+  lines_.clear();
+  pending_.clear();
+  cells_.clear();
+  scroll_.pos = 0;
+  layout_->dirty = true;
+  Relayout();
+  Invalidate();
+}
+
+std::u16string CSKLShowRichEditCom::GetLineText(int index) const {
+  std::u16string out;
+  if (index < 0 || index >= GetLineCount()) return out;
+  for (const RichRun& run : lines_[index])
+    out += run.picture ? (run.picture->code >= 0 ? skl::TokenFor(run.picture->code) : u" ") : run.text;
+  return out;
+}
+
+const std::vector<RichRun>& CSKLShowRichEditCom::GetLineRuns(int index) const {
+  static const std::vector<RichRun> none;
+  return index >= 0 && index < GetLineCount() ? lines_[index] : none;
+}
+
+RECT CSKLShowRichEditCom::GetRunRect(int line, int run) {
+  Relayout();
+  if (line < 0 || line >= GetLineCount() || run < 0 || run >= static_cast<int>(lines_[line].size()))
+    return RECT{0, 0, 0, 0};
+  const RECT r = GetRect();
+  const RECT rr =
+      layout_->blocks[line].RunRect(run, r.left + kPad, r.top + kPad + layout_->tops[line] - scroll_.pos);
+  if (rr.bottom <= r.top || rr.top >= r.bottom) return RECT{0, 0, 0, 0};
+  return rr;
+}
+
+bool CSKLShowRichEditCom::OnWheel(int delta) {
+  Relayout();
+  if (scroll_.Max() <= 0) return false;
+  scroll_.pos -= delta * kWheelStep / 120;
+  scroll_.Clamp();
+  Invalidate();
+  NotifyScroll(3);
+  return true;
+}
+
+bool CSKLShowRichEditCom::OnKeyDown(UINT vk, bool, bool) {
+  constexpr UINT kScrollLock = 0x91;
+  if (vk == kScrollLock) {
+    SetScreenLock(!locked_);
+    return true;
+  }
+  if (vk == VK_END) {
+    ScrollToEnd();
+    return true;
+  }
+  return false;
+}
+
+void CSKLShowRichEditCom::OnMouseDown(POINT pt) {
+  const RECT r = GetRect();
+  if (pt.x >= r.right - kBarWidth - 2 && scroll_.Max() > 0) {
+    dragFrom_ = pt.y;
+    dragPos_ = scroll_.pos;
+  } else {
+    dragFrom_ = -1;
+  }
+}
+
+void CSKLShowRichEditCom::OnMouseMove(POINT pt, bool pressed) {
+  if (!pressed || dragFrom_ < 0) return;
+  const RECT r = GetRect();
+  const int travel = std::max(1, H(r) - 16);
+  scroll_.pos = dragPos_ + (pt.y - dragFrom_) * scroll_.Max() / travel;
+  scroll_.Clamp();
+  Invalidate();
+}
+
+void CSKLShowRichEditCom::OnMouseUp(POINT pt, bool inside) {
+  if (dragFrom_ >= 0) {
+    dragFrom_ = -1;
+    NotifyScroll(3);
+    return;
+  }
+  if (!inside) return;
+  Relayout();
+  const RECT r = GetRect();
+  const int y = pt.y - r.top - kPad + scroll_.pos;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const int top = layout_->tops[i];
+    if (y < top || y >= top + layout_->blocks[i].Height()) continue;
+    const int run = layout_->blocks[i].RunAt(pt.x - r.left - kPad, y - top);
+    if (run < 0) return;
+    const RichRun& hit = lines_[i][run];
+    if (!hit.link) return;
+    if (hit.linkCallback) {
+      // The callback may change the display: call a copy.
+      auto cb = hit.linkCallback;
+      cb(hit.linkValue);
+    } else {
+      const std::u16string text = hit.text;
+      SKLRichEditNotify n{SKL_RN_LINKTEXT, this, reinterpret_cast<LPARAM>(text.c_str()), 0};
+      Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
+    }
+    return;
+  }
+}
+
+void CSKLShowRichEditCom::PaintContent(skl::PaintContext& ctx) {
+  Relayout();
+  skl::Painter& p = ctx.painter;
+  const RECT r = GetRect();
+  p.Save();
+  p.Clip(r);
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const int top = r.top + kPad + layout_->tops[i] - scroll_.pos;
+    const int h = layout_->blocks[i].Height();
+    if (top + h < r.top || top > r.bottom) continue;
+    layout_->blocks[i].Draw(p.cr(), r.left + kPad, top, animationTick_);
+  }
+  p.Restore();
+  if (scroll_.Max() > 0) {
+    const RECT track{r.right - kBarWidth, r.top, r.right, r.bottom};
+    const int th = std::max(16, H(track) * scroll_.view / std::max(1, scroll_.content));
+    const int ty = track.top + (H(track) - th) * scroll_.pos / scroll_.Max();
+    p.FillRound(track, kBarWidth / 2.0, 0x22000000);
+    p.FillRound(RECT{track.left, ty, track.right, ty + th}, kBarWidth / 2.0, 0x99808080);
+  }
+}
+
+// ---- editable rich edit ----
+
+class CSKLRichEditCom::Layout {
+ public:
+  RichBlock block;
+  std::vector<RichRun> runs;  // one per item, so unit index = item index
+  bool dirty = true;
+  int width = -1;
+};
+
+CSKLRichEditCom::CSKLRichEditCom()
+    : CSKLControlBaseCom(SKL_TYPE_RICHEDIT), layout_(std::make_unique<Layout>()) {}
+CSKLRichEditCom::~CSKLRichEditCom() = default;
+
+void CSKLRichEditCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
+  CSKLControlBaseCom::Load(def, ctx);
+  format_.color = def.Color("color", 0xFF222222);
+  format_.pixelSize = def.Int("size", 12);
+  limit_ = def.Int("limit", 0);
+}
+
+void CSKLRichEditCom::SetDefaultCharFormat(const CHARFORMATW& format) {
+  format_ = skl::FormatOf(&format, format_);
+  layout_->dirty = true;
+  Invalidate();
+}
+
+std::u16string CSKLRichEditCom::GetTokenText() const {
+  std::u16string out;
+  for (const Item& item : items_) {
+    if (item.ch) {
+      out += item.ch;
+    } else {
+      out += skl::TokenFor(item.code);
+    }
+  }
+  return out;
+}
+
+int CSKLRichEditCom::GetTokenText(LPWSTR buffer, int size) const {
+  if (!buffer || size <= 0) return 0;
+  const std::u16string text = GetTokenText();
+  const int n = std::min<int>(static_cast<int>(text.size()), size - 1);
+  std::copy(text.begin(), text.begin() + n, buffer);
+  buffer[n] = 0;
+  return n;
+}
+
+void CSKLRichEditCom::SetTokenText(LPCWSTR text) {
+  items_.clear();
+  caret_ = anchor_ = 0;
+  if (text) {
+    for (auto& [plain, code] : skl::SplitTokens(text)) {
+      if (code >= 0 && emoticons_.Knows(code)) {
+        items_.push_back(Item{0, code});
+      } else {
+        for (char16_t c : code >= 0 ? skl::TokenFor(code) : plain) items_.push_back(Item{c, 0});
+      }
+    }
+  }
+  caret_ = anchor_ = GetTextLength();
+  layout_->dirty = true;
+  Invalidate();
+}
+
+void CSKLRichEditCom::Clear() {
+  items_.clear();
+  caret_ = anchor_ = 0;
+  scroll_ = 0;
+  layout_->dirty = true;
+  Invalidate();
+}
+
+void CSKLRichEditCom::SetFocus() {
+  if (skl::WindowHost* h = Host()) h->SetFocusObject(this);
+}
+
+void CSKLRichEditCom::AppendText(LPCWSTR text) {
+  if (!text) return;
+  for (const char16_t* p = text; *p; ++p) items_.push_back(Item{*p, 0});
+  caret_ = anchor_ = GetTextLength();
+  layout_->dirty = true;
+  Invalidate();
+}
+
+void CSKLRichEditCom::AppendEmoticon(int code) {
+  if (code < 0) return;
+  items_.push_back(Item{0, code});
+  caret_ = anchor_ = GetTextLength();
+  layout_->dirty = true;
+  Invalidate();
+}
+
+int CSKLRichEditCom::GetEmoticonCount() const {
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.ch == 0; }));
+}
+
+void CSKLRichEditCom::SetSel(int start, int end) {
+  const int n = GetTextLength();
+  if (end < 0 || end > n) end = n;
+  if (start < 0) start = end;
+  anchor_ = std::min(start, n);
+  caret_ = end;
+  Invalidate();
+}
+
+void CSKLRichEditCom::GetSel(int* start, int* end) const {
+  if (start) *start = std::min(anchor_, caret_);
+  if (end) *end = std::max(anchor_, caret_);
+}
+
+void CSKLRichEditCom::DeleteSelection() {
+  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  items_.erase(items_.begin() + a, items_.begin() + b);
+  caret_ = anchor_ = a;
+}
+
+void CSKLRichEditCom::InsertItems(const std::vector<Item>& items) {
+  if (style_ & ES_READONLY) return;
+  DeleteSelection();
+  std::vector<Item> insert = items;
+  if (limit_ > 0) {
+    const int room = std::max(0, limit_ - GetTextLength());
+    if (static_cast<int>(insert.size()) > room) insert.resize(room);
+  }
+  items_.insert(items_.begin() + caret_, insert.begin(), insert.end());
+  caret_ = anchor_ = caret_ + static_cast<int>(insert.size());
+  Changed();
+}
+
+void CSKLRichEditCom::Changed() {
+  layout_->dirty = true;
+  caretOn_ = true;
+  Invalidate();
+  SKLRichEditNotify n{SKL_RN_TEXTCHANGED, this, 0, 0};
+  Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
+}
+
+BOOL CSKLRichEditCom::InsertEmoticon(int code, BOOL notify) {
+  if (code < 0 || !emoticons_.Knows(code)) return FALSE;
+  if (limit_ > 0 && GetTextLength() - (std::max(anchor_, caret_) - std::min(anchor_, caret_)) >= limit_)
+    return FALSE;
+  if (notify) {
+    InsertItems({Item{0, code}});
+  } else {
+    DeleteSelection();
+    items_.insert(items_.begin() + caret_, Item{0, code});
+    caret_ = anchor_ = caret_ + 1;
+    layout_->dirty = true;
+    Invalidate();
+  }
+  return TRUE;
+}
+
+std::u16string CSKLRichEditCom::SelectedTokens() const {
+  std::u16string out;
+  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  for (int i = a; i < b; ++i)
+    out += items_[i].ch ? std::u16string(1, items_[i].ch) : skl::TokenFor(items_[i].code);
+  return out;
+}
+
+bool CSKLRichEditCom::OnChar(WCHAR ch) {
+  if (ch == u'\r' || ch == u'\n') {
+    if ((style_ & ES_MULTILINE) && (style_ & ES_WANTRETURN)) InsertItems({Item{u'\n', 0}});
+    return true;
+  }
+  if (ch < 0x20 || ch == 0x7F) return false;
+  InsertItems({Item{ch, 0}});
+  return true;
+}
+
+bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
+  const int n = GetTextLength();
+  const bool hasSel = anchor_ != caret_;
+  auto move = [&](int to) {
+    caret_ = std::clamp(to, 0, n);
+    if (!shift) anchor_ = caret_;
+    caretOn_ = true;
+    Invalidate();
+  };
+  switch (vk) {
+    case VK_LEFT: move(hasSel && !shift ? std::min(anchor_, caret_) : caret_ - 1); return true;
+    case VK_RIGHT: move(hasSel && !shift ? std::max(anchor_, caret_) : caret_ + 1); return true;
+    case VK_HOME: move(0); return true;
+    case VK_END: move(n); return true;
+    case VK_BACK:
+      if (!hasSel && caret_ > 0) anchor_ = caret_ - 1;
+      if (anchor_ != caret_) InsertItems({});
+      return true;
+    case VK_DELETE:
+      if (!hasSel && caret_ < n) anchor_ = caret_ + 1;
+      if (anchor_ != caret_) InsertItems({});
+      return true;
+    default: break;
+  }
+  if (!ctrl) return false;
+  switch (vk) {
+    case 'A': SetSel(0, -1); return true;
+    case 'C':
+      if (hasSel) platform::display::SetClipboardText(SelectedTokens());
+      return true;
+    case 'X':
+      if (hasSel) {
+        platform::display::SetClipboardText(SelectedTokens());
+        InsertItems({});
+      }
+      return true;
+    case 'V':
+      if (auto clip = platform::display::GetClipboardText()) {
+        std::vector<Item> items;
+        for (auto& [plain, code] : skl::SplitTokens(*clip)) {
+          if (code >= 0 && emoticons_.Knows(code)) {
+            items.push_back(Item{0, code});
+          } else {
+            for (char16_t c : code >= 0 ? skl::TokenFor(code) : plain)
+              if (c != u'\r' && (c != u'\n' || (style_ & ES_MULTILINE))) items.push_back(Item{c, 0});
+          }
+        }
+        InsertItems(items);
+      }
+      return true;
+    default: return false;
+  }
+}
+
+bool CSKLRichEditCom::OnWheel(int delta) {
+  scroll_ = std::max(0, scroll_ - delta * kWheelStep / 120);
+  Invalidate();
+  return true;
+}
+
+int CSKLRichEditCom::IndexAt(POINT pt) {
+  const RECT r = GetRect();
+  if (layout_->dirty || layout_->width != W(r)) {
+    layout_->width = W(r);
+    layout_->runs.clear();
+    for (const Item& item : items_) {
+      RichRun run;
+      run.format = format_;
+      if (item.ch) {
+        run.text = std::u16string(1, item.ch);
+      } else {
+        run.picture = emoticons_.Picture(item.code);
+      }
+      layout_->runs.push_back(std::move(run));
+    }
+    layout_->block.Build(layout_->runs, std::max(10, W(r) - 2 * kPad));
+    layout_->dirty = false;
+  }
+  return layout_->block.UnitAt(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_);
+}
+
+void CSKLRichEditCom::OnMouseDown(POINT pt) {
+  caret_ = anchor_ = std::clamp(IndexAt(pt), 0, GetTextLength());
+  caretOn_ = true;
+  Invalidate();
+}
+
+void CSKLRichEditCom::OnMouseMove(POINT pt, bool pressed) {
+  if (!pressed) return;
+  const int at = std::clamp(IndexAt(pt), 0, GetTextLength());
+  if (at != caret_) {
+    caret_ = at;
+    Invalidate();
+  }
+}
+
+void CSKLRichEditCom::OnFocusChanged(bool focused) {
+  caretOn_ = focused;
+  if (focused) {
+    SetTimerSlot(kCaretSlot, 530);
+  } else {
+    KillTimerSlot(kCaretSlot);
+  }
+  Invalidate();
+}
+
+void CSKLRichEditCom::OnTimer(int) {
+  caretOn_ = !caretOn_;
+  Invalidate();
+}
+
+void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
+  skl::Painter& p = ctx.painter;
+  const RECT r = GetRect();
+  IndexAt(POINT{r.left, r.top});  // lays out when needed
+  const int h = layout_->block.Height();
+  // Keep the caret line in view.
+  const RECT caret0 = layout_->block.CaretRect(caret_, 0, 0);
+  const int view = H(r) - 2 * kPad;
+  if (caret0.bottom - scroll_ > view) scroll_ = caret0.bottom - view;
+  if (caret0.top < scroll_) scroll_ = caret0.top;
+  scroll_ = std::clamp(scroll_, 0, std::max(0, h - view));
+  const double x = r.left + kPad, y = r.top + kPad - scroll_;
+  p.Save();
+  p.Clip(r);
+  if (anchor_ != caret_ && HasFocus()) {
+    const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+    for (int i = a; i < b; ++i) {
+      RECT c1 = layout_->block.CaretRect(i, x, y), c2 = layout_->block.CaretRect(i + 1, x, y);
+      if (c2.top != c1.top) c2.left = r.right - kPad;
+      p.Fill(RECT{c1.left, c1.top, std::max(c1.left + 1, c2.left), c1.bottom}, 0xFF9CC3F0);
+    }
+  }
+  layout_->block.Draw(p.cr(), x, y, 0);
+  if (HasFocus() && caretOn_) {
+    const RECT c = layout_->block.CaretRect(caret_, x, y);
+    p.Line(c.left + 0.5, c.top, c.left + 0.5, c.bottom, format_.color);
+  }
+  p.Restore();
+}

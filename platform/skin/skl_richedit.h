@@ -1,0 +1,259 @@
+// The rich edits: the show-rich-edit (90020) is a read-only display of lines made of coloured
+// runs, links, pictures and emoticons; the rich edit (90021) is an input of text and emoticons
+// whose text reads back with emoticons as tokens "【/n】".
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/skin/skl_controls.h"
+
+class IVQAnimatedImage;
+
+namespace skl {
+
+// One piece of a rich text: characters in a format, or a picture (emoticon, image cell).
+struct RichFormat {
+  std::u16string face = u"宋体";
+  int pixelSize = 12;
+  uint32_t color = 0xFF000000;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int rise = 0;  // pixels the run is raised (positive) or lowered
+};
+
+struct RichPicture {
+  std::vector<PixmapPtr> frames;
+  std::vector<int> delaysMs;
+  std::vector<PixmapPtr> overlay;  // drawn over the frames (stars over a badge)
+  int width = 0, height = 0;
+  int code = -1;  // emoticon code, -1 for other pictures
+};
+
+struct RichRun {
+  std::u16string text;  // empty for a picture
+  RichFormat format;
+  std::shared_ptr<RichPicture> picture;
+  bool link = false;
+  DWORD linkValue = 0;
+  std::function<void(DWORD)> linkCallback;
+};
+
+// Emoticon pictures come from an image module: code c is resource 1300 + c ("PNG", else "GIF").
+class EmoticonSource {
+ public:
+  void SetModule(HMODULE module) { module_ = module; }
+  void AddSet(int set, int firstCode, int count);
+  bool Knows(int code) const;
+  // The picture of a known code (a drawn stand-in when the module lacks it); null otherwise.
+  std::shared_ptr<RichPicture> Picture(int code);
+
+ private:
+  struct Set {
+    int set, first, count;
+  };
+  HMODULE module_ = nullptr;
+  std::vector<Set> sets_;
+  std::vector<std::pair<int, std::shared_ptr<RichPicture>>> cache_;
+};
+
+// Turns a text with number tokens into runs (text and emoticons of known codes).
+std::vector<std::pair<std::u16string, int>> SplitTokens(std::u16string_view text);
+std::u16string TokenFor(int code);
+
+}  // namespace skl
+
+using SklLinkCallback = void (*)(DWORD value);
+
+// A frame record for animated image cells: module, resource id and type, size and frame index.
+struct SKLFrameRecord {
+  HMODULE module;
+  UINT id;
+  WCHAR type[32];
+  int width;
+  int height;
+  int frame;
+};
+
+// What InsertEmoticonText writes through, on either rich edit.
+class ISklRichText {
+ public:
+  virtual ~ISklRichText() = default;
+  virtual void Prepare() = 0;
+  virtual void AppendText(LPCWSTR text) = 0;
+  virtual void AppendEmoticon(int code) = 0;
+};
+
+class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
+ public:
+  CSKLShowRichEditCom();
+  ~CSKLShowRichEditCom() override;
+
+  // Configuration. Style bits, switches and numeric parameters are kept as given.
+  void SetEditStyle(DWORD style) { style_ = style; }
+  void SetSwitches(std::initializer_list<int> values) { switches_.assign(values); }
+  void SetParams(std::initializer_list<int> values) { params_.assign(values); }
+  void SetEmoticonModule(HMODULE module) { emoticons_.SetModule(module); }
+  void AddEmoticonSet(int set, int firstCode, int count) { emoticons_.AddSet(set, firstCode, count); }
+  // The module whose "PNG" resources InsertImageById and AppendTipLine show.
+  void SetImageModule(HMODULE module) { imageModule_ = module; }
+  // Lines beyond the limit are dropped from the top (0: no limit).
+  void SetLineLimit(int lines);
+  BOOL IsReady() const { return TRUE; }
+
+  // Building lines.
+  void BeginLine();
+  void AppendRun(LPCWSTR text, COLORREF color, BOOL bold, BOOL italic, BOOL link, DWORD linkValue,
+                 SklLinkCallback callback, int rise, int sizeDelta, LPCWSTR face);
+  // Same, with any callable as the link's callback.
+  void AppendLinkRun(LPCWSTR text, COLORREF color, std::function<void(DWORD)> callback, DWORD value, int rise,
+                     int sizeDelta, LPCWSTR face);
+  // Text with number tokens shown as emoticons, in `format` (`value` is kept as given).
+  void AppendTextWithEmoticons(LPCWSTR text, const CHARFORMATW* format, int value);
+  void EndLine();
+  // A line of its own: picture `imageId` then the text.
+  void AppendTipLine(int imageId, LPCWSTR text, COLORREF color, LPCWSTR face);
+  // Picture `id` of the image module (a line of its own when `newLine`).
+  void InsertImageById(int id, BOOL newLine);
+  // Pictures from files in the resource store, by path, through `source` (returns the bytes).
+  using ImageSource = std::function<std::vector<uint8_t>(LPCWSTR path)>;
+  void InsertStaticImage(LPCWSTR path, const ImageSource& source);
+  void InsertAnimatedImage(LPCWSTR path, const ImageSource& source);
+
+  // Image cells: a picture slot of `width` x `height` in the current line; its index, or -1.
+  int InsertImageCell(int flags, int rise, int width, int height, int gap, int reserved);
+  BOOL FillImageCell(int cell, const BYTE* bytes, DWORD length, LPCWSTR name);
+  BOOL SetCellPicture(int cell, HMODULE module, UINT id, LPCWSTR type);
+  BOOL SetCellFrames(int cell, const SKLFrameRecord* frames, int count);
+  BOOL SetCellStarFrames(int cell, const SKLFrameRecord* frames, int count);
+
+  // Scrolling: mode 1 always to the end; mode 3 to the end unless the reader scrolled up or
+  // locked the screen. The owner hears the scroll state (WM_SKL_RICHEDITNOTIFY kind 2).
+  void Scroll(int mode);
+  void ScrollToEnd();
+  BOOL IsAtEnd() const { return scroll_.AtEnd(); }
+  void SetScreenLock(BOOL locked);
+  BOOL GetScreenLock() const { return locked_; }
+  void Clear();
+
+  int GetLineCount() const { return static_cast<int>(lines_.size()); }
+  // The plain text of line `index` (pictures as their tokens or as a blank).
+  std::u16string GetLineText(int index) const;
+  // The text of the runs of line `index` with their colours (tests).
+  const std::vector<skl::RichRun>& GetLineRuns(int index) const;
+  // Client rectangle of run `run` of line `line` as laid out now; empty when out of view.
+  RECT GetRunRect(int line, int run);
+
+  // ISklRichText
+  void Prepare() override {}
+  void AppendText(LPCWSTR text) override;
+  void AppendEmoticon(int code) override;
+
+  void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
+  bool OnWheel(int delta) override;
+  bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
+  bool ReportsClicks() const override { return true; }
+
+ protected:
+  void PaintContent(skl::PaintContext& ctx) override;
+  void OnMouseDown(POINT pt) override;
+  void OnMouseUp(POINT pt, bool inside) override;
+  void OnMouseMove(POINT pt, bool pressed) override;
+  void OnRectChanged() override;
+  void OnTimer(int slot) override;
+
+ private:
+  class Layout;
+  void Relayout();
+  void NotifyScroll(int mode);
+  void StartAnimationTimer();
+  std::vector<std::vector<skl::RichRun>> lines_;
+  std::vector<skl::RichRun> pending_;
+  bool inLine_ = false;
+  int lineLimit_ = 0;
+  DWORD style_ = 0;
+  std::vector<int> switches_, params_;
+  skl::EmoticonSource emoticons_;
+  HMODULE imageModule_ = nullptr;
+  SklScrollState scroll_;
+  bool locked_ = false;
+  std::unique_ptr<Layout> layout_;
+  int dragFrom_ = -1, dragPos_ = 0;
+  int animationTick_ = 0;
+  std::vector<std::shared_ptr<skl::RichPicture>> cells_;
+};
+
+class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
+ public:
+  CSKLRichEditCom();
+  ~CSKLRichEditCom() override;
+
+  void SetEditStyle(DWORD style) { style_ = style; }
+  void SetSwitches(std::initializer_list<int> values) { switches_.assign(values); }
+  void SetParams(std::initializer_list<int> values) { params_.assign(values); }
+  void SetEmoticonModule(HMODULE module) { emoticons_.SetModule(module); }
+  void AddEmoticonSet(int set, int firstCode, int count) { emoticons_.AddSet(set, firstCode, count); }
+  void SetDefaultCharFormat(const CHARFORMATW& format);
+  // Most characters (emoticons count one each) the input takes; 0: no limit.
+  void SetTextLimit(int chars) { limit_ = chars; }
+  void SetUndoLimit(int steps) { undoLimit_ = steps; }
+
+  // The content with emoticons as number tokens "【/n】".
+  std::u16string GetTokenText() const;
+  // Copies GetTokenText into `buffer` (at most size - 1 characters and a zero); the length.
+  int GetTokenText(LPWSTR buffer, int size) const;
+  // Replaces the content; number tokens of known codes become emoticons.
+  void SetTokenText(LPCWSTR text);
+  void Clear();
+  void SetFocus();
+  // Inserts emoticon `code` at the caret (replacing the selection); with notify the owner hears
+  // the change. False when the code is unknown or the limit is reached.
+  BOOL InsertEmoticon(int code, BOOL notify);
+  int GetEmoticonCount() const;
+  int GetTextLength() const { return static_cast<int>(items_.size()); }
+  void SetSel(int start, int end);
+  void GetSel(int* start, int* end) const;
+
+  // ISklRichText: Prepare empties the input.
+  void Prepare() override { Clear(); }
+  void AppendText(LPCWSTR text) override;
+  void AppendEmoticon(int code) override;
+
+  void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
+  bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
+  bool OnChar(WCHAR ch) override;
+  bool OnWheel(int delta) override;
+
+ protected:
+  void PaintContent(skl::PaintContext& ctx) override;
+  void OnMouseDown(POINT pt) override;
+  void OnMouseMove(POINT pt, bool pressed) override;
+  void OnFocusChanged(bool focused) override;
+  void OnTimer(int slot) override;
+
+ private:
+  struct Item {
+    WCHAR ch;  // 0 for an emoticon
+    int code;
+  };
+  class Layout;
+  void InsertItems(const std::vector<Item>& items);
+  void DeleteSelection();
+  void Changed();
+  int IndexAt(POINT pt);
+  std::u16string SelectedTokens() const;
+  std::vector<Item> items_;
+  int caret_ = 0, anchor_ = 0;
+  int limit_ = 0, undoLimit_ = 0;
+  DWORD style_ = ES_MULTILINE;
+  std::vector<int> switches_, params_;
+  skl::RichFormat format_;
+  skl::EmoticonSource emoticons_;
+  bool caretOn_ = false;
+  int scroll_ = 0;
+  std::unique_ptr<Layout> layout_;
+};

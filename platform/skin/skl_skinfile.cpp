@@ -1,0 +1,238 @@
+#include "platform/skin/skl_skinfile.h"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/skin/skl_defs.h"
+#include "platform/skin/skl_log.h"
+#include "platform/win/wstr.h"
+
+namespace skl {
+
+namespace {
+
+struct ElementType {
+  const char* name;
+  int type;
+};
+constexpr ElementType kElements[] = {
+    {"Button", SKL_TYPE_BUTTON},
+    {"CheckBox", SKL_TYPE_CHECKBOX},
+    {"ComboBox", SKL_TYPE_COMBOBOX},
+    {"Form", SKL_TYPE_FORM},
+    {"SimpleEdit", SKL_TYPE_SIMPLEEDIT},
+    {"Animation", SKL_TYPE_ANIMATION},
+    {"RadioBox", SKL_TYPE_RADIOBOX},
+    {"ProgressBar", SKL_TYPE_PROGRESS},
+    {"Slider", SKL_TYPE_SLIDER},
+    {"Static", SKL_TYPE_STATIC},
+    {"TabCtrl", SKL_TYPE_TAB},
+    {"Logo", SKL_TYPE_LOGO},
+    {"ShowRichEdit", SKL_TYPE_SHOWRICHEDIT},
+    {"RichEdit", SKL_TYPE_RICHEDIT},
+    {"ListCtrl", SKL_TYPE_LISTCTRL},
+    {"FreeDraw", SKL_TYPE_FREEDRAW},
+    {"ScrollContainer", SKL_TYPE_SCROLLCONTAINER},
+};
+
+// Elements that describe parts of their parent rather than objects.
+bool IsPartElement(const std::string& name) {
+  return name == "Item" || name == "Column" || name == "Separator" || name == "Template";
+}
+
+std::unique_ptr<TiXmlDocument> LoadXml(const std::string& path, const char* what) {
+  auto doc = std::make_unique<TiXmlDocument>();
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) {
+    Log("%s missing: %s", what, path.c_str());
+    return nullptr;
+  }
+  const bool ok = doc->LoadFile(f, TIXML_ENCODING_UTF8);
+  fclose(f);
+  if (!ok) {
+    Log("%s broken: %s line %d: %s", what, path.c_str(), doc->ErrorRow(), doc->ErrorDesc());
+    return nullptr;
+  }
+  return doc;
+}
+
+// Reads one element and its descendants. `top` is true for the forms of a form file, named by
+// "name" rather than "caption". False (logged) when the subtree is unusable.
+bool ReadElement(const TiXmlElement& e, bool top, const std::string& file, ObjectDef* out) {
+  out->element = e.ValueStr();
+  out->type = TypeOfElement(out->element);
+  for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) out->attrs[a->Name()] = a->ValueStr();
+  out->caption = out->Text(top ? "name" : "caption");
+  if (top && out->caption.empty()) {
+    Log("%s line %d: a form without a name", file.c_str(), e.Row());
+    return false;
+  }
+  if (out->Has("rect") && !ParseRect(out->Str("rect"), &out->rect)) {
+    Log("%s line %d: bad rect \"%s\"", file.c_str(), e.Row(), out->Str("rect").c_str());
+    return false;
+  }
+  if (!out->Has("rect")) out->rect = RECT{0, 0, out->Int("width"), out->Int("height")};
+  for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
+    if (TypeOfElement(c->ValueStr()) == 0 && !IsPartElement(c->ValueStr())) {
+      Log("%s line %d: unknown element <%s> skipped", file.c_str(), c->Row(), c->Value());
+      continue;
+    }
+    auto child = std::make_unique<ObjectDef>();
+    if (!ReadElement(*c, false, file, child.get())) return false;
+    out->children.push_back(std::move(child));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ObjectDef::Str(const char* name, const std::string& fallback) const {
+  auto it = attrs.find(name);
+  return it == attrs.end() ? fallback : it->second;
+}
+
+std::u16string ObjectDef::Text(const char* name) const {
+  auto it = attrs.find(name);
+  return it == attrs.end() ? std::u16string() : platform::Utf8ToUtf16(it->second);
+}
+
+int ObjectDef::Int(const char* name, int fallback) const {
+  auto it = attrs.find(name);
+  if (it == attrs.end() || it->second.empty()) return fallback;
+  char* end = nullptr;
+  long v = strtol(it->second.c_str(), &end, 10);
+  return *end == '\0' ? static_cast<int>(v) : fallback;
+}
+
+bool ObjectDef::Bool(const char* name, bool fallback) const {
+  auto it = attrs.find(name);
+  if (it == attrs.end()) return fallback;
+  return it->second == "1" || it->second == "true" || it->second == "yes";
+}
+
+uint32_t ObjectDef::Color(const char* name, uint32_t fallback) const {
+  auto it = attrs.find(name);
+  if (it == attrs.end()) return fallback;
+  const std::string& s = it->second;
+  if (s.size() != 7 && s.size() != 9) return fallback;
+  if (s[0] != '#') return fallback;
+  char* end = nullptr;
+  unsigned long v = strtoul(s.c_str() + 1, &end, 16);
+  if (*end != '\0') return fallback;
+  return s.size() == 7 ? (0xFF000000u | static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
+}
+
+std::vector<int> ObjectDef::Ints(const char* name) const {
+  std::vector<int> out;
+  auto it = attrs.find(name);
+  if (it == attrs.end()) return out;
+  const char* p = it->second.c_str();
+  while (*p) {
+    char* end = nullptr;
+    long v = strtol(p, &end, 10);
+    if (end == p) return {};
+    out.push_back(static_cast<int>(v));
+    p = end;
+    while (*p == ' ') ++p;
+    if (*p == ',') ++p;
+  }
+  return out;
+}
+
+const ObjectDef* FormFile::Find(std::u16string_view name) const {
+  for (const auto& f : forms)
+    if (f->caption == name) return f.get();
+  return nullptr;
+}
+
+int TypeOfElement(const std::string& element) {
+  for (const auto& e : kElements)
+    if (element == e.name) return e.type;
+  return 0;
+}
+
+bool ParseRect(const std::string& text, RECT* out) {
+  long v[4];
+  const char* p = text.c_str();
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    v[i] = strtol(p, &end, 10);
+    if (end == p) return false;
+    p = end;
+    while (*p == ' ') ++p;
+    if (i < 3) {
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+  if (*p != '\0') return false;
+  *out = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[2]),
+              static_cast<LONG>(v[3])};
+  return true;
+}
+
+std::unique_ptr<FormFile> ReadFormFile(const std::string& path) {
+  auto doc = LoadXml(path, "form file");
+  if (!doc) return nullptr;
+  const TiXmlElement* root = doc->RootElement();
+  if (!root || root->ValueStr() != "Skin") {
+    Log("form file %s: the root element is not <Skin>", path.c_str());
+    return nullptr;
+  }
+  auto file = std::make_unique<FormFile>();
+  if (const char* v = root->Attribute("version")) file->version = platform::Utf8ToUtf16(v);
+  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (e->ValueStr() != "Form") {
+      Log("%s line %d: <%s> at the top level skipped", path.c_str(), e->Row(), e->Value());
+      continue;
+    }
+    auto form = std::make_unique<ObjectDef>();
+    if (!ReadElement(*e, true, path, form.get())) return nullptr;
+    if (file->Find(form->caption))
+      Log("%s line %d: form named twice; the first one counts", path.c_str(), e->Row());
+    file->forms.push_back(std::move(form));
+  }
+  return file;
+}
+
+std::unique_ptr<ResourceFile> ReadResourceFile(const std::string& path) {
+  auto doc = LoadXml(path, "resource file");
+  if (!doc) return nullptr;
+  const TiXmlElement* root = doc->RootElement();
+  if (!root || root->ValueStr() != "Resources") {
+    Log("resource file %s: the root element is not <Resources>", path.c_str());
+    return nullptr;
+  }
+  auto file = std::make_unique<ResourceFile>();
+  if (const char* v = root->Attribute("version")) file->version = platform::Utf8ToUtf16(v);
+  for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const std::string& kind = e->ValueStr();
+    if (kind != "Image" && kind != "TextStyle" && kind != "ImageList" && kind != "Menu") {
+      Log("%s line %d: unknown resource <%s> skipped", path.c_str(), e->Row(), e->Value());
+      continue;
+    }
+    auto entry = std::make_unique<ObjectDef>();
+    entry->element = kind;
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+      entry->attrs[a->Name()] = a->ValueStr();
+    entry->caption = entry->Text("name");
+    if (entry->caption.empty()) {
+      Log("%s line %d: a resource without a name", path.c_str(), e->Row());
+      return nullptr;
+    }
+    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+      auto part = std::make_unique<ObjectDef>();
+      part->element = c->ValueStr();
+      for (const TiXmlAttribute* a = c->FirstAttribute(); a; a = a->Next())
+        part->attrs[a->Name()] = a->ValueStr();
+      part->caption = part->Text("text");
+      entry->children.push_back(std::move(part));
+    }
+    file->entries.push_back(std::move(entry));
+  }
+  return file;
+}
+
+}  // namespace skl

@@ -1,0 +1,325 @@
+// Controls driven through their window's input messages, and what their owner hears.
+#include "platform/display/display.h"
+#include "platform/skin/skl_test_api.h"
+#include "platform/win/clock.h"
+#include "skin_fixture.h"
+
+namespace {
+
+using skin_test::FormWindow;
+using skin_test::Note;
+using skin_test::Notes;
+using skin_test::NotesOf;
+namespace st = skl::testing;
+
+WPARAM W(const void* p) {
+  return reinterpret_cast<WPARAM>(p);
+}
+
+std::vector<std::pair<UINT, WPARAM>> Sequence(std::initializer_list<UINT> only) {
+  std::vector<std::pair<UINT, WPARAM>> out;
+  for (const Note& n : Notes())
+    for (UINT m : only)
+      if (n.msg == m) out.emplace_back(n.msg, n.wParam);
+  return out;
+}
+
+TEST(Controls, AButtonClickIsHoverFocusDownAndClickInThatOrder) {
+  FormWindow w(u"Skyloom_Test");
+  auto* end = st::Find(w.hwnd(), u"Button_End");
+  auto* deep = st::Find(w.hwnd(), u"Button_Deep");
+  ASSERT_TRUE(end && deep);
+  ASSERT_TRUE(st::Click(w.hwnd(), u"Button_End"));
+  using P = std::pair<UINT, WPARAM>;
+  EXPECT_EQ(
+      Sequence({WM_SKL_MOUSEENTER, WM_SKL_SETFOCUS, WM_SKL_BUTTONDOWN, WM_SKL_CLICK, WM_SKL_MOUSELEAVE}),
+      (std::vector<P>{{WM_SKL_MOUSEENTER, W(end)},
+                      {WM_SKL_SETFOCUS, W(end)},
+                      {WM_SKL_BUTTONDOWN, W(end)},
+                      {WM_SKL_CLICK, W(end)}}));
+  EXPECT_FALSE(NotesOf(WM_SKL_MOUSEHOVER).empty());
+  // Moving on: the old control is left before the new one is entered; leaving the window leaves it.
+  Notes().clear();
+  st::Hover(w.hwnd(), u"Button_Deep");
+  st::Leave(w.hwnd());
+  EXPECT_EQ(Sequence({WM_SKL_MOUSEENTER, WM_SKL_MOUSELEAVE}),
+            (std::vector<P>{
+                {WM_SKL_MOUSELEAVE, W(end)}, {WM_SKL_MOUSEENTER, W(deep)}, {WM_SKL_MOUSELEAVE, W(deep)}}));
+  // Released outside: no click. Disabled: nothing at all. Double click: activation; right: 3031.
+  Notes().clear();
+  EXPECT_TRUE(st::Drag(w.hwnd(), u"Button_Deep", POINT{5, 5}, POINT{-50, -50}));
+  EXPECT_TRUE(NotesOf(WM_SKL_CLICK).empty());
+  EXPECT_EQ(NotesOf(WM_SKL_BUTTONDOWN).size(), 1u);
+  deep->EnableObject(FALSE, TRUE);
+  Notes().clear();
+  st::Click(w.hwnd(), u"Button_Deep");
+  // Only the focus leaves (it sat on the button since the drag); no entering, pressing or clicking.
+  EXPECT_EQ(Sequence({WM_SKL_MOUSEENTER, WM_SKL_BUTTONDOWN, WM_SKL_CLICK, WM_SKL_KILLFOCUS}),
+            (std::vector<P>{{WM_SKL_KILLFOCUS, W(deep)}}));
+  st::DoubleClick(w.hwnd(), u"Button_End");
+  ASSERT_EQ(NotesOf(WM_SKL_ITEMACTIVATE).size(), 1u);
+  EXPECT_EQ(NotesOf(WM_SKL_ITEMACTIVATE)[0].wParam, W(end));
+  st::RightClick(w.hwnd(), u"Button_End");
+  ASSERT_EQ(NotesOf(WM_SKL_RCLICK).size(), 1u);
+  // Hidden controls take no input.
+  end->SetVisible2(FALSE, FALSE, 0);
+  EXPECT_FALSE(st::Click(w.hwnd(), u"Button_End"));
+}
+
+TEST(Controls, CheckAndRadioBoxesReportTheirNewValue) {
+  FormWindow w(u"Skyloom_Test");
+  auto* box = w.Get<CSKLCheckBoxCom>(SKL_TYPE_CHECKBOX, u"CheckBox_Speaker");
+  auto* r1 = w.Get<CSklRadioBoxCom>(SKL_TYPE_RADIOBOX, u"RadioBox_1");
+  auto* r2 = w.Get<CSklRadioBoxCom>(SKL_TYPE_RADIOBOX, u"RadioBox_2");
+  ASSERT_TRUE(box && r1 && r2);
+  for (int expected : {1, 0}) {
+    Notes().clear();
+    st::Click(w.hwnd(), u"CheckBox_Speaker");
+    EXPECT_EQ(box->GetValue(), expected);
+    auto changed = NotesOf(WM_SKL_CHECKCHANGED);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].wParam, W(box));
+    EXPECT_EQ(changed[0].lParam, expected);
+    EXPECT_EQ(NotesOf(WM_SKL_CLICK).size(), 1u);
+  }
+  box->SetValue(1);  // quietly
+  EXPECT_TRUE(NotesOf(WM_SKL_CHECKCHANGED).size() == 1u);
+  EXPECT_TRUE(st::Check(w.hwnd(), u"CheckBox_Speaker", true));
+  EXPECT_EQ(box->GetValue(), 1);
+
+  Notes().clear();
+  st::Click(w.hwnd(), u"RadioBox_2");
+  EXPECT_EQ(r1->GetValue(), 0);
+  EXPECT_EQ(r2->GetValue(), 1);
+  ASSERT_EQ(NotesOf(WM_SKL_CHECKCHANGED).size(), 1u);
+  EXPECT_EQ(NotesOf(WM_SKL_CHECKCHANGED)[0].wParam, W(r2));
+  Notes().clear();
+  st::Click(w.hwnd(), u"RadioBox_2");  // already selected: no change
+  EXPECT_TRUE(NotesOf(WM_SKL_CHECKCHANGED).empty());
+  r1->SetValue(1, FALSE);
+  EXPECT_EQ(r2->GetValue(), 0);
+  EXPECT_TRUE(NotesOf(WM_SKL_CHECKCHANGED).empty());
+  r2->SetValue(1, TRUE);
+  EXPECT_EQ(NotesOf(WM_SKL_CHECKCHANGED).size(), 1u);
+}
+
+TEST(Controls, SliderDragsProgressClampsLogoKeepsItsBitmap) {
+  FormWindow w(u"Skyloom_Test");
+  auto* slider = w.Get<CSKLSliderbarCom>(SKL_TYPE_SLIDER, u"SliderBar_Voice");
+  ASSERT_NE(slider, nullptr);
+  ASSERT_TRUE(st::DragSlider(w.hwnd(), u"SliderBar_Voice", 0.5));
+  EXPECT_NEAR(slider->GetPos(), 64, 2);
+  auto tracks = NotesOf(WM_SKL_SLIDERTRACK);
+  ASSERT_FALSE(tracks.empty());
+  for (const Note& n : tracks) EXPECT_EQ(n.wParam, W(slider));
+  st::DragSlider(w.hwnd(), u"SliderBar_Voice", 1.5);
+  EXPECT_EQ(slider->GetPos(), 128);
+  slider->SetRange(0, 100);
+  EXPECT_EQ(slider->GetPos(), 100);
+
+  auto* bar = w.Get<CSKLProgressCom>(SKL_TYPE_PROGRESS, u"ProgressBar_Task");
+  for (auto [in, out] : {std::pair{50, 50}, {-5, 0}, {140, 100}}) {
+    bar->SetPos(in);
+    EXPECT_EQ(bar->GetPos(), out);
+  }
+
+  auto* logo = w.Get<CSKLLogoObjCom>(SKL_TYPE_LOGO, u"LogoObj_Head");
+  HBITMAP first = CreateBitmap(4, 4, 1, 32, nullptr), second = CreateBitmap(4, 4, 1, 32, nullptr);
+  logo->SetImageHandle(first);
+  logo->SetImageHandle(second);  // the first is deleted by the logo
+  EXPECT_EQ(logo->GetImageHandle(), second);
+  BITMAP info{};
+  EXPECT_EQ(GetObjectW(first, sizeof(info), &info), 0);
+  EXPECT_NE(GetObjectW(second, sizeof(info), &info), 0);
+}
+
+TEST(Controls, AnEditTakesTypingUpToItsLimitAndWorksWithTheClipboard) {
+  platform::display::StartHeadless();
+  FormWindow w(u"Skyloom_Test");
+  auto* edit = w.Get<CSKLSimpleEditCom>(SKL_TYPE_SIMPLEEDIT, u"SimpleEdit_Num");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(st::Type(w.hwnd(), u"SimpleEdit_Num", u"1234567890"));
+  EXPECT_EQ(std::u16string(edit->GetText()), u"12345678");
+  EXPECT_EQ(w.form()->GetFocusObject(), edit);
+  EXPECT_EQ(NotesOf(WM_SKL_EDITCHANGE).size(), 8u);
+  EXPECT_EQ(NotesOf(WM_SKL_EDITCHANGE)[0].wParam, W(edit));
+  st::PressKey(w.hwnd(), VK_BACK);
+  st::PressKey(w.hwnd(), VK_HOME);
+  st::PressKey(w.hwnd(), VK_DELETE);
+  EXPECT_EQ(std::u16string(edit->GetText()), u"234567");
+  // Select three from the end, copy, paste at the start.
+  st::PressKey(w.hwnd(), VK_END);
+  for (int i = 0; i < 3; ++i) st::PressKey(w.hwnd(), VK_LEFT, false, true);
+  st::PressKey(w.hwnd(), 'C', true);
+  st::PressKey(w.hwnd(), VK_HOME);
+  st::PressKey(w.hwnd(), 'V', true);
+  EXPECT_EQ(std::u16string(edit->GetText()), u"56234567");  // what fits the limit of 8
+  st::PressKey(w.hwnd(), 'A', true);
+  SendMessageW(w.hwnd(), WM_CHAR, u'好', 1);
+  EXPECT_EQ(std::u16string(edit->GetText()), u"好");
+  // A click elsewhere takes the focus away.
+  Notes().clear();
+  st::Click(w.hwnd(), u"Button_End");
+  ASSERT_EQ(NotesOf(WM_SKL_KILLFOCUS).size(), 1u);
+  EXPECT_EQ(NotesOf(WM_SKL_KILLFOCUS)[0].wParam, W(edit));
+  SendMessageW(w.hwnd(), WM_CHAR, u'x', 1);
+  EXPECT_EQ(std::u16string(edit->GetText()), u"好");
+}
+
+TEST(Controls, TabsSwitchPagesAndReportIndexAndItemId) {
+  FormWindow w(u"Skyloom_Test");
+  auto* tab = w.Get<CSKLTabCtrlCom>(SKL_TYPE_TAB, u"TabCtrl_Test");
+  ASSERT_NE(tab, nullptr);
+  auto* day = tab->GetItemPage(0);
+  auto* week = tab->GetItemPage(1);
+  ASSERT_TRUE(day && week);
+  ASSERT_TRUE(st::ClickTabItem(w.hwnd(), u"TabCtrl_Test", 1));
+  EXPECT_EQ(tab->GetCurSel(), 1);
+  EXPECT_FALSE(day->IsVisible());
+  EXPECT_TRUE(week->IsVisible());
+  auto changed = NotesOf(WM_SKL_TABCHANGED);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].wParam, 1u);
+  EXPECT_EQ(changed[0].lParam, reinterpret_cast<LPARAM>(tab));
+  auto items = NotesOf(WM_SKL_TABITEMCLICK);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].wParam, 202u);
+  // The selected item again: an item click, no change. A hidden item cannot be clicked.
+  Notes().clear();
+  st::ClickTabItem(w.hwnd(), u"TabCtrl_Test", 1);
+  EXPECT_TRUE(NotesOf(WM_SKL_TABCHANGED).empty());
+  EXPECT_EQ(NotesOf(WM_SKL_TABITEMCLICK).size(), 1u);
+  tab->SetItemVisible(0, FALSE);
+  EXPECT_FALSE(st::ClickTabItem(w.hwnd(), u"TabCtrl_Test", 0));
+  EXPECT_TRUE(tab->SetCurSel(0));
+  EXPECT_TRUE(day->IsVisible());
+  EXPECT_EQ(tab->FindItemById(202), 1);
+}
+
+TEST(Controls, AScrollContainerStacksItemsFromItsTemplateAndScrolls) {
+  FormWindow w(u"Skyloom_Test");
+  auto* box = w.Get<CSKLScrollContainerCom>(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer");
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    CSkinObjResBaseCom* item = box->InsertItem(-1, TRUE);
+    ASSERT_NE(item, nullptr);
+    static_cast<CSKLStaticCom*>(item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0))
+        ->SetText2(platform::Utf8ToUtf16(std::to_string(i)).c_str());
+    box->SetItemData(i, 100 + i);
+  }
+  EXPECT_EQ(box->GetItemCount(), 6);
+  const RECT first = box->GetItem(0)->GetRect(), second = box->GetItem(1)->GetRect();
+  EXPECT_EQ(first.top, 150);
+  EXPECT_EQ(second.top, 150 + 30 + 2);
+  EXPECT_EQ(box->GetItemData(3), 103u);
+  // Six rows of 32 in a view of 100: the wheel scrolls, not past the end.
+  ASSERT_TRUE(st::Wheel(w.hwnd(), u"ScrollContainer", -120));
+  EXPECT_EQ(box->GetScrollPos(), 40);
+  for (int i = 0; i < 5; ++i) st::Wheel(w.hwnd(), u"ScrollContainer", -120);
+  EXPECT_EQ(box->GetScrollPos(), 6 * 32 - 2 - 100);
+  EXPECT_EQ(box->GetItem(0)->GetRect().top, 150 - box->GetScrollPos());
+  box->SetReveseV(TRUE);
+  box->ScrollTo(0);
+  EXPECT_GT(box->GetItem(0)->GetRect().top, box->GetItem(1)->GetRect().top);
+  EXPECT_TRUE(box->RemoveItem(0));
+  EXPECT_EQ(box->GetItemData(0), 101u);
+  box->Clear();
+  EXPECT_EQ(box->GetItemCount(), 0);
+  EXPECT_EQ(box->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0), nullptr);
+}
+
+TEST(Controls, AListSelectsTheClickedRowAndActivatesOnDoubleClick) {
+  FormWindow w(u"Skyloom_Test");
+  auto* list = w.Get<CSKLVQListCtrlCom>(SKL_TYPE_LISTCTRL, u"VQListCtrl_Friend");
+  ASSERT_NE(list, nullptr);
+  list->InsertColumn(0, u"数量", 100, 2);
+  for (auto [text, data] :
+       {std::pair{u"520（我爱你）", 520}, {u"66（一切顺利）", 66}, {u"10（十全十美）", 10}}) {
+    const int row = list->InsertItem(-1, text);
+    list->SetItemData(row, data);
+  }
+  EXPECT_EQ(list->GetSelectedItem(), -1);
+  ASSERT_TRUE(st::ClickListRow(w.hwnd(), u"VQListCtrl_Friend", 1));
+  EXPECT_EQ(list->GetSelectedItem(), 1);
+  EXPECT_EQ(list->GetItemData(list->GetSelectedItem()), 66u);
+  ASSERT_EQ(NotesOf(WM_SKL_CLICK).size(), 1u);
+  EXPECT_EQ(NotesOf(WM_SKL_CLICK)[0].wParam, W(list));
+  st::DoubleClick(w.hwnd(), u"VQListCtrl_Friend");
+  EXPECT_EQ(NotesOf(WM_SKL_ITEMACTIVATE).size(), 1u);
+  list->DeleteAllItems();
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_EQ(list->GetSelectedItem(), -1);
+}
+
+TEST(Controls, AComboWritesAChosenItemIntoItsEdit) {
+  FormWindow w(u"Skyloom_Test");
+  auto* combo = w.Get<CSKLComboBoxCom>(SKL_TYPE_COMBOBOX, u"ComboBox_Number");
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(combo->GetEdit(), nullptr);
+  EXPECT_EQ(combo->GetCount(), 2);
+  EXPECT_TRUE(combo->SetCurSel(1, TRUE));
+  EXPECT_EQ(std::u16string(combo->GetText()), u"520");
+  ASSERT_EQ(NotesOf(WM_SKL_EDITCHANGE).size(), 1u);
+  EXPECT_EQ(NotesOf(WM_SKL_EDITCHANGE)[0].wParam, W(combo));
+  // A click in the text part focuses the combo's edit; typing goes there.
+  const RECT r = combo->GetRect();
+  st::ClickAt(w.hwnd(), POINT{r.left + 10, (r.top + r.bottom) / 2});
+  EXPECT_EQ(w.form()->GetFocusObject(), combo->GetEdit());
+  st::PressKey(w.hwnd(), VK_END);
+  SendMessageW(w.hwnd(), WM_CHAR, u'1', 1);
+  EXPECT_EQ(std::u16string(combo->GetText()), u"5201");
+}
+
+TEST(Controls, AMenuChoiceComesBackAsAMenuCommand) {
+  FormWindow w(u"Skyloom_Test");
+  auto* menu = static_cast<CSKLPopupMenuCom*>(
+      skin_test::TestSkin()->GetResObject(SKL_TYPE_POPUPMENU, u"PopupMenu_Test"));
+  ASSERT_NE(menu, nullptr);
+  menu->SetAllItemsVisible(FALSE);
+  EXPECT_FALSE(menu->TrackPopupMenu(SKL_TPM_LEFTTOP, w.hwnd(), POINT{100, 100}));
+  menu->SetAllItemsVisible(TRUE);
+  menu->SetItemVisible(801, FALSE);
+  ASSERT_TRUE(menu->TrackPopupMenu(SKL_TPM_LEFTTOP, w.hwnd(), POINT{100, 100}));
+  EXPECT_EQ(CSKLPopupMenuCom::OpenMenu(), menu);
+  EXPECT_FALSE(st::PickMenuItem(801));  // hidden
+  ASSERT_TRUE(st::PickMenuItem(803));
+  EXPECT_FALSE(menu->IsOpen());
+  skin_test::Pump();
+  auto commands = NotesOf(WM_SKL_MENUCOMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, 803u);
+  EXPECT_FALSE(menu->TrackPopupMenu(SKL_TPM_LEFTTOP, nullptr, POINT{0, 0}));
+}
+
+TEST(Controls, TheHideAnimationEndsWithItsMessage) {
+  FormWindow plain(u"Skyloom_Test");
+  EXPECT_FALSE(plain.form()->GetShowHideAnimationFlag());
+  EXPECT_FALSE(plain.form()->BeginHideAnimation());
+  FormWindow w(u"Skyloom_Fade");
+  ASSERT_TRUE(w.form()->GetShowHideAnimationFlag());
+  ASSERT_TRUE(w.form()->BeginHideAnimation());
+  platform::AdvanceClockForTesting(40);
+  skin_test::Pump();
+  EXPECT_TRUE(NotesOf(WM_SKL_HIDE_ANIM_END).empty());  // not before its time
+  for (int i = 0; i < 10; ++i) {
+    platform::AdvanceClockForTesting(20);
+    skin_test::Pump();
+  }
+  auto ends = NotesOf(WM_SKL_HIDE_ANIM_END);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].wParam, 0u);
+}
+
+TEST(Controls, BubbleTipsShowAtAControlAndGo) {
+  FormWindow w(u"Skyloom_Test");
+  CBubbleTipsWnd::ShowBubbleTips(w.hwnd(), st::Find(w.hwnd(), u"ComboBox_Number"), u"请选择赠送礼物的数量。");
+  EXPECT_EQ(CBubbleTipsWnd::CurrentText(), u"请选择赠送礼物的数量。");
+  ASSERT_NE(CBubbleTipsWnd::GetWindow(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(CBubbleTipsWnd::GetWindow()));
+  platform::AdvanceClockForTesting(3100);
+  skin_test::Pump();
+  EXPECT_TRUE(CBubbleTipsWnd::CurrentText().empty());
+  EXPECT_FALSE(IsWindowVisible(CBubbleTipsWnd::GetWindow()));
+}
+
+}  // namespace

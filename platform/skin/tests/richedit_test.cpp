@@ -1,0 +1,186 @@
+// The rich edits: runs and lines of the display, links, scrolling; the input's emoticon tokens.
+#include "platform/skin/skl_test_api.h"
+#include "skin_fixture.h"
+
+namespace {
+
+using skin_test::FormWindow;
+using skin_test::Notes;
+using skin_test::NotesOf;
+namespace st = skl::testing;
+
+class RichEdits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<FormWindow>(u"Skyloom_Test");
+    show_ = window_->Get<CSKLShowRichEditCom>(SKL_TYPE_SHOWRICHEDIT, u"SKLShowRichEdit_Test");
+    input_ = window_->Get<CSKLRichEditCom>(SKL_TYPE_RICHEDIT, u"RichEdit_Send");
+    ASSERT_TRUE(show_ && input_);
+    // Over the tab control, as a chat panel would be.
+    window_->form()->GetObjectByCaption(SKL_TYPE_TAB, u"TabCtrl_Test", 0)->SetVisible2(FALSE, FALSE, 0);
+    show_->AddEmoticonSet(0, 0, 95);
+    input_->AddEmoticonSet(0, 0, 95);
+    input_->AddEmoticonSet(4, 501, 59);
+  }
+  HWND hwnd() const { return window_->hwnd(); }
+  std::unique_ptr<FormWindow> window_;
+  CSKLShowRichEditCom* show_ = nullptr;
+  CSKLRichEditCom* input_ = nullptr;
+};
+
+CHARFORMATW Format(COLORREF color) {
+  CHARFORMATW cf{};
+  cf.cbSize = sizeof(cf);
+  cf.dwMask = CFM_COLOR | CFM_SIZE | CFM_FACE;
+  cf.yHeight = 180;
+  cf.crTextColor = color;
+  std::u16string face = u"宋体";
+  std::copy(face.begin(), face.end(), cf.szFaceName);
+  return cf;
+}
+
+TEST_F(RichEdits, EmoticonTokensRoundTripThroughTheInput) {
+  input_->SetTokenText(u"a【/12】b【/999】c【/x】【/501】");
+  EXPECT_EQ(input_->GetEmoticonCount(), 2);  // 999 is in no set: it stays text
+  EXPECT_EQ(input_->GetTokenText(), u"a【/12】b【/999】c【/x】【/501】");
+  WCHAR small[5];
+  EXPECT_EQ(input_->GetTokenText(small, 5), 4);
+  EXPECT_EQ(std::u16string(small), u"a【/1");
+  // The rich-text sequence the programs write through: prepare, text, emoticon, text.
+  ISklRichText* rich = input_;
+  rich->Prepare();
+  rich->AppendText(u"x");
+  rich->AppendEmoticon(12);
+  rich->AppendText(u"y");
+  EXPECT_EQ(input_->GetTokenText(), u"x【/12】y");
+  input_->Clear();
+  EXPECT_EQ(input_->GetTokenText(), u"");
+}
+
+TEST_F(RichEdits, TheInputTakesTypingAndPickedEmoticonsAndTellsItsOwner) {
+  input_->SetVisible2(TRUE, FALSE, 0);
+  input_->SetTextLimit(5);
+  ASSERT_TRUE(st::Type(hwnd(), u"RichEdit_Send", u"hi"));
+  EXPECT_EQ(window_->form()->GetFocusObject(), input_);
+  EXPECT_TRUE(input_->InsertEmoticon(5, TRUE));
+  EXPECT_FALSE(input_->InsertEmoticon(300, TRUE));  // no such code
+  EXPECT_EQ(input_->GetTokenText(), u"hi【/5】");
+  auto changes = NotesOf(WM_SKL_RICHEDITNOTIFY);
+  ASSERT_EQ(changes.size(), 3u);
+  for (const auto& n : changes) {
+    EXPECT_EQ(n.rich.kind, SKL_RN_TEXTCHANGED);
+    EXPECT_EQ(n.rich.control, input_);
+  }
+  SendMessageW(hwnd(), WM_CHAR, u'!', 1);
+  SendMessageW(hwnd(), WM_CHAR, u'?', 1);
+  SendMessageW(hwnd(), WM_CHAR, u'z', 1);  // over the limit of five
+  EXPECT_EQ(input_->GetTokenText(), u"hi【/5】!?");
+  EXPECT_FALSE(input_->InsertEmoticon(6, TRUE));
+  st::PressKey(hwnd(), VK_BACK);
+  st::PressKey(hwnd(), VK_BACK);
+  st::PressKey(hwnd(), VK_BACK);
+  EXPECT_EQ(input_->GetTokenText(), u"hi");
+  EXPECT_EQ(input_->GetEmoticonCount(), 0);
+}
+
+TEST_F(RichEdits, TheDisplayKeepsRunsWithTheirColoursAndItsLineLimit) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  show_->BeginLine();
+  show_->AppendRun(u"张三(", RGB(211, 135, 255), 0, 0, 0, 0, nullptr, 20, 0, u"宋体");
+  show_->AppendRun(u"12345", RGB(211, 135, 255), 0, 0, 1, 77, nullptr, 20, 0, u"宋体");
+  const CHARFORMATW cf = Format(RGB(232, 232, 232));
+  show_->AppendTextWithEmoticons(u")：你好【/12】啊【/200】", &cf, 100);
+  show_->EndLine();
+  ASSERT_EQ(show_->GetLineCount(), 1);
+  EXPECT_EQ(show_->GetLineText(0), u"张三(12345)：你好【/12】啊【/200】");
+  const auto& runs = show_->GetLineRuns(0);
+  ASSERT_EQ(runs.size(), 6u);
+  EXPECT_EQ(runs[0].format.color, 0xFFD387FFu);
+  EXPECT_TRUE(runs[1].link);
+  EXPECT_EQ(runs[1].linkValue, 77u);
+  EXPECT_EQ(runs[2].format.color, 0xFFE8E8E8u);
+  ASSERT_NE(runs[3].picture, nullptr);  // emoticon 12 is in set 0
+  EXPECT_EQ(runs[3].picture->code, 12);
+  EXPECT_EQ(runs[5].picture, nullptr);  // 200 is not: its token stays text
+  show_->SetLineLimit(3);
+  for (int i = 0; i < 5; ++i) {
+    show_->BeginLine();
+    show_->AppendText(platform::Utf8ToUtf16("line " + std::to_string(i)).c_str());
+    show_->EndLine();
+  }
+  ASSERT_EQ(show_->GetLineCount(), 3);
+  EXPECT_EQ(show_->GetLineText(0), u"line 2");
+  show_->AppendTipLine(2055, u"您已选择了【锁屏】操作。", RGB(233, 168, 30), u"宋体");
+  EXPECT_EQ(show_->GetLineText(2), u" 您已选择了【锁屏】操作。");
+}
+
+DWORD g_linkValue = 0;
+void OnLink(DWORD value) {
+  g_linkValue = value;
+}
+
+TEST_F(RichEdits, LinksCallTheirCallbackOrTellTheOwnerTheirText) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  show_->BeginLine();
+  show_->AppendRun(u"看看", RGB(0, 0, 0), 0, 0, 0, 0, nullptr, 0, 0, u"宋体");
+  show_->AppendRun(u"用户", RGB(0, 0, 255), 0, 0, 1, 4242, &OnLink, 0, 0, u"宋体");
+  show_->AppendRun(u"12345678", RGB(0, 0, 255), 0, 0, 1, 0, nullptr, 0, 0, u"宋体");
+  show_->EndLine();
+  g_linkValue = 0;
+  ASSERT_TRUE(st::ClickRun(hwnd(), u"SKLShowRichEdit_Test", 0, 1));
+  EXPECT_EQ(g_linkValue, 4242u);
+  ASSERT_TRUE(st::ClickRun(hwnd(), u"SKLShowRichEdit_Test", 0, 2));
+  std::vector<skin_test::Note> links;
+  for (const auto& n : NotesOf(WM_SKL_RICHEDITNOTIFY))
+    if (n.rich.kind == SKL_RN_LINKTEXT) links.push_back(n);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].text, u"12345678");
+  EXPECT_EQ(links[0].rich.control, show_);
+  // Plain text is no link.
+  Notes().clear();
+  g_linkValue = 0;
+  st::ClickRun(hwnd(), u"SKLShowRichEdit_Test", 0, 0);
+  EXPECT_EQ(g_linkValue, 0u);
+  for (const auto& n : NotesOf(WM_SKL_RICHEDITNOTIFY)) EXPECT_NE(n.rich.kind, SKL_RN_LINKTEXT);
+}
+
+TEST_F(RichEdits, TheDisplayFollowsTheEndUnlessTheReaderScrolledUpOrLocked) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  auto addLine = [&](int i, int mode) {
+    show_->BeginLine();
+    show_->AppendText(platform::Utf8ToUtf16("消息 " + std::to_string(i)).c_str());
+    show_->EndLine();
+    show_->Scroll(mode);
+  };
+  for (int i = 0; i < 30; ++i) addLine(i, 3);
+  EXPECT_TRUE(show_->IsAtEnd());
+  auto last = NotesOf(WM_SKL_RICHEDITNOTIFY).back();
+  EXPECT_EQ(last.rich.kind, SKL_RN_SCROLLSTATE);
+  EXPECT_EQ(last.rich.a, 3);
+  EXPECT_EQ(last.rich.b, 0);
+  // The reader scrolls up: new lines (mode 3) keep the place and the owner hears "not at the end".
+  st::Wheel(hwnd(), u"SKLShowRichEdit_Test", 240);
+  EXPECT_FALSE(show_->IsAtEnd());
+  EXPECT_NE(NotesOf(WM_SKL_RICHEDITNOTIFY).back().rich.b, 0);
+  addLine(30, 3);
+  EXPECT_FALSE(show_->IsAtEnd());
+  addLine(31, 1);  // the user's own line goes to the end
+  EXPECT_TRUE(show_->IsAtEnd());
+  // Screen lock: the owner hears it toggle; locked, new lines do not move the view.
+  Notes().clear();
+  st::Click(hwnd(), u"SKLShowRichEdit_Test");
+  st::PressKey(hwnd(), 0x91);
+  EXPECT_TRUE(show_->GetScreenLock());
+  std::vector<skin_test::Note> locks;
+  for (const auto& n : NotesOf(WM_SKL_RICHEDITNOTIFY))
+    if (n.rich.kind == SKL_RN_SCREENLOCK) locks.push_back(n);
+  ASSERT_EQ(locks.size(), 1u);
+  EXPECT_EQ(locks[0].rich.a, 1);
+  st::Wheel(hwnd(), u"SKLShowRichEdit_Test", 120);
+  addLine(32, 3);
+  EXPECT_FALSE(show_->IsAtEnd());
+  show_->ScrollToEnd();
+  EXPECT_TRUE(show_->IsAtEnd());
+}
+
+}  // namespace
