@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "common/Singleton.h"
+#include "orvanta/app/MountFrames.h"
 #include "platform/mfc/cstring.h"
 #include "platform/win/types.h"
 
 class CSKLImageListCom;
-
-// The image packs, in the order the application loads them.
-enum class ImagePack { kAlpha, kBeta, kGamma, kDelta, kEps1, kEps2, kEps3, kEps4, kCount };
-using ImagePackModules = std::array<HMODULE, static_cast<size_t>(ImagePack::kCount)>;
 
 // One image strip in a pack: frames are the bitmap ids firstId, firstId + 1, ...
 struct ResImageInfo {
@@ -24,17 +21,6 @@ struct ResImageInfo {
   int32_t width = 0;
   int32_t height = 0;
   CString caption;  // blanks that keep the badge's width free where it stands inside text
-};
-
-// A mount's frames: a range of bitmap ids of one pack, or of indexes of an image type of the
-// resource database.
-struct MountFrames {
-  int32_t id;
-  const char16_t* name;
-  int32_t frameCount, width, height;
-  bool fromDatabase;
-  int32_t packOrType;  // an ImagePack for pack frames, an image type for database frames
-  int32_t first, last;
 };
 
 class CDllRcImageManager : public Singleton<CDllRcImageManager> {
@@ -53,6 +39,3 @@ class CDllRcImageManager : public Singleton<CDllRcImageManager> {
   bool m_bOwnPacks = false;
   ImagePackModules m_packs{};
 };
-
-// The row of a mount id, or null.
-const MountFrames* FindMountFrames(int mountId);

@@ -1,10 +1,17 @@
 // Pictures from the resource store: decoded to the size asked for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "app_fixture.h"
 #include "orvanta/app/ImageCache.h"
+#include "orvanta/app/MountFrames.h"
 #include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/ResImagePath.h"
+#include "orvanta/app/SetupConfig.h"
 #include "platform/gfx/gdi.h"
+#include "platform/win/module.h"
 #include "rc_fixture.h"
 #include "tools/art/png_writer.h"
 #include "tools/art/sketch.h"
@@ -125,6 +132,35 @@ TEST_F(RcImages, TheCacheDecodesOnceAndForgetsFailures) {
   sqlite3_finalize(stmt);
   sqlite3_close(db);
   EXPECT_NE(cache.GetDbBitmap("pic\\late.png"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The rc.db the build writes into the program folder, read as the program reads it.
+TEST(BuiltRcDb, HoldsThePicturesThePathTableNames) {
+  const std::string dir = platform::ProgramDir() + "../bin/";
+  CSetupConfig settings;
+  settings.Load(CString(platform::Utf8ToUtf16(dir + "Orvanta_setup.ini")));
+  memcpy(GetSetupConfig()->byRcDbKey, settings.byRcDbKey, sizeof settings.byRcDbKey);
+  CRcDbManager store(RcDbLocations{dir, ""});
+  std::vector<uint8_t> data;
+  uint32_t size = 0;
+  ASSERT_TRUE(store.GetFileData(&data, &size, GetResImagePath(20)));
+  EXPECT_EQ(std::string(data.begin(), data.begin() + 6), "GIF89a");
+  const MountFrames* mount = FindMountFrames(39);
+  HBITMAP frame = nullptr;
+  ASSERT_TRUE(
+      store.GetBitmap(&frame, 0, 0, GetResImagePath(mount->packOrType, static_cast<uint16_t>(mount->last))));
+  EXPECT_EQ(Info(frame).bmWidth, mount->width);
+  EXPECT_EQ(Info(frame).bmHeight, mount->height);
+  DeleteObject(frame);
+  for (int type : {1, 2, 75, 93, 107, 109, 110, 113, 114, 115, 116, 117, 118}) {
+    HBITMAP picture = nullptr;
+    EXPECT_TRUE(store.GetBitmap(&picture, 0, 0, GetResImagePath(type))) << type;
+    DeleteObject(picture);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+// orvanta_rcdb PROGRAM_DIR: writes PROGRAM_DIR/rc.db, the resource database of Orvanta, with a
+// placeholder picture for every name of the image path table the programs ask for. The file is
+// encrypted with SQLCipher under the key RcDbKey of PROGRAM_DIR/Orvanta_setup.ini.
+#include <sqlcipher/sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvanta/app/MountFrames.h"
+#include "orvanta/app/ResImagePath.h"
+#include "tools/art/gif_writer.h"
+#include "tools/art/sketch.h"
+
+namespace {
+
+struct Picture {
+  std::string name;
+  std::function<std::vector<uint8_t>()> draw;
+  std::vector<uint8_t> bytes;
+};
+
+// A labelled panel in a colour of its own.
+std::shared_ptr<platform::gfx::Pixmap> Panel(int width, int height, double hue, const std::string& label,
+                                             int frame, int frames) {
+  art::Sketch s(width, height);
+  const art::Rgba c = art::Hsv(hue, 0.55, 0.9);
+  s.Panel(0, 0, width, height, std::min(width, height) / 8.0, c.Lighter(0.3), c.Darker(0.2));
+  if (frames > 1) {  // a dot circling the middle shows the animation
+    const double a = 2 * M_PI * frame / frames, r = std::min(width, height) / 3.0;
+    s.Circle(width / 2.0 + std::cos(a) * r, height / 2.0 + std::sin(a) * r, std::max(2.0, r / 5),
+             {1, 1, 1, 0.9});
+  }
+  const double px = std::clamp(std::min(width / (label.size() * 0.6 + 1), height / 3.0), 6.0, 48.0);
+  s.Text(label, 0, 0, width, height, px, {1, 1, 1}, true, art::Align::kCenter, true);
+  return s.pixels();
+}
+
+std::vector<uint8_t> Png(int width, int height, double hue, const std::string& label) {
+  art::Sketch s(width, height);
+  const auto pixels = Panel(width, height, hue, label, 0, 1);
+  cairo_set_source_surface(s.cr(), pixels->surface(), 0, 0);
+  cairo_paint(s.cr());
+  return s.Png();
+}
+
+std::vector<uint8_t> Gif(int width, int height, double hue, const std::string& label, int frames) {
+  std::vector<art::GifFrame> list;
+  for (int f = 0; f < frames; ++f) list.push_back({Panel(width, height, hue, label, f, frames), 100});
+  return art::EncodeGif(list);
+}
+
+// The round mask of a head picture of radius r.
+std::vector<uint8_t> Circle(int r) {
+  art::Sketch s(2 * r, 2 * r);
+  s.Circle(r, r, r, {1, 1, 1});
+  return s.Png();
+}
+
+struct Series {
+  int type;
+  int width, height;
+  std::vector<int> indexes;  // empty: a name without an index
+  int frames = 1;            // above 1: an animated GIF
+};
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i) out.push_back(i);
+  return out;
+}
+
+// Which indexes each numbered series gets: the scene and gift items, levels, ranks and packages
+// the room and gift windows ask for.
+std::vector<Series> PlannedSeries() {
+  const std::vector<int> items = Range(1, 130);
+  return {
+      {1, 200, 40, {}},
+      {2, 200, 40, {}},
+      {3, 0, 0, {15, 18, 22, 25, 30}},
+      {20, 40, 40, {}, 8},
+      {75, 60, 60, {}},
+      {93, 80, 80, {}},
+      {101, 120, 120, items},
+      {102, 48, 48, items, 4},
+      {103, 160, 160, items, 6},
+      {104, 48, 48, items},
+      {105, 48, 48, items},
+      {106, 300, 60, Range(1, 10)},
+      {107, 64, 64, {}},
+      {108, 400, 120, {10, 30, 66, 188, 520, 1314, 3344}},
+      {109, 300, 60, {}},
+      {110, 400, 60, {}},
+      {112, 64, 64, items},
+      {113, 64, 64, {}},
+      {114, 200, 200, {}},
+      {115, 200, 200, {}},
+      {116, 200, 200, {}},
+      {117, 300, 300, {}},
+      {118, 150, 150, {}},
+      {119, 32, 32, items},
+      {120, 24, 24, Range(1, 10)},
+      {121, 24, 24, Range(1, 10)},
+      {125, 40, 20, Range(1, 10)},
+      {126, 20, 20, Range(1, 10)},
+      {127, 48, 48, Range(1, 10)},
+      {210, 300, 300, Range(1, 20)},
+      {211, 300, 300, Range(1, 28)},
+      {300, 45, 45, Range(1, 50)},
+      {301, 65, 65, Range(1, 50), 4},
+      {350, 80, 80, Range(1, 10)},
+  };
+}
+
+std::vector<Picture> Plan() {
+  std::vector<Picture> plan;
+  for (const Series& series : PlannedSeries()) {
+    const std::vector<int> indexes = series.indexes.empty() ? std::vector<int>{65535} : series.indexes;
+    for (int index : indexes) {
+      const std::string name = GetResImagePath(series.type, static_cast<uint16_t>(index));
+      const std::string label =
+          std::to_string(series.type) + (series.indexes.empty() ? "" : "-" + std::to_string(index));
+      const double hue = series.type * 37.0 + index * 11.0;
+      std::function<std::vector<uint8_t>()> draw;
+      if (series.type == 3)
+        draw = [index] { return Circle(index); };
+      else if (series.frames > 1)
+        draw = [=] { return Gif(series.width, series.height, hue, label, series.frames); };
+      else
+        draw = [=] { return Png(series.width, series.height, hue, label); };
+      plan.push_back({name, draw, {}});
+    }
+  }
+  // The mounts whose frames live in the database, at their own size.
+  for (const MountFrames& m : MountFramesTable()) {
+    if (!m.fromDatabase) continue;
+    for (int i = m.first; i <= m.last; ++i) {
+      const std::string name = GetResImagePath(m.packOrType, static_cast<uint16_t>(i));
+      bool known = false;
+      for (const Picture& p : plan) known = known || p.name == name;
+      if (known) continue;  // two mount ids share some series
+      const std::string label = "mount " + std::to_string(m.id) + " " + std::to_string(i - m.first + 1) +
+                                "/" + std::to_string(m.frameCount);
+      plan.push_back({name, [m, label] { return Png(m.width, m.height, m.id * 53.0, label); }, {}});
+    }
+  }
+  return plan;
+}
+
+bool ReadKey(const std::string& ini, uint8_t key[16]) {
+  std::ifstream in(ini);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("RcDbKey=", 0) != 0) continue;
+    const std::string hex = line.substr(8, 32);
+    if (hex.size() != 32) return false;
+    for (int i = 0; i < 16; ++i) key[i] = static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    return true;
+  }
+  return false;
+}
+
+bool Write(const std::string& file, const uint8_t key[16], const std::vector<Picture>& pictures) {
+  std::filesystem::remove(file);
+  sqlite3* db = nullptr;
+  bool ok =
+      sqlite3_open(file.c_str(), &db) == SQLITE_OK && sqlite3_key(db, key, 16) == SQLITE_OK &&
+      sqlite3_exec(db,
+                   "CREATE TABLE table1(PATH TEXT, MD5 TEXT, SIZE INTEGER, IMAGE BLOB, PRIMARY KEY(PATH));"
+                   "BEGIN;",
+                   nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* insert = nullptr;
+  ok = ok &&
+       sqlite3_prepare_v2(db, "INSERT INTO table1 VALUES(?, '', ?, ?)", -1, &insert, nullptr) == SQLITE_OK;
+  for (size_t i = 0; ok && i < pictures.size(); ++i) {
+    const Picture& p = pictures[i];
+    sqlite3_bind_text(insert, 1, p.name.data(), static_cast<int>(p.name.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(insert, 2, static_cast<sqlite3_int64>(p.bytes.size()));
+    sqlite3_bind_blob(insert, 3, p.bytes.data(), static_cast<int>(p.bytes.size()), SQLITE_STATIC);
+    ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) fprintf(stderr, "orvanta_rcdb: %s\n", sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: orvanta_rcdb PROGRAM_DIR\n");
+    return 2;
+  }
+  const std::string dir = std::string(argv[1]) + "/";
+  uint8_t key[16];
+  if (!ReadKey(dir + "Orvanta_setup.ini", key)) {
+    fprintf(stderr, "orvanta_rcdb: no 32-digit RcDbKey in %sOrvanta_setup.ini\n", dir.c_str());
+    return 1;
+  }
+  std::vector<Picture> pictures = Plan();
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned n = std::max(1u, std::thread::hardware_concurrency()); n > 0; --n)
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < pictures.size();) pictures[i].bytes = pictures[i].draw();
+    });
+  for (std::thread& w : workers) w.join();
+  const std::string temporary = dir + "rc.db.new";
+  if (!Write(temporary, key, pictures)) return 1;
+  std::filesystem::rename(temporary, dir + "rc.db");
+  printf("orvanta_rcdb: %zu pictures in %src.db\n", pictures.size(), dir.c_str());
+  return 0;
+}
