@@ -212,6 +212,7 @@ class CSKLSimpleEditCom : public CSKLTextControlCom {
   void OnMouseDown(POINT pt) override;
   void OnMouseMove(POINT pt, bool pressed) override;
   void OnFocusChanged(bool focused) override;
+  void OnHotChanged(bool) override { Invalidate(); }
   void OnTimer(int slot) override;
 
  private:

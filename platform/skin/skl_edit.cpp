@@ -192,6 +192,11 @@ void CSKLSimpleEditCom::OnTimer(int) {
 void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
   skl::Painter& p = ctx.painter;
   const RECT r = GetRect();
+  const bool inCombo = GetParent() && GetParent()->GetType() == SKL_TYPE_COMBOBOX;
+  if (!HasSkinBackground() && !inCombo) {
+    p.Fill(r, IsEnabledInWindow() ? 0xFFFFFFFF : 0xFFEDEDED);
+    p.FrameRound(r, 0, HasFocus() || IsHot() ? 0xFF3D8BE0 : 0xFF9A9A9A);
+  }
   const RECT inner{r.left + kPad, r.top, r.right - kPad, r.bottom};
   const std::u16string shown = Shown();
   const int caretX = skl::MeasureText(std::u16string_view(shown).substr(0, caret_), format_).cx;

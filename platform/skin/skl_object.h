@@ -120,6 +120,8 @@ class CSkinObjResBaseCom {
 
   // Sends a notification to the owner window; false when the form went away meanwhile.
   bool Notify(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Whether the skin gave the object a background colour or picture (else controls draw their own).
+  bool HasSkinBackground() const { return bgColor_ != 0 || bgImage_ || bgPixmap_; }
   skl::WindowHost* Host() const;
   bool IsHot() const;
   bool IsPressed() const;

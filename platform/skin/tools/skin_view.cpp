@@ -2,7 +2,8 @@
 //
 //   skin-view <form> <out.png> [--skl file] [--skn file] [--set caption=text]...
 //
-// Without --skl/--skn the program folder's skin\Orvanta.skl and skin\Orvanta.skn are used.
+// Without --skl/--skn, skin/Orvanta.skl and skin/Orvanta.skn of the current folder are used (run
+// it in the program folder, as the programs run).
 // --set writes a text into the static, button or edit of that caption before rendering.
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "platform/gfx/pixmap.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skyloom.h"
-#include "platform/win/module.h"
 #include "platform/win/wstr.h"
 
 namespace {
@@ -37,11 +37,9 @@ void SetText(CSkinObjResBaseCom* o, const std::u16string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetProcessArguments(argc, argv);
   if (argc < 3) return Usage();
   const std::string form = argv[1], out = argv[2];
-  std::string skl = platform::ProgramDir() + "skin/Orvanta.skl",
-              skn = platform::ProgramDir() + "skin/Orvanta.skn";
+  std::string skl = "skin/Orvanta.skl", skn = "skin/Orvanta.skn";
   std::vector<std::pair<std::u16string, std::u16string>> texts;
   for (int i = 3; i < argc; ++i) {
     if (!strcmp(argv[i], "--skl") && i + 1 < argc) {
