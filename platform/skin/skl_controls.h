@@ -206,6 +206,7 @@ class CSKLSimpleEditCom : public CSKLTextControlCom {
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
   bool OnChar(WCHAR ch) override;
+  bool TakesKeys() const override { return true; }
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/display/display.h"
 #include "platform/gfx/gdi.h"
 #include "platform/skin/skl_backbuffer.h"
 #include "platform/skin/skl_form.h"
@@ -318,6 +319,11 @@ bool WindowHost::SetHot(CSkinObjResBaseCom* object) {
 }
 
 void WindowHost::OnMouseMove(POINT pt) {
+  if (!trackingLeave_ && hwnd_) {
+    // One WM_MOUSELEAVE when the pointer leaves the window, so the hot control is left too.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
+    trackingLeave_ = TrackMouseEvent(&track) != 0;
+  }
   CSkinObjResBaseCom* hit = root_->HitTest(pt);
   if (hit && !hit->IsEnabledInWindow()) hit = nullptr;
   if (pressed_) {
@@ -340,6 +346,8 @@ bool WindowHost::OnButtonDown(POINT pt) {
   if (!SetHot(hit)) return false;
   if (Dead(hit)) return true;
   if (hit->TakesFocus()) {
+    // Typing reaches the form through its window's keyboard focus.
+    if (hit->TakesKeys() && hwnd_ && GetFocus() != hwnd_) ::SetFocus(hwnd_);
     if (!SetFocusObject(hit)) return false;
     if (Dead(hit)) return true;
   }
@@ -382,6 +390,7 @@ void WindowHost::OnWheel(POINT pt, int delta) {
 }
 
 void WindowHost::OnLeaveWindow() {
+  trackingLeave_ = false;
   if (!pressed_) SetHot(nullptr);
 }
 

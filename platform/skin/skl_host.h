@@ -92,6 +92,7 @@ class WindowHost {
   CSkinObjResBaseCom* pressed_ = nullptr;
   CSkinObjResBaseCom* focus_ = nullptr;
   bool suspended_ = false;
+  bool trackingLeave_ = false;
   bool composePosted_ = false;
 
   struct TimerEntry {

@@ -98,6 +98,8 @@ class CSkinObjResBaseCom {
 
   virtual bool TakesMouse() const { return true; }
   virtual bool TakesFocus() const { return true; }
+  // Edits: the window takes the keyboard focus when they are clicked.
+  virtual bool TakesKeys() const { return false; }
   virtual void OnMouseDown(POINT) {}
   virtual void OnMouseMove(POINT, bool /*pressed*/) {}
   virtual void OnMouseUp(POINT, bool /*inside*/) {}

@@ -759,7 +759,10 @@ void CSKLRichEditCom::Clear() {
 }
 
 void CSKLRichEditCom::SetFocus() {
-  if (skl::WindowHost* h = Host()) h->SetFocusObject(this);
+  skl::WindowHost* h = Host();
+  if (!h) return;
+  if (h->hwnd() && GetFocus() != h->hwnd()) ::SetFocus(h->hwnd());
+  h->SetFocusObject(this);
 }
 
 void CSKLRichEditCom::AppendText(LPCWSTR text) {

@@ -157,6 +157,7 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   bool OnWheel(int delta) override;
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
   bool ReportsClicks() const override { return true; }
+  bool TakesKeys() const override { return true; }
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;
@@ -227,6 +228,7 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
   bool OnChar(WCHAR ch) override;
   bool OnWheel(int delta) override;
+  bool TakesKeys() const override { return true; }
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;

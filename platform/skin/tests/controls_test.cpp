@@ -310,6 +310,33 @@ TEST(Controls, TheHideAnimationEndsWithItsMessage) {
   EXPECT_EQ(ends[0].wParam, 0u);
 }
 
+TEST(Controls, AnAnimationStepsItsFramesOnlyWhilePlayingAndShown) {
+  FormWindow w(u"Skyloom_Test");
+  auto* anim = w.Get<CSKLAnimationCom>(SKL_TYPE_ANIMATION, u"Animate_FansTask");
+  ASSERT_NE(anim, nullptr);
+  auto tick = [] {
+    platform::AdvanceClockForTesting(100);
+    skin_test::Pump();
+  };
+  tick();
+  EXPECT_EQ(anim->GetFrame(), 0);  // not started
+  anim->Play();
+  tick();
+  EXPECT_EQ(anim->GetFrame(), 1);
+  tick();
+  EXPECT_EQ(anim->GetFrame(), 0);  // two frames, round again
+  anim->SetVisible2(FALSE, FALSE, 0);
+  tick();
+  tick();
+  EXPECT_EQ(anim->GetFrame(), 0);
+  anim->SetVisible2(TRUE, FALSE, 0);
+  anim->Play();
+  tick();
+  anim->Stop();
+  tick();
+  EXPECT_EQ(anim->GetFrame(), 1);
+}
+
 TEST(Controls, BubbleTipsShowAtAControlAndGo) {
   FormWindow w(u"Skyloom_Test");
   CBubbleTipsWnd::ShowBubbleTips(w.hwnd(), st::Find(w.hwnd(), u"ComboBox_Number"), u"请选择赠送礼物的数量。");
