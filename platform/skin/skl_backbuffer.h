@@ -2,6 +2,8 @@
 // forms and pop-ups into before they go to a window, and what free-draw handlers draw on.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/skin/skl_image.h"
 #include "platform/win/types.h"
 
@@ -16,6 +18,12 @@ class BackBuffer {
 
   // Makes the buffer `width` x `height` (kept when it already is); false when it cannot.
   bool Ensure(int width, int height);
+  // Keeps a buffer that is already at least that large (windows of several sizes share one).
+  bool EnsureAtLeast(int width, int height) {
+    return width <= width_ && height <= height_ && dc_
+               ? true
+               : Ensure(std::max(width, width_), std::max(height, height_));
+  }
   HDC dc() const { return dc_; }
   HBITMAP bitmap() const { return bitmap_; }
   const PixmapPtr& pixmap() const { return pixmap_; }

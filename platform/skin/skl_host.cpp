@@ -457,7 +457,8 @@ void WindowHost::OnPaint() {
   RECT clip = ps.rcPaint;
   if (clip.right <= clip.left || clip.bottom <= clip.top) clip = client;
   BackBuffer& back = SharedBuffer();
-  if (dc && !suspended_ && back.Ensure(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) {
+  if (dc && !suspended_ &&
+      back.EnsureAtLeast(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) {
     PaintInto(back.dc(), back.pixmap(), clip);
     BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, back.dc(), clip.left,
            clip.top, SRCCOPY);
@@ -469,7 +470,7 @@ void WindowHost::PresentLayered() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   BackBuffer& back = SharedBuffer();
-  if (!back.Ensure(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) return;
+  if (!back.EnsureAtLeast(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) return;
   PaintInto(back.dc(), back.pixmap(), client);
   POINT src{0, 0};
   SIZE size{client.right, client.bottom};
@@ -487,7 +488,7 @@ void WindowHost::DrawNow() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   BackBuffer& back = SharedBuffer();
-  if (!back.Ensure(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) return;
+  if (!back.EnsureAtLeast(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) return;
   PaintInto(back.dc(), back.pixmap(), client);
   HDC dc = GetDC(hwnd_);
   BitBlt(dc, 0, 0, client.right, client.bottom, back.dc(), 0, 0, SRCCOPY);

@@ -402,7 +402,8 @@ void CSKLShowRichEditCom::AppendTipLine(int imageId, LPCWSTR text, COLORREF colo
 }
 
 void CSKLShowRichEditCom::InsertImageById(int id, BOOL newLine) {
-  std::vector<uint8_t> bytes = skl::ResourceBytes(imageModule_, static_cast<UINT>(id), u"PNG");
+  HMODULE module = imageModule_ ? imageModule_ : emoticons_.module();
+  std::vector<uint8_t> bytes = skl::ResourceBytes(module, static_cast<UINT>(id), u"PNG");
   std::shared_ptr<skl::RichPicture> pic = bytes.empty() ? nullptr : skl::PictureOf(bytes, false);
   if (!pic) pic = skl::StandIn(16);
   RichRun run;

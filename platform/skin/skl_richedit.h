@@ -47,6 +47,7 @@ struct RichRun {
 class EmoticonSource {
  public:
   void SetModule(HMODULE module) { module_ = module; }
+  HMODULE module() const { return module_; }
   void AddSet(int set, int firstCode, int count);
   bool Knows(int code) const;
   // The picture of a known code (a drawn stand-in when the module lacks it); null otherwise.
@@ -99,7 +100,8 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void SetParams(std::initializer_list<int> values) { params_.assign(values); }
   void SetEmoticonModule(HMODULE module) { emoticons_.SetModule(module); }
   void AddEmoticonSet(int set, int firstCode, int count) { emoticons_.AddSet(set, firstCode, count); }
-  // The module whose "PNG" resources InsertImageById and AppendTipLine show.
+  // The module whose "PNG" resources InsertImageById and AppendTipLine show (without one, the
+  // emoticon module's).
   void SetImageModule(HMODULE module) { imageModule_ = module; }
   // Lines beyond the limit are dropped from the top (0: no limit).
   void SetLineLimit(int lines);
