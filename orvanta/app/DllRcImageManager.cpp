@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "common/DrawHelpers.h"
 #include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/ResImagePath.h"
+#include "platform/skin/skyloom.h"
 
 namespace {
 
@@ -17,7 +21,8 @@ constexpr int32_t kUpperLevelIds[] = {2238, 2239, 2240, 2625, 2242, 3100, 3125, 
 
 CDllRcImageManager::CDllRcImageManager() = default;
 
-CDllRcImageManager::CDllRcImageManager(const ImagePackModules& packs) : m_bOwnPacks(true), m_packs(packs) {}
+CDllRcImageManager::CDllRcImageManager(const ImagePackModules& packs, CRcDbManager* store)
+    : m_bOwnPacks(true), m_packs(packs), m_pStore(store) {}
 
 HMODULE CDllRcImageManager::Pack(ImagePack pack) const {
   const size_t index = static_cast<size_t>(pack);
@@ -65,4 +70,32 @@ void CDllRcImageManager::GetWealthStarImage(int level, int star, ResImageInfo& i
     info.firstId = 5 * star + (upperBand ? 2336 : 2296);
   else
     info.firstId = 5 * star + (upperBand ? 10060 : 9960);
+}
+
+bool CDllRcImageManager::LoadMountImageList(int mountId, CString& name, int& frameCount, int& width,
+                                            int& height, CSKLImageListCom* list) const {
+  if (list) list->DeleteImageList();
+  for (ImagePack pack :
+       {ImagePack::kAlpha, ImagePack::kEps1, ImagePack::kEps2, ImagePack::kEps3, ImagePack::kEps4})
+    if (!Pack(pack)) return false;
+  if (mountId == 45) return false;
+  const MountFrames* mount = FindMountFrames(mountId);
+  if (!mount) return true;
+  frameCount = mount->frameCount;
+  name = mount->name;
+  width = mount->width;
+  height = mount->height;
+  if (!list) return true;
+  CRcDbManager* store = m_pStore ? m_pStore : GetRcDbManager();
+  for (int i = mount->first; i <= mount->last; ++i) {
+    HBITMAP frame = nullptr;
+    if (mount->fromDatabase)
+      store->GetBitmap(&frame, 0, 0, GetResImagePath(mount->packOrType, static_cast<uint16_t>(i)));
+    else
+      LoadPngFormResource(Pack(static_cast<ImagePack>(mount->packOrType)), static_cast<WORD>(i), &frame);
+    if (!frame) continue;  // a frame that does not load is left out
+    list->AddBitmap(frame);
+    DeleteObject(frame);  // the list keeps its own copy of the pixels
+  }
+  return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/win/types.h"
 
 class CSKLImageListCom;
+class CRcDbManager;
 
 // One image strip in a pack: frames are the bitmap ids firstId, firstId + 1, ...
 struct ResImageInfo {
@@ -27,15 +28,20 @@ class CDllRcImageManager : public Singleton<CDllRcImageManager> {
  public:
   // Over the application's packs, looked up when asked (they load after this object is made).
   CDllRcImageManager();
-  // Over the given modules.
-  explicit CDllRcImageManager(const ImagePackModules& packs);
+  // Over the given modules, with database frames from `store` (the program's when null).
+  explicit CDllRcImageManager(const ImagePackModules& packs, CRcDbManager* store = nullptr);
 
   void GetWealthLevelImage(int level, ResImageInfo& info) const;
   void GetWealthStarImage(int level, int star, ResImageInfo& info) const;
+
+  // Fills `list` with the mount's frames; false for mount 45 or when a pack is missing.
+  bool LoadMountImageList(int mountId, CString& name, int& frameCount, int& width, int& height,
+                          CSKLImageListCom* list) const;
 
   HMODULE Pack(ImagePack pack) const;
 
  private:
   bool m_bOwnPacks = false;
   ImagePackModules m_packs{};
+  CRcDbManager* m_pStore = nullptr;
 };

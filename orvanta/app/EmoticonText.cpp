@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "orvanta/app/DllRcImageManager.h"
 #include "orvanta/app/MainCharacter.h"
+#include "platform/skin/skyloom.h"
 
 namespace {
 
@@ -145,4 +147,54 @@ std::vector<EmoticonRun> SplitEmoticonText(const CString& text, int* plainCount)
   }
   if (plainCount) *plainCount = count;
   return runs;
+}
+
+int InsertEmoticonText(ISklRichText* edit, const CString& text) {
+  if (!edit) return 0;
+  edit->Prepare();
+  int count = 0;
+  for (const EmoticonRun& run : SplitEmoticonText(text, &count)) {
+    if (run.code < 0)
+      edit->AppendText(run.text.c_str());
+    else
+      edit->AppendEmoticon(run.code);
+  }
+  return count;
+}
+
+namespace {
+
+SKLFrameRecord FrameRecord(HMODULE module, int id, int width, int height, int frame) {
+  SKLFrameRecord record{module, static_cast<UINT>(id), {}, width, height, frame};
+  std::copy_n(u"PNG", 4, record.type);
+  return record;
+}
+
+}  // namespace
+
+void InsertWealthBadges(CSKLShowRichEditCom* edit, bool show, int wealthLevel, int wealthStar) {
+  const CDllRcImageManager* packs = CDllRcImageManager::GetInstance();
+  if (!packs || !edit || !show) return;
+  ResImageInfo level;
+  packs->GetWealthLevelImage(wealthLevel, level);
+  if (!level.valid) return;
+  const int cell = edit->InsertImageCell(0, -3, level.width, level.height, 2, 12);
+  if (cell == -1) return;
+  if (level.frameCount == 1) {
+    edit->SetCellPicture(cell, level.module, static_cast<UINT>(level.firstId), u"PNG");
+  } else {
+    std::vector<SKLFrameRecord> frames;
+    for (int k = 0; k < level.frameCount; ++k)
+      frames.push_back(FrameRecord(level.module, level.firstId + k, level.width, level.height, k));
+    edit->SetCellFrames(cell, frames.data(), static_cast<int>(frames.size()));
+  }
+  if (wealthStar > 0) {
+    ResImageInfo star;
+    packs->GetWealthStarImage(wealthLevel, wealthStar, star);
+    std::vector<SKLFrameRecord> frames;
+    for (int k = 0; k < star.frameCount; ++k)
+      frames.push_back(FrameRecord(star.module, star.firstId + k, 0, 0, 0));
+    edit->SetCellStarFrames(cell, frames.data(), static_cast<int>(frames.size()));
+  }
+  edit->AppendRun(level.caption.GetString(), 0xFF87D3, FALSE, FALSE, FALSE, 0, nullptr, 0, 20, u"宋体");
 }

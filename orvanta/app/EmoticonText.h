@@ -20,3 +20,13 @@ struct EmoticonRun {
 };
 // The pieces InsertEmoticonText writes, and the number of plain characters among them.
 std::vector<EmoticonRun> SplitEmoticonText(const CString& text, int* plainCount);
+
+class ISklRichText;
+class CSKLShowRichEditCom;
+
+// Writes the text into the rich edit with the number tokens as emoticons; the number of plain
+// characters written, 0 without a control.
+int InsertEmoticonText(ISklRichText* edit, const CString& text);
+// The wealth-level badge (animated when its strip has several frames) with the star strip over
+// it, then blanks that keep the badge's width, into a chat line.
+void InsertWealthBadges(CSKLShowRichEditCom* edit, bool show, int wealthLevel, int wealthStar);

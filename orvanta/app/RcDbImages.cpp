@@ -7,6 +7,7 @@
 #include "orvanta/app/LogFile.h"
 #include "orvanta/app/RcDbManager.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/skin/skyloom.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -76,4 +77,15 @@ bool CRcDbManager::GetBitmap(HBITMAP* bitmap, int width, int height, const std::
   }
   *bitmap = made;
   return true;
+}
+
+bool CRcDbManager::LoadImageObj(IVQAnimatedImage* image, int a, int b, int c, int d, int e,
+                                const std::string& name) {
+  if (!image) return false;
+  const std::string ext = UpperExtension(name);
+  if (ext != "GIF" && ext != "PNG") return false;
+  std::vector<uint8_t> bytes;
+  uint32_t length = 0;
+  if (!GetFileData(&bytes, &length, name)) return false;
+  return image->LoadFromMemory(bytes.data(), length, a, b, c, d, e) != 0;
 }

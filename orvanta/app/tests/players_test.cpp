@@ -1,0 +1,190 @@
+// The animated players on the software timers, the rich-edit insertion and the mount frame lists.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app_fixture.h"
+#include "orvanta/app/AnimatedPlayers.h"
+#include "orvanta/app/DllRcImageManager.h"
+#include "orvanta/app/EmoticonText.h"
+#include "orvanta/app/RcDbManager.h"
+#include "platform/skin/skyloom.h"
+#include "platform/win/module.h"
+#include "rc_fixture.h"
+#include "tools/art/gif_writer.h"
+#include "tools/art/sketch.h"
+
+namespace {
+
+using orvanta_test::MakeRcDb;
+using orvanta_test::TempFolder;
+
+std::string Gif(int frames) {
+  std::vector<art::GifFrame> list;
+  for (int f = 0; f < frames; ++f) {
+    art::Sketch s(16, 16);
+    s.Circle(8, 8, 2 + f % 6, {1, 0, 0});
+    list.push_back({s.pixels(), 100});
+  }
+  const std::vector<uint8_t> gif = art::EncodeGif(list);
+  return std::string(gif.begin(), gif.end());
+}
+
+CSKLRes* ProgramSkin() {
+  static CSKLRes* skin = SKLGetSKLFacade()->OpenSkinW(
+      platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/skin/Orvanta.skl").c_str(),
+      platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/skin/Orvanta.skn").c_str(), 0, 0, 0);
+  return skin;
+}
+
+// Ticks the software timers as the main frame does, every 20 ms of the controllable clock.
+void TickFor(uint32_t ms) {
+  for (uint32_t t = 0; t < ms; t += 20) {
+    platform::AdvanceClockForTesting(20);
+    CTimerManager::Instance().OnTick();
+  }
+}
+
+class Players : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(ProgramSkin(), nullptr);
+    MakeRcDb(program_ / "rc.db", {{"sysgif\\enterwaiting.gif", Gif(8)}, {"a.png", "not a png"}});
+    store_.emplace(RcDbLocations{program_.path(), ""});
+    CTimerManager::Instance().OnTick();  // starts the tick count from now
+  }
+  TempFolder program_{"players"};
+  std::optional<CRcDbManager> store_;
+  CSKLFreeDrawCom control_;
+};
+
+TEST_F(Players, AGifStepsThroughItsFramesEvery200Ms) {
+  CGifPlayerObj player(ProgramSkin(), &*store_);
+  player.Play();  // not loaded yet: nothing happens
+  EXPECT_FALSE(player.loaded());
+  player.Init(&control_, 20, 65535);
+  ASSERT_TRUE(player.loaded());
+  ASSERT_EQ(player.image()->GetFrameCount(), 8u);
+  EXPECT_FALSE(control_.IsVisible());
+  player.Play();
+  EXPECT_TRUE(control_.IsVisible());
+  std::vector<uint32_t> seen;
+  for (int step = 0; step < 10; ++step) {
+    TickFor(200);
+    seen.push_back(player.frame());
+  }
+  // The timer fires once its time has passed 200 ms: the first step comes on the 11th tick.
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 1}));
+  player.Play();  // again: from the start
+  EXPECT_EQ(player.frame(), 0u);
+  TickFor(220);
+  EXPECT_EQ(player.frame(), 1u);
+  player.Stop();
+  EXPECT_FALSE(control_.IsVisible());
+  TickFor(1000);
+  EXPECT_EQ(player.frame(), 0u);
+}
+
+TEST_F(Players, AnImageThatDoesNotLoadLeavesThePlayerIdle) {
+  CGifPlayerObj player(ProgramSkin(), &*store_);
+  player.Init(&control_, 103, 7);  // no such picture
+  EXPECT_FALSE(player.loaded());
+  IVQAnimatedImage* image = ProgramSkin()->GetVqImageDll()->CreateAnimatedImage();
+  EXPECT_FALSE(store_->LoadImageObj(image, 1, -1, -1, -1, 1, "a.png"));
+  EXPECT_FALSE(store_->LoadImageObj(image, 1, -1, -1, -1, 1, "sysgif\\enterwaiting.bmp"));
+  EXPECT_TRUE(store_->LoadImageObj(image, 1, -1, -1, -1, 1, "SYSGIF\\ENTERWAITING.GIF"));
+  EXPECT_FALSE(store_->LoadImageObj(nullptr, 1, -1, -1, -1, 1, "sysgif\\enterwaiting.gif"));
+  image->Release();
+}
+
+class Badges : public Players {
+ protected:
+  void SetUp() override {
+    Players::SetUp();
+    ImagePackModules modules{};
+    for (size_t i = 0; i < modules.size(); ++i)
+      modules[i] =
+          LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/" + kPacks[i]).c_str());
+    packs_.emplace(modules, &*store_);
+    loaded_ = modules;
+  }
+  ~Badges() override {
+    packs_.reset();
+    for (HMODULE m : loaded_)
+      if (m) FreeLibrary(m);
+  }
+  static constexpr const char* kPacks[] = {"packalpha.dll", "packbeta.dll",  "packgamma.dll",
+                                           "packdelta.dll", "packeps_1.dll", "packeps_2.dll",
+                                           "packeps_3.dll", "packeps_4.dll"};
+  std::optional<CDllRcImageManager> packs_;
+  ImagePackModules loaded_{};
+};
+
+TEST_F(Badges, TheStarCyclesOverAStillLevelBadge) {
+  CWealthPlayerObj badge;
+  EXPECT_FALSE(badge.SetWealth(10, 3));  // no control yet
+  badge.m_pControl = &control_;
+  ASSERT_TRUE(badge.SetWealth(10, 3));
+  ASSERT_EQ(badge.levelFrames().size(), 1u);
+  ASSERT_EQ(badge.starFrames().size(), 5u);
+  for (HBITMAP frame : badge.starFrames()) EXPECT_NE(frame, nullptr);
+  badge.Play();
+  TickFor(220 + 200 * 6);
+  EXPECT_EQ(badge.frame(), 7u);  // star frame 7 % 5 = 2, the level frame stays 0
+
+  CSKLFreeDrawCom other;
+  RECT box{0, 0, 43, 16};
+  HDC dc = CreateCompatibleDC(nullptr);
+  SKLFreeDrawInfo foreign{&other, dc, &box};
+  EXPECT_FALSE(badge.OnPaint(&foreign));
+  SKLFreeDrawInfo own{&control_, dc, &box};
+  EXPECT_TRUE(badge.OnPaint(&own));
+  badge.Stop();
+  EXPECT_TRUE(badge.OnPaint(&own));  // hidden: nothing drawn, still its own
+  EXPECT_FALSE(badge.OnPaint(nullptr));
+  DeleteDC(dc);
+}
+
+TEST_F(Badges, MountFrameListsComeFromThePacksOrTheDatabase) {
+  CSKLImageListCom list(u"mounts");
+  CString name;
+  int frames = 0, width = 0, height = 0;
+  ASSERT_TRUE(packs_->LoadMountImageList(8, name, frames, width, height, &list));
+  EXPECT_EQ(name.str(), u"小毛驴");
+  EXPECT_EQ(frames, 27);
+  EXPECT_EQ(list.GetImageCount(), 27);
+  EXPECT_EQ(list.GetImageSize(0).cx, 1000);
+  // Database frames that are missing are left out (this store has none of mount 28's).
+  ASSERT_TRUE(packs_->LoadMountImageList(28, name, frames, width, height, &list));
+  EXPECT_EQ(frames, 21);
+  EXPECT_EQ(list.GetImageCount(), 0);
+  frames = -1;
+  EXPECT_TRUE(packs_->LoadMountImageList(500, name, frames, width, height, &list));
+  EXPECT_EQ(frames, -1);
+  EXPECT_FALSE(packs_->LoadMountImageList(45, name, frames, width, height, &list));
+  ImagePackModules withoutEps4 = loaded_;
+  withoutEps4[static_cast<size_t>(ImagePack::kEps4)] = nullptr;
+  packs_.reset();
+  CDllRcImageManager partial(withoutEps4, &*store_);
+  EXPECT_FALSE(partial.LoadMountImageList(8, name, frames, width, height, &list));
+}
+
+// A rich edit that records what it is told.
+class RecordingEdit : public ISklRichText {
+ public:
+  void Prepare() override { calls.push_back(u"prepare"); }
+  void AppendText(LPCWSTR text) override { calls.push_back(std::u16string(u"text:") + text); }
+  void AppendEmoticon(int code) override {
+    calls.push_back(u"emoticon:" + platform::Utf8ToUtf16(std::to_string(code)));
+  }
+  std::vector<std::u16string> calls;
+};
+
+TEST(EmoticonInsertion, TextAndPicturesGoToTheRichEdit) {
+  RecordingEdit edit;
+  EXPECT_EQ(InsertEmoticonText(&edit, u"a【/12】b"), 2);
+  EXPECT_EQ(edit.calls, (std::vector<std::u16string>{u"prepare", u"text:a", u"emoticon:12", u"text:b"}));
+  EXPECT_EQ(InsertEmoticonText(nullptr, u"a"), 0);
+}
+
+}  // namespace
