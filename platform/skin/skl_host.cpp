@@ -188,7 +188,13 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
       break;
     case WM_PAINT:
       *handled = true;
-      OnPaint();
+      if (IsLayered(hwnd_)) {
+        // A layered window shows what composition gave it; a paint request becomes one.
+        ValidateRect(hwnd_, nullptr);
+        Invalidate(root_->GetRect());
+      } else {
+        OnPaint();
+      }
       return 0;
     case WM_ERASEBKGND: *handled = true; return 1;
     case kComposeMessage:
