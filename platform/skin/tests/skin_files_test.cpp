@@ -142,11 +142,12 @@ TEST(SkinFiles, ResourcesComeByTypeAndNameAndAMissingPictureIsLeftOut) {
   EXPECT_EQ(menu->items().size(), 4u);
 
   // Image lists can be added under new names only.
-  auto* list =
-      static_cast<CSKLImageListCom*>(skin->AddResObject(SKL_RES_IMAGELIST, u"Orvanta_Define_Myself_1"));
+  static int run = 0;
+  const std::u16string name = u"Orvanta_Define_Myself_" + platform::Utf8ToUtf16(std::to_string(++run));
+  auto* list = static_cast<CSKLImageListCom*>(skin->AddResObject(SKL_RES_IMAGELIST, name.c_str()));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(skin->GetResObject(SKL_RES_IMAGELIST, u"Orvanta_Define_Myself_1"), list);
-  EXPECT_EQ(skin->AddResObject(SKL_RES_IMAGELIST, u"Orvanta_Define_Myself_1"), nullptr);
+  EXPECT_EQ(skin->GetResObject(SKL_RES_IMAGELIST, name.c_str()), list);
+  EXPECT_EQ(skin->AddResObject(SKL_RES_IMAGELIST, name.c_str()), nullptr);
   EXPECT_EQ(skin->AddResObject(SKL_RES_IMAGE, u"New.Image"), nullptr);
   HBITMAP bmp = CreateBitmap(3, 2, 1, 32, nullptr);
   EXPECT_TRUE(list->AddBitmap(bmp));
