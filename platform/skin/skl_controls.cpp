@@ -260,6 +260,19 @@ void CSklRadioBoxCom::PaintContent(skl::PaintContext& ctx) {
 void CSKLStaticCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
   CSKLTextControlCom::Load(def, ctx);
   mouse_ = def.Bool("mouse", true);
+  autosize_ = def.Bool("autosize");
+  minWidth_ = def.Int("minWidth", 0);
+  maxWidth_ = def.Int("maxWidth", 0);
+}
+
+void CSKLStaticCom::SetText2(LPCWSTR text) {
+  CSKLTextControlCom::SetText2(text);
+  if (!autosize_) return;
+  const RECT r = GetRect();
+  int w = skl::MeasureText(text_, format_).cx + 2;
+  if (maxWidth_ > 0) w = std::min(w, maxWidth_);
+  w = std::max(w, minWidth_);
+  SetRect(RECT{r.left, r.top, r.left + w, r.bottom}, nullptr, TRUE);
 }
 
 void CSKLStaticCom::PaintContent(skl::PaintContext& ctx) {

@@ -18,7 +18,7 @@ class CSKLTextStyleCom;
 class CSKLTextControlCom : public CSKLControlBaseCom {
  public:
   using CSKLControlBaseCom::CSKLControlBaseCom;
-  void SetText2(LPCWSTR text);
+  virtual void SetText2(LPCWSTR text);
   LPCWSTR GetText() const { return text_.c_str(); }
   void SetTextStyle(CSKLTextStyleCom* style);
   void SetTextColor(COLORREF color);
@@ -90,9 +90,12 @@ class CSklRadioBoxCom : public CSKLCheckBoxCom {
   int group_ = 0;
 };
 
+// A text or picture. With "autosize" in the skin its width follows its text (left and top stay),
+// so a window can size itself around a notice.
 class CSKLStaticCom : public CSKLTextControlCom {
  public:
   CSKLStaticCom() : CSKLTextControlCom(SKL_TYPE_STATIC) {}
+  void SetText2(LPCWSTR text) override;
   bool TakesMouse() const override { return mouse_; }
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
 
@@ -101,6 +104,8 @@ class CSKLStaticCom : public CSKLTextControlCom {
 
  private:
   bool mouse_ = true;
+  bool autosize_ = false;
+  int minWidth_ = 0, maxWidth_ = 0;
 };
 
 class CSKLLogoObjCom : public CSKLControlBaseCom {
@@ -197,7 +202,7 @@ class CSKLAnimationCom : public CSKLControlBaseCom {
 class CSKLSimpleEditCom : public CSKLTextControlCom {
  public:
   CSKLSimpleEditCom() : CSKLTextControlCom(SKL_TYPE_SIMPLEEDIT) {}
-  void SetText2(LPCWSTR text);
+  void SetText2(LPCWSTR text) override;
   // Selection from `start` to `end` (-1: the end of the text); the caret goes to `end`.
   void SetSel(int start, int end);
   void GetSel(int* start, int* end) const;

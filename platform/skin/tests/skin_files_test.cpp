@@ -62,6 +62,17 @@ TEST(SkinFiles, TheProgramSkinsHoldWhatTheShellsWindowsLookUp) {
                      {u"Skyloom_GuestTips", SKL_TYPE_BUTTON, u"Button_Deter"},
                      {u"Skyloom_GuestTips", SKL_TYPE_BUTTON, u"Button_SignIn"},
                      {u"Skyloom_GuestTips", SKL_TYPE_BUTTON, u"Button_Register"}});
+  // A notice's static follows its text, so the tips window can take its size.
+  CSkyloomCom* tips = skin->CreateSkyloom(u"Skyloom_SysTips", nullptr);
+  auto* notice = static_cast<CSKLStaticCom*>(tips->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Tips", 0));
+  notice->SetText2(u"短");
+  const RECT shortText = notice->GetRect();
+  notice->SetText2(u"这是一条比较长的系统提示，用来看看窗口能不能跟着变宽。");
+  const RECT longText = notice->GetRect();
+  EXPECT_EQ(shortText.right - shortText.left, 120);  // its least width
+  EXPECT_GT(longText.right - longText.left, 200);
+  EXPECT_EQ(longText.left, shortText.left);
+  skin->DestroySkyloom(tips);
   // The title sits in the foreground form, where the window base looks for it.
   CSkyloomCom* box = skin->CreateSkyloom(u"Skyloom_SystemNotify", nullptr);
   auto* fg = box->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_FG", 0);
