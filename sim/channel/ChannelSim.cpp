@@ -1,8 +1,11 @@
 #include "sim/channel/ChannelSim.h"
 
 #include <arpa/inet.h>
+#include <google/protobuf/descriptor.h>
 #include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/io/tokenizer.h>
+#include <google/protobuf/text_format.h>
+#include <iconv.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,10 +16,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "BaseMsg.pb.h"
+#include "KChannelInMsg.pb.h"
 #include "KChannelMediaMsg.pb.h"
+#include "KChannelMsg.pb.h"
 
 namespace sim {
 namespace {
@@ -45,24 +51,47 @@ std::vector<int> FieldNumbers(const std::string& payload) {
   return out;
 }
 
-// The enter result, written field by field: the channel schema is not compiled into this build.
 std::string EnterResult(uint32_t userid, uint64_t channelid, uint32_t retcode, uint32_t performerId) {
-  std::string out;
-  {
-    google::protobuf::io::StringOutputStream stream(&out);
-    google::protobuf::io::CodedOutputStream w(&stream);
-    auto varint = [&](int field, uint64_t value) {
-      if (!value) return;
-      w.WriteTag(static_cast<uint32_t>(field) << 3);
-      w.WriteVarint64(value);
-    };
-    varint(1, 8196);  // eReturnEnterKChannel
-    varint(2, userid);
-    varint(3, channelid);
-    varint(4, retcode);
-    varint(5, performerId);
+  KChannelMsg::ReturnEnterKChannel enter;
+  enter.set_msg(eReturnEnterKChannel);
+  enter.set_userid(userid);
+  enter.set_channelid(channelid);
+  enter.set_retcode(static_cast<KChannelMsg::RETURN_ENTER_KCHANNEL_CODE>(retcode));
+  enter.set_performerid(performerId);
+  return enter.SerializeAsString();
+}
+
+namespace pb = google::protobuf;
+
+// UTF-8 text in code page 936; false when the text is no UTF-8 or has no such character.
+bool Utf8ToCp936(const std::string& utf8, std::string* out) {
+  iconv_t cd = iconv_open("CP936", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in = utf8;
+  out->assign(in.size() * 2 + 4, '\0');
+  char* src = in.data();
+  char* dst = out->data();
+  size_t left = in.size(), room = out->size();
+  const bool ok = iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  out->resize(out->size() - room);
+  return ok;
+}
+
+// Every bytes field that holds UTF-8 text gets it in code page 936, nested elements included.
+void BytesToCp936(pb::Message* message) {
+  const pb::Reflection* r = message->GetReflection();
+  std::vector<const pb::FieldDescriptor*> fields;
+  r->ListFields(*message, &fields);
+  for (const pb::FieldDescriptor* f : fields) {
+    if (f->type() == pb::FieldDescriptor::TYPE_MESSAGE) {
+      for (int i = 0; i < r->FieldSize(*message, f); ++i)
+        BytesToCp936(r->MutableRepeatedMessage(message, f, i));
+    } else if (f->type() == pb::FieldDescriptor::TYPE_BYTES) {
+      std::string text;
+      if (Utf8ToCp936(r->GetString(*message, f), &text)) r->SetString(message, f, text);
+    }
   }
-  return out;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -461,6 +490,41 @@ bool ChannelSim::WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return true;
 }
 
+bool ChannelSim::BuildMessage(const std::string& name, const std::string& fields, std::string* payload,
+                              std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const pb::FileDescriptor* schemas[] = {BaseMsg::descriptor()->file(),
+                                         KChannelMediaMsg::RequestLoginKMedia::descriptor()->file(),
+                                         KChannelMsg::ReturnEnterKChannel::descriptor()->file(),
+                                         KChannelInMsg::UserLoginInfoKChannel::descriptor()->file()};
+  const pb::Descriptor* type = nullptr;
+  for (const pb::FileDescriptor* file : schemas)
+    if (!type) type = file->FindMessageTypeByName(name);
+  if (!type) return fail("no message " + name + " in the schemas");
+  std::unique_ptr<pb::Message> message(pb::MessageFactory::generated_factory()->GetPrototype(type)->New());
+  struct Collector : pb::io::ErrorCollector {
+    void AddError(int, int column, const std::string& message) override {
+      text += "column " + std::to_string(column + 1) + ": " + message;
+    }
+    std::string text;
+  } errors;
+  pb::TextFormat::Parser parser;
+  parser.RecordErrorsTo(&errors);
+  if (!parser.ParseFromString(fields, message.get())) return fail(name + ": " + errors.text);
+  BytesToCp936(message.get());
+  const pb::Reflection* r = message->GetReflection();
+  const pb::FieldDescriptor* msg = type->FindFieldByName("msg");
+  if (msg && msg->enum_type() && r->GetEnumValue(*message, msg) == 0) {
+    if (const pb::EnumValueDescriptor* id = msg->enum_type()->FindValueByName("e" + name))
+      r->SetEnumValue(message.get(), msg, id->number());
+  }
+  *payload = message->SerializeAsString();
+  return true;
+}
+
 bool ChannelSim::Execute(const std::string& line, std::string* error) {
   std::istringstream in(line);
   std::string cmd, arg;
@@ -494,6 +558,14 @@ bool ChannelSim::Execute(const std::string& line, std::string* error) {
     std::getline(in, rest);
     if (!Unhex(rest, &bytes)) return fail("send needs the payload in hexadecimal");
     SendPayload(bytes);
+  } else if (cmd == "send-msg") {
+    std::string name, rest, bytes, why;
+    in >> name;
+    std::getline(in, rest);
+    if (!BuildMessage(name, rest, &bytes, &why)) return fail(why);
+    SendPayload(bytes);
+    std::lock_guard<std::mutex> lock(m_mu);
+    Emit("sent " + name + " " + Hex(bytes));
   } else if (cmd == "sleep") {
     int ms = 0;
     in >> ms;

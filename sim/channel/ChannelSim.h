@@ -62,6 +62,14 @@ class ChannelSim {
   void SendHeartbeat();
   void SendPayload(const std::string& payload);
 
+  // A payload of the four schemas by message name (`NotifyHornToChannel`) and field values in the
+  // protocol-buffers text format (`json: '{"type":1}'`, `arryrecord { coin: 5 name: "张三" }`).
+  // `msg` is the message's own id unless the fields give it; texts of bytes fields are taken as UTF-8
+  // and sent in code page 936, except a value that is no UTF-8 (written with \x escapes), which goes
+  // as it stands. False with a reason when the name or a field is not understood.
+  static bool BuildMessage(const std::string& name, const std::string& fields, std::string* payload,
+                           std::string* error = nullptr);
+
   std::vector<LoginRequest> Logins() const;
   std::vector<uint32_t> ReplyKeys() const;  // reconn_key of every login reply sent
   int Heartbeats() const;

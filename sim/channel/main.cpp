@@ -26,6 +26,13 @@ const char kUsage[] =
     "  drop                     close every client connection\n"
     "  heartbeat                send a heart-beat to every client\n"
     "  send HEX                 send one payload to every client\n"
+    "  send-msg NAME [FIELDS]   send one message of the schemas to every client: its name and its\n"
+    "                           field values in protocol-buffers text format, e.g.\n"
+    "                           send-msg NotifyUserPerformKChannel userid: 7 channelid: 42\n"
+    "                           send-msg NotifyHornToChannel json: '{\"type\":1,\"txt\":\"...\"}'\n"
+    "                           send-msg NotifyChannelRedPacketClose20160527 id: 3 arryrecord { coin: 5 }\n"
+    "                           msg is the message's id unless given; texts are written in UTF-8\n"
+    "                           and sent in code page 936\n"
     "  sleep MS                 pause the script\n"
     "  wait-login N [MS]        pause until N logins were received in all\n"
     "  quit                     end the program\n";
