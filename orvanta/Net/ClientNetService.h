@@ -18,7 +18,7 @@ namespace google::protobuf {
 class MessageLite;
 }
 
-// Receives each dispatched payload that no handler of the connection layer takes.
+// Takes the drained payloads in place of DispatchNetMessage (the benchmark measures the drain alone).
 using NetMessageHandler = std::function<void(const char* data, int len)>;
 
 class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent {
@@ -87,7 +87,8 @@ int OnNetDataReceived(void* user, const char* data, int len);
 void DrainReceiveQueue();
 // The connector's send callback: writes one frame; bytes written, header included, or 0.
 int SendFrame(const void* data, uint32_t len, CTCPSocket* socket);
-// Hands one payload to its handler (UI thread).
+// Hands one payload to the handler of its message id (UI thread), only while the room window exists
+// with its window; the handlers the dispatcher holds itself are in NetDispatch.h.
 void DispatchNetMessage(const char* data, int len);
 // The media login reply (id 4098).
 void OnReturnLoginMedia(const char* data, int len);

@@ -2,7 +2,6 @@
 // and the payload; the payload 00 01 is the heart-beat.
 #include <cstring>
 
-#include "BaseMsg.pb.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/app/AppMessages.h"
 #include "orvanta/app/LogFile.h"
@@ -66,10 +65,16 @@ void DrainReceiveQueue() {
   const uint32_t mark = FrameAllocator::GetTop();
   FrameVector payload;
   while (service->GetReceiveQueue().PopInto(payload)) {
-    if (payload.HasStorage())
-      DispatchNetMessage(reinterpret_cast<const char*>(payload.Data()), static_cast<int>(payload.Size()));
-    else
+    if (payload.HasStorage()) {
+      const auto* data = reinterpret_cast<const char*>(payload.Data());
+      const int len = static_cast<int>(payload.Size());
+      if (const NetMessageHandler& receiver = service->GetMessageHandler())
+        receiver(data, len);
+      else
+        DispatchNetMessage(data, len);
+    } else {
       WriteLog("Message is NULL! size: %d\n", static_cast<int>(payload.Size()));
+    }
     payload.Release();
     FrameAllocator::Rewind(mark);
   }
@@ -95,20 +100,4 @@ int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& so
   std::memcpy(m_sendBuffer.data(), word, 4);
   if (len) std::memcpy(m_sendBuffer.data() + 4, data, len);
   return socket.Send(reinterpret_cast<const char*>(m_sendBuffer.data()), static_cast<int>(len + 4));
-}
-
-// Until the channel dispatcher is in the build, the media login reply is handled here and every
-// other message goes to the registered handler.
-void DispatchNetMessage(const char* data, int len) {
-  BaseMsg base;
-  if (!base.ParseFromArray(data, len)) {
-    WriteLog("[DispatchNetMessage] 消息无法解析，丢弃 (%d bytes)\n", len);
-    return;
-  }
-  if (base.msg() == eReturnLoginKMedia) {
-    OnReturnLoginMedia(data, len);
-    return;
-  }
-  CClientNetService* service = CClientNetService::GetInstance();
-  if (service && service->GetMessageHandler()) service->GetMessageHandler()(data, len);
 }

@@ -69,9 +69,9 @@ TEST_F(Connection, FirstLoginCarriesTheUserAndALoginAfterADropTheLatestKey) {
   EXPECT_EQ(first.channelid, kChannelId);
   EXPECT_EQ(first.token, kToken);
   // The enter result that follows a good login reaches the registered handler.
-  ASSERT_TRUE(Pump([&] { return !dispatched.empty(); }));
+  ASSERT_TRUE(Pump([&] { return !Dispatched().empty(); }));
   BaseMsg enter;
-  ASSERT_TRUE(enter.ParseFromString(dispatched[0]));
+  ASSERT_TRUE(enter.ParseFromString(Dispatched()[0]));
   EXPECT_EQ(enter.msg(), eReturnEnterKChannel);
 
   DropAndWaitForLogin(*s);
@@ -91,7 +91,7 @@ TEST_F(Connection, HeartbeatEveryTenSecondsOfTheClock) {
     ASSERT_TRUE(Pump([&] { return s->Heartbeats() == expected; }));
   }
   // The server's answers are heart-beats too: none of them is dispatched.
-  for (const std::string& p : dispatched) EXPECT_FALSE(p.size() >= 2 && p[0] == 0 && p[1] == 1);
+  for (const std::string& p : Dispatched()) EXPECT_FALSE(p.size() >= 2 && p[0] == 0 && p[1] == 1);
 }
 
 TEST_F(Connection, ThirdDropWithinTheBudgetWindowEndsTheProgram) {
@@ -234,9 +234,9 @@ TEST_F(Connection, ServerFaultsNeverCrashAndLeaveTheConnectionUsable) {
     ConnectTo("127.0.0.1", std::to_string(s->Port()));
     ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 1; }));
     s->SetFault(Fault::kNone);
-    s->SendPayload(std::string("\x08\x82\x40", 3));  // a well-formed message after the garbage
-    ASSERT_TRUE(Pump([&] { return !dispatched.empty(); }));
-    EXPECT_EQ(dispatched.size(), 1u);
+    s->SendPayload(std::string("\x08\x84\x40", 3));  // a well-formed message after the garbage
+    ASSERT_TRUE(Pump([&] { return !Dispatched().empty(); }));
+    EXPECT_EQ(Dispatched().size(), 1u);
     EXPECT_EQ(service->GetSocketState(), kSocketConnected);
     EXPECT_FALSE(quit);
   }

@@ -117,7 +117,7 @@ TEST_F(Reassembly, DrainDispatchesInOrderSkipsEmptyAndUnreadablePayloadsAndRewin
     service->PushReceivedData(p.data(), static_cast<uint32_t>(p.size()));
   const uint32_t top = FrameAllocator::GetTop();
   DrainReceiveQueue();
-  EXPECT_EQ(dispatched, (std::vector<std::string>{a, big, b}));
+  EXPECT_EQ(Dispatched(), (std::vector<std::string>{a, big, b}));
   EXPECT_EQ(FrameAllocator::GetTop(), top);
 }
 

@@ -59,7 +59,7 @@ TEST_F(LoginReply, ASuccessfulReplySetsTheKeyEvenToZero) {
     DispatchNetMessage(bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_EQ(me->m_dwMediaReconnKey, key) << retcode;
   }
-  EXPECT_TRUE(dispatched.empty());  // the login reply is the connection's own
+  EXPECT_TRUE(Dispatched().empty());  // the login reply is the connection's own
 }
 
 TEST_F(LoginReply, AReplyThatDoesNotParseIsDroppedNotTakenAsAFailure) {

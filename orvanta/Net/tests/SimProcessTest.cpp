@@ -6,35 +6,78 @@
 #include <fstream>
 #include <string>
 
+#include "KChannelMsg.pb.h"
 #include "net_fixture.h"
 
 namespace net_test {
 namespace {
 
-class SimProcess : public NetFixture {};
+class SimProcess : public NetFixture {
+ protected:
+  // Starts channel-sim with `script` and connects to it; the process's output stays readable.
+  FILE* StartSim(const std::string& scriptText, const std::string& name) {
+    const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
+    EXPECT_NE(dir, nullptr);
+    if (!dir) return nullptr;
+    script = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(script) << scriptText;
+    const std::string command = std::string(dir) + "/channel-sim --script " + script + " </dev/null";
+    FILE* sim = popen(command.c_str(), "r");
+    EXPECT_NE(sim, nullptr);
+    if (!sim) return nullptr;
+    char line[256] = {0};
+    EXPECT_NE(fgets(line, sizeof line, sim), nullptr);
+    const std::string listening(line);
+    EXPECT_EQ(listening.rfind("listening 127.0.0.1:", 0), 0u) << listening;
+    ConnectTo("127.0.0.1", listening.substr(listening.rfind(':') + 1,
+                                            listening.find_last_not_of("\r\n") - listening.rfind(':')));
+    return sim;
+  }
+  // The rest of the process's output once it has ended; its exit status must be 0.
+  std::string Finish(FILE* sim) {
+    std::string rest;
+    char line[256];
+    while (fgets(line, sizeof line, sim)) rest += line;
+    EXPECT_EQ(pclose(sim), 0);
+    std::remove(script.c_str());
+    return rest;
+  }
+  std::string script;
+};
 
 TEST_F(SimProcess, ServesALoginFromItsScript) {
-  const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
-  ASSERT_NE(dir, nullptr);
-  const std::string script = ::testing::TempDir() + "channel_sim_script_" + std::to_string(getpid()) + ".txt";
-  std::ofstream(script) << "reconn-key 4242\nwait-login 1 20000\nsleep 200\nquit\n";
-  const std::string command = std::string(dir) + "/channel-sim --script " + script + " </dev/null";
-  FILE* sim = popen(command.c_str(), "r");
+  FILE* sim = StartSim("reconn-key 4242\nwait-login 1 20000\nsleep 200\nquit\n", "channel_sim_login");
   ASSERT_NE(sim, nullptr);
-  char line[256] = {0};
-  ASSERT_NE(fgets(line, sizeof line, sim), nullptr);
-  const std::string listening(line);
-  ASSERT_EQ(listening.rfind("listening 127.0.0.1:", 0), 0u) << listening;
-  const std::string port =
-      listening.substr(listening.rfind(':') + 1, listening.find_last_not_of("\r\n") - listening.rfind(':'));
-  ConnectTo("127.0.0.1", port);
   EXPECT_TRUE(Pump([&] { return me->m_dwMediaReconnKey == 4242u; }));
-  std::string rest;
-  while (fgets(line, sizeof line, sim)) rest += line;
-  EXPECT_EQ(pclose(sim), 0);
+  const std::string rest = Finish(sim);
   EXPECT_NE(rest.find("login userid=123456 channelid=4294967362 token=777 reconn_key=0"), std::string::npos)
       << rest;
-  std::remove(script.c_str());
+}
+
+TEST_F(SimProcess, SendsAnyMessageOfTheSchemasByNameFromItsScript) {
+  const char8_t script[] =  // a script file is UTF-8 text
+      u8"wait-login 1 20000\n"
+      u8"send-msg NotifyUserPerformKChannel userid: 7 channelid: 4294967362\n"
+      u8"send-msg NotifyChannelRedPacketClose20160527 id: 3 name: \"张三\" arryrecord { coin: 5 name: "
+      u8"\"李四\" }\n"
+      u8"send-msg NoSuchMessage\n"
+      u8"sleep 200\nquit\n";
+  FILE* sim = StartSim(reinterpret_cast<const char*>(script), "channel_sim_send_msg");
+  ASSERT_NE(sim, nullptr);
+  ASSERT_TRUE(Pump([&] { return calls.size() >= 6; }));  // the enter result, then the two messages' calls
+  KChannelMsg::NotifyUserPerformKChannel perform;
+  ASSERT_TRUE(perform.ParseFromString(calls[1].payload));
+  EXPECT_EQ(calls[1].name, "OnNotifyUserPerform");
+  EXPECT_EQ(perform.userid(), 7u);
+  EXPECT_EQ(perform.channelid(), kChannelId);
+  // Texts written in UTF-8 travel in code page 936 and reach the chat as UTF-16.
+  EXPECT_EQ(calls[2].name, "ShowVideoShowBonusWnd");
+  EXPECT_EQ(calls[3].name + " " + calls[3].args, "RemovePacket 3");
+  EXPECT_EQ(calls[4].args, orvanta_test::Utf8("张三 0 0 0 0 0 0 0"));
+  EXPECT_EQ(calls[5].args, orvanta_test::Utf8("李四 0 0 5 0 0 0 0"));
+  const std::string rest = Finish(sim);
+  EXPECT_NE(rest.find("sent NotifyUserPerformKChannel"), std::string::npos) << rest;
+  EXPECT_NE(rest.find("error: no message NoSuchMessage in the schemas"), std::string::npos) << rest;
 }
 
 }  // namespace

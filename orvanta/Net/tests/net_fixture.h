@@ -1,5 +1,6 @@
 // Shared pieces of the connection tests: the network service with its user-facing failures
-// recorded, and a UI thread with the real main frame and idle handler, pumped by the test.
+// recorded, a UI thread with the real main frame and idle handler, pumped by the test, and the room
+// window with recording message handlers behind the dispatcher.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/tests/recording_handlers.h"
 #include "orvanta/app/AppMessages.h"
 #include "orvanta/app/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/tests/app_fixture.h"
+#include "orvanta/app/tests/recording_room.h"
 #include "orvanta/room/VideoChannelInfo.h"
 #include "platform/win/win32.h"
 
@@ -55,12 +58,18 @@ class NetFixture : public ::testing::Test {
     frame = new CMainFrame;  // a frame deletes itself when its window is destroyed
     ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW, nullptr));
     app.m_pMainWnd = frame;
+    room = std::make_unique<orvanta_test::RoomWindow>();
+    SetRoomMessageHandlers(&roomHandlers);
+    SetGiftMessageHandlers(&giftHandlers);
   }
 
   void TearDown() override {
     service.reset();  // stops the receive thread before the window goes
     if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd) app.m_pMainWnd->DestroyWindow();
     app.m_pMainWnd = nullptr;
+    SetRoomMessageHandlers(nullptr);
+    SetGiftMessageHandlers(nullptr);
+    room.reset();
     CleanupWinsock();
   }
 
@@ -89,15 +98,21 @@ class NetFixture : public ::testing::Test {
   void ResetService() {
     service.reset();
     service = std::make_unique<RecordingNetService>();
-    service->SetMessageHandler(
-        [this](const char* data, int len) { dispatched.emplace_back(data, data + len); });
-    dispatched.clear();
+    calls.clear();
     quit = false;
   }
 
   void ConnectTo(const std::string& addresses, const std::string& ports) {
     service->SetServerList(addresses.c_str(), ports.c_str());
     service->ConnectNextServer();
+  }
+
+  // The payloads the dispatcher handed to the room's and the gift layer's handlers, in order.
+  std::vector<std::string> Dispatched() const {
+    std::vector<std::string> out;
+    for (const HandlerCall& c : calls)
+      if (!c.payload.empty()) out.push_back(c.payload);
+    return out;
   }
 
   bool ShowedError(const char16_t* text) const {
@@ -112,7 +127,10 @@ class NetFixture : public ::testing::Test {
   std::unique_ptr<CMainCharacter> me;
   std::unique_ptr<CVideoChannelInfo> channel;
   std::unique_ptr<RecordingNetService> service;
-  std::vector<std::string> dispatched;
+  std::unique_ptr<orvanta_test::RoomWindow> room;
+  HandlerCalls calls;
+  RecordingRoomHandlers roomHandlers{&calls};
+  RecordingGiftHandlers giftHandlers{&calls};
   bool quit = false;
 };
 

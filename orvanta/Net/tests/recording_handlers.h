@@ -1,0 +1,179 @@
+// The room's and the gift layer's message handlers as recorders: every call is written down with
+// its name, the payload it was given (if any) and its other arguments as text.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvanta/gifts/BroadcastInfo.h"
+#include "orvanta/gifts/GiftMessageHandlers.h"
+#include "orvanta/room/RoomMessageHandlers.h"
+#include "platform/win/wstr.h"
+
+namespace net_test {
+
+struct HandlerCall {
+  std::string name;
+  std::string payload;  // whole payload handed over; empty for calls with parsed arguments
+  std::string args;     // other arguments, as text (UTF-16 texts as UTF-8)
+};
+
+using HandlerCalls = std::vector<HandlerCall>;
+
+inline std::string Utf8(const CString& s) {
+  return platform::Utf16ToUtf8(s.str());
+}
+
+#define NET_TEST_RECORD_PAYLOAD(method)                      \
+  void method(const char* d, int n) override {               \
+    Record(#method, std::string(d, static_cast<size_t>(n))); \
+  }
+
+class RecordingRoomHandlers : public IRoomMessageHandlers {
+ public:
+  explicit RecordingRoomHandlers(HandlerCalls* calls) : calls_(calls) {}
+
+  NET_TEST_RECORD_PAYLOAD(OnReturnEnter)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyEnter)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyMemberInfo)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPublicChat)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyPublicChat)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserPerform)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserUnPerform)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyPresentItem)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPresentItemInfoList)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUpdateWealthInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerFollowChange)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPerformerCherishSeat)
+  NET_TEST_RECORD_PAYLOAD(OnReturnNotifyCherishSeatChange)
+  NET_TEST_RECORD_PAYLOAD(OnReturnNotifyGuardState)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyPerformerRichRednecks)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshRichRednecksRank)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshRichRedneckPoint)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyDailyRichRednecks)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshDailyRichRednecksRank)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshDailyRichRednecksPoint)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerWinsActivity)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerAccomplish)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyChannelRobInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserMountInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyVideoMsgCommon)
+
+  // The kick's own handling stays unless a test wants it recorded.
+  void OnNotifyKickUserWithTime(const char* d, int n) override {
+    if (recordKick)
+      Record("OnNotifyKickUserWithTime", std::string(d, static_cast<size_t>(n)));
+    else
+      IRoomMessageHandlers::OnNotifyKickUserWithTime(d, n);
+  }
+
+  void AppendHairyCrabCouponNotice(const CString& name, const CString& coupon) override {
+    Record("AppendHairyCrabCouponNotice", {}, Utf8(name) + "|" + Utf8(coupon));
+  }
+  void AppendRedPacketNotice(const CString& name, uint64_t channelId, uint32_t coin,
+                             uint32_t userId) override {
+    Record("AppendRedPacketNotice", {},
+           Utf8(name) + " " + std::to_string(channelId) + " " + std::to_string(coin) + " " +
+               std::to_string(userId));
+  }
+  void AppendRedPacketResultNotice(const CString& name, uint32_t total, uint32_t grabbers, uint32_t coin,
+                                   uint32_t packageId, uint32_t packageNum, uint32_t package2Id,
+                                   uint32_t package2Num) override {
+    std::string args = Utf8(name);
+    for (uint32_t v : {total, grabbers, coin, packageId, packageNum, package2Id, package2Num})
+      args += " " + std::to_string(v);
+    Record("AppendRedPacketResultNotice", {}, args);
+  }
+
+  bool recordKick = true;
+  // Runs after a call is recorded, for tests that change the world inside a handler.
+  std::function<void(const std::string& name)> after;
+
+ private:
+  void Record(const std::string& name, std::string payload, std::string args = {}) {
+    calls_->push_back({name, std::move(payload), std::move(args)});
+    if (after) after(name);
+  }
+  HandlerCalls* calls_;
+};
+
+class RecordingGiftHandlers : public IGiftMessageHandlers {
+ public:
+  explicit RecordingGiftHandlers(HandlerCalls* calls) : calls_(calls) {}
+
+  NET_TEST_RECORD_PAYLOAD(OnReturnPresentItem)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyFreePresentItem)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserSunInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerGameTicket)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerTaskInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerFuLinMenInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyFuLinMenStatusInfo)
+  NET_TEST_RECORD_PAYLOAD(OnRtnRobFuLinMen)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyChannelRedPacketStatus)
+  NET_TEST_RECORD_PAYLOAD(OnRtnChannelRedPacketDetail)
+  NET_TEST_RECORD_PAYLOAD(OnRtnGetChannelRedPacket)
+
+  void AppendCouponMessage(const CString& name, const CString& coupon) override {
+    Record("AppendCouponMessage", {}, Utf8(name) + "|" + Utf8(coupon));
+  }
+  bool EnsureEffectPlayWnd() override {
+    Record("EnsureEffectPlayWnd");
+    return effectWindow;
+  }
+  void AddBroadcast(const BroadcastInfo& info) override {
+    banners.push_back(info);
+    Record("AddBroadcast", {}, std::to_string(info.dwKind));
+  }
+  bool ShowVideoShowBonusWnd(CVideoRoomMainWnd*) override { return Show("ShowVideoShowBonusWnd"); }
+  void AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people, uint64_t channelId,
+                 const std::string& passwd) override {
+    Record("AddPacket", {},
+           std::to_string(id) + " " + name + " " + std::to_string(delay) + " " + std::to_string(people) +
+               " " + std::to_string(channelId) + " " + passwd);
+  }
+  void RemovePacket(uint32_t id) override { Record("RemovePacket", {}, std::to_string(id)); }
+  bool ShowVideoBonusDelayWnd(CVideoRoomMainWnd*) override { return Show("ShowVideoBonusDelayWnd"); }
+  void AddPending(uint32_t userId, uint32_t coin, uint32_t seconds) override {
+    Record("AddPending", {},
+           std::to_string(userId) + " " + std::to_string(coin) + " " + std::to_string(seconds));
+  }
+  bool ShowVideoBonusDetailWnd(CVideoRoomMainWnd*) override { return Show("ShowVideoBonusDetailWnd"); }
+  bool ShowQiangBonusResultWnd(CVideoRoomMainWnd*) override { return Show("ShowQiangBonusResultWnd"); }
+  bool HasThrowBonusWnd() override { return throwWindow; }
+  void OnGiveResult(uint32_t code, uint32_t limit) override {
+    Record("OnGiveResult", {}, std::to_string(code) + " " + std::to_string(limit));
+  }
+  void OnConfigure(std::vector<std::pair<uint32_t, uint32_t>> limits) override {
+    std::string args;
+    for (auto [coin, count] : limits)
+      args += (args.empty() ? "" : " ") + std::to_string(coin) + ":" + std::to_string(count);
+    Record("OnConfigure", {}, args);
+  }
+  void OnDefaultPassword(const CString& password) override {
+    Record("OnDefaultPassword", {}, Utf8(password));
+  }
+  void OnFansLevel(uint32_t level) override { Record("OnFansLevel", {}, std::to_string(level)); }
+
+  bool effectWindow = true;  // the effect overlay has its window
+  bool windows = true;       // the red-packet windows can be made
+  bool throwWindow = true;   // the send window is open
+  std::vector<BroadcastInfo> banners;
+  std::function<void(const std::string& name)> after;
+
+ private:
+  bool Show(const char* name) {
+    Record(name);
+    return windows;
+  }
+  void Record(const std::string& name, std::string payload = {}, std::string args = {}) {
+    calls_->push_back({name, std::move(payload), std::move(args)});
+    if (after) after(name);
+  }
+  HandlerCalls* calls_;
+};
+
+#undef NET_TEST_RECORD_PAYLOAD
+
+}  // namespace net_test
