@@ -12,10 +12,6 @@ constexpr WCHAR kEditClass[] = u"CrashDialog.Edit";
 constexpr WCHAR kButtonClass[] = u"CrashDialog.Button";
 
 // Edit and button styles of the template.
-constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_AUTOHSCROLL = 0x0080;
-constexpr DWORD ES_READONLY = 0x0800;
-constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD DS_MODALFRAME = 0x80;

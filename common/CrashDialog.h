@@ -11,8 +11,6 @@
 #include "common/CrashReport.h"
 #include "platform/mfc/afx.h"
 
-inline constexpr UINT IDOK = 1;
-inline constexpr UINT IDCANCEL = 2;
 
 // A dialog template: sizes and positions in dialog units, as the resource gives them.
 struct DumpErrorDlgTemplate {

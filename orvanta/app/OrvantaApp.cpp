@@ -9,6 +9,8 @@
 
 #include "common/CommonLog.h"
 #include "common/CrashReport.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
 #include "common/SysMsgBox.h"
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/Net/ClientNetService.h"
@@ -20,6 +22,7 @@
 #include "orvanta/app/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/SetupConfig.h"
 #include "orvanta/gifts/XmlConfig.h"
 #include "orvanta/room/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
@@ -91,12 +94,17 @@ COrvantaApp::COrvantaApp() : CWinApp(u"Orvanta") {
 }
 
 COrvantaApp::~COrvantaApp() {
+  if (GetSkinContext().appFont == m_hAppFont) GetSkinContext().appFont = nullptr;
   if (m_hAppFont) DeleteObject(m_hAppFont);
   if (g_orvantaApp == this) g_orvantaApp = nullptr;
 }
 
 BOOL COrvantaApp::InitInstance() {
   SetCommonLog(&WriteLog);
+  SkinContext& skins = GetSkinContext();
+  skins.program = SkinProgram::kOrvanta;
+  skins.windowClass = u"OrvantaWnd";
+  skins.hideAnimation = GetSetupConfig() && GetSetupConfig()->bOpenSklAni != 0;
   WriteLog("[COrvantaApp::InitInstance] 启动：InitApp\n");
   if (!InitApp()) return FALSE;
   WriteLog("[COrvantaApp::InitInstance] 启动：字体检测\n");
@@ -213,31 +221,17 @@ void COrvantaApp::ProbeFonts() {
 }
 
 BOOL COrvantaApp::OpenSkin() {
-  try {
-    m_pControlFactory = std::make_unique<CSKLControlFactoryCom>();
-    CSkyloomFacade* facade = SKLGetSKLFacade();
-    if (!facade) {
-      WriteLog("[COrvantaApp::OpenSkin] 没有皮肤库，不加载皮肤\n");
-      return TRUE;
-    }
-    facade->SetControlFactory(m_pControlFactory.get());
-    facade->SetWriteLogFn(&WriteLog);
-    m_pSkin = facade->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-    if (!m_pSkin) {
-      ShowStartupFailure(u"加载皮肤文件失败，请联系客服人员。");
-      PostQuitMessage(0);
-      return FALSE;
-    }
-    WCHAR skl[260] = {0}, skn[260] = {0};
-    if (!m_pSkin->GetSklVersion(skl, 260) || !m_pSkin->GetSknVersion(skn, 260)) return TRUE;
-    WriteLog("Orvanta.skl文件版本号:%s\n", WideToAnsi(skl).c_str());
-    WriteLog("Orvanta.skl文件版本号:%s\n", WideToAnsi(skn).c_str());
-    return TRUE;
-  } catch (...) {
-    ShowStartupFailure(u"资源损坏，请联系客服人员。");
+  m_pControlFactory = std::make_unique<CSKLControlFactoryCom>();
+  const SkinOpening how{u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", "Orvanta.skl文件版本号:%s\n",
+                        "Orvanta.skl文件版本号:%s\n", &WriteLog,
+                        [](const CString& text) { ShowStartupFailure(text); }};
+  if (!OpenProgramSkin(how, m_pControlFactory.get(), &m_pSkin)) {
     PostQuitMessage(0);
     return FALSE;
   }
+  if (!m_pSkin) WriteLog("[COrvantaApp::OpenSkin] 没有皮肤库，不加载皮肤\n");
+  GetSkinContext().skin = m_pSkin;
+  return TRUE;
 }
 
 BOOL COrvantaApp::LoadResourceDlls() {
@@ -261,13 +255,7 @@ void COrvantaApp::FreeResourceDlls() {
 }
 
 BOOL COrvantaApp::RegisterSkinWndClass() {
-  WNDCLASSW wc{CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, DefWindowProcW, 0, 0, m_hInstance, m_hIconLarge, nullptr,
-               reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(6)), nullptr, u"OrvantaWnd"};
-  if (!AfxRegisterClass(&wc)) {
-    WriteLog("GameWnd Register Failed!\n");
-    return FALSE;
-  }
-  return TRUE;
+  return RegisterProgramWndClass(u"OrvantaWnd", m_hInstance, m_hIconLarge, &WriteLog) ? TRUE : FALSE;
 }
 
 BOOL COrvantaApp::InitWindows() {
@@ -281,6 +269,10 @@ BOOL COrvantaApp::InitWindows() {
   if (m_hAppFont) DeleteObject(m_hAppFont);
   m_hAppFont = CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 1 /* default character set */, 0, 0, 0, 0x20 /* Swiss */,
                            u"宋体");
+  SkinContext& skins = GetSkinContext();
+  skins.bigIcon = m_hIconLarge;
+  skins.smallIcon = m_hIconSmall;
+  skins.appFont = m_hAppFont;
   if (!RegisterSkinWndClass()) {
     ShowStartupFailure(u"窗口初始化失败，请联系客服人员。");
     PostQuitMessage(0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gfx/gdi.h"
+#include "platform/win/messages.h"
 #include "platform/win/types.h"
 
 class CSkinObjResBaseCom;
@@ -78,16 +79,6 @@ inline constexpr int SKL_STATE_FOCUSED = 2;
 inline constexpr int SKL_STATE_HOT = 3;
 inline constexpr int SKL_STATE_DISABLED = 4;
 inline constexpr int SKL_STATE_ICON = 5;
-
-// Edit styles the rich edits take (Win32 values).
-inline constexpr DWORD ES_MULTILINE = 0x0004;
-inline constexpr DWORD ES_AUTOVSCROLL = 0x0040;
-inline constexpr DWORD ES_NOHIDESEL = 0x0100;
-inline constexpr DWORD ES_READONLY = 0x0800;
-inline constexpr DWORD ES_WANTRETURN = 0x1000;
-inline constexpr DWORD ES_SAVESEL = 0x8000;
-inline constexpr DWORD ES_SELECTIONBAR = 0x01000000;
-inline constexpr DWORD WS_VSCROLL = 0x00200000;
 
 // Character format of the rich edits (the fields the programs fill).
 inline constexpr DWORD CFM_BOLD = 0x00000001;

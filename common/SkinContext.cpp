@@ -1,0 +1,6 @@
+#include "common/SkinContext.h"
+
+SkinContext& GetSkinContext() {
+  static SkinContext context;
+  return context;
+}
