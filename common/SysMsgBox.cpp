@@ -200,5 +200,8 @@ int ShowSysMsgBox(const CString& text, CWnd* owner, int buttonSet, int iconKind,
   if (game && !caption.IsEmpty()) box.m_strCaption = caption;
   box.SetText(text);
   ReleaseCapture();
-  return box.DoModal(caption, owner, topMost ? TRUE : FALSE);
+  const int result = box.DoModal(caption, owner, topMost ? TRUE : FALSE);
+  // A box that cannot be made (early in start-up the window class does not exist yet) must still
+  // reach the user.
+  return result == -1 ? ShowPlainBox(text, owner, buttonSet, caption) : result;
 }

@@ -37,8 +37,9 @@ class CSysMsgWnd : public CPembaBaseWnd {
 };
 
 // Shows `text` modally over `owner`; returns 1 for the first button or Enter, 2 for the second
-// button or when the owner is destroyed, 8 for the close button, -1 when no window could be made.
-// Orvanta shows nothing and returns 2 without an owner window; Game shows the box anyway.
+// button or when the owner is destroyed, 8 for the close button. Orvanta shows nothing and returns
+// 2 without an owner window; Game shows the box anyway. Where the skinned box cannot be made, the
+// system's plain box shows the text.
 int ShowSysMsgBox(const CString& text, CWnd* owner, int buttonSet, int iconKind, const CString& caption,
                   bool topMost = false, const CString& firstButtonText = CString(),
                   const CString& secondButtonText = CString());

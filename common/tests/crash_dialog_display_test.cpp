@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/display/tests/private_x_server.h"
 #include "common/tests/crash_program_folder.h"
 
 // clang-format off
@@ -19,46 +20,7 @@
 
 namespace {
 
-// An X server of this test's own beside the one xvfb-run made: the test takes the focus and types,
-// which would disturb other display tests running at the same time.
-class PrivateServer : public testing::Environment {
- public:
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) return;  // the test skips
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      server_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (server_ && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;  // no server of our own: xvfb-run's serves
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    held_ = XOpenDisplay(nullptr);  // keeps the server from resetting between clients
-  }
-  void TearDown() override {
-    if (held_) XCloseDisplay(held_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t server_ = 0;
-  Display* held_ = nullptr;
-};
-const auto* const kPrivateServer = testing::AddGlobalTestEnvironment(new PrivateServer);
+const auto* const kPrivateServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1024x768x24"));
 
 // The first line a shell command prints.
 std::string FirstLine(const std::string& command) {

@@ -1,6 +1,13 @@
 #include "orvanta/app/BitmapHelpers.h"
 
+#include <cstdlib>
+#include <memory>
+
+#include "common/SkinContext.h"
+#include "orvanta/app/LogFile.h"
 #include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/RcDbManager.h"
+#include "platform/skin/skyloom.h"
 #include "platform/gfx/gdi.h"
 
 namespace {
@@ -23,4 +30,48 @@ HBITMAP LoadHeadBitmap(BOOL customHead, int number, const CString& path, int wid
   HBITMAP scaled = ScaleHBitmap(head, width, height);
   DeleteObject(head);
   return scaled;
+}
+
+HBITMAP CropBitmapToCircle(Gdiplus::Bitmap* picture) {
+  if (!picture) return nullptr;
+  const int width = static_cast<int>(picture->GetWidth()), height = static_cast<int>(picture->GetHeight());
+  const int r = std::min(width / 2, height / 2);
+  if (r != 15 && r != 18 && r != 22 && r != 25 && r != 30) return nullptr;
+  HBITMAP maskBitmap = nullptr;
+  CRcDbManager* store = GetRcDbManager();
+  if (!store || !store->GetBitmap(&maskBitmap, 0, 0, CirclePngPath(static_cast<WORD>(r))) || !maskBitmap)
+    return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> mask(CreateBitmapFromHBITMAP(maskBitmap));
+  DeleteObject(maskBitmap);
+  if (!mask) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Gdiplus::Color pixel;
+      if (picture->GetPixel(x, y, &pixel) != Gdiplus::Ok) pixel = Gdiplus::Color(255, 0, 0, 0);
+      const int dx = x - width / 2, dy = y - height / 2;
+      if (std::abs(dx) > r || std::abs(dy) > r) {
+        picture->SetPixel(x, y, Gdiplus::Color(0, pixel.GetR(), pixel.GetG(), pixel.GetB()));
+        continue;
+      }
+      Gdiplus::Color cover;
+      if (mask->GetPixel(x, y, &cover) != Gdiplus::Ok) cover = Gdiplus::Color(255, 0, 0, 0);
+      if (cover.GetA() != 255) picture->SetPixel(x, y, Gdiplus::Color(cover.GetA(), pixel.GetR(), pixel.GetG(), pixel.GetB()));
+    }
+  }
+  HBITMAP out = nullptr;
+  picture->GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &out);
+  return out;
+}
+
+CSKLObjCom* CreateSKLImageList() {
+  static uint32_t counter = 1001;
+  CSKLRes* skin = GetSkinContext().skin;
+  if (!skin) return nullptr;
+  const uint32_t number = counter++;
+  CString name;
+  name.Format(u"Orvanta_Define_Myself_%u", number);
+  CSKLObjCom* list = skin->GetResObject(SKL_RES_IMAGELIST, name);
+  if (!list) list = skin->AddResObject(SKL_RES_IMAGELIST, name);
+  if (!list) WriteLog("[%s] fail, NewListName = Orvanta_Define_Myself_%d", "CreateSKLImageList", static_cast<int>(number));
+  return list;
 }

@@ -7,11 +7,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <thread>
 
 #include "app_fixture.h"
+#include "common/SkinContext.h"
+#include "orvanta/app/BitmapHelpers.h"
 #include "orvanta/app/Helpers.h"
+#include "platform/gfx/gdi.h"
+#include "platform/skin/skyloom.h"
 #include "orvanta/app/MainCharacter.h"
 #include "orvanta/app/SetupConfig.h"
 
@@ -117,6 +122,58 @@ TEST(Programs, AreStartedFromOurOwnFolderWithTheirArguments) {
   unlink((dir + "pemba.exe").c_str());
   unlink(record.c_str());
   (void)system(("rm -rf '" + cwd + "'").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadPictures, AreCutToACircleByTheMaskOfTheirRadius) {
+  // The store reads the resource database beside the program; the test program's folder gets a copy.
+  const std::string dir = platform::NativePath(GetExeDir().str());
+  ASSERT_EQ(system(("cp '" + dir + "../bin/rc.db' '" + dir + "rc.db'").c_str()), 0);
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the database's key
+  auto solid = [](int size) {
+    auto picture = std::make_unique<Gdiplus::Bitmap>(size, size, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) picture->SetPixel(x, y, Gdiplus::Color(255, 200, 0, 0));
+    return picture;
+  };
+  for (int size : {60, 61}) {
+    auto picture = solid(size);
+    HBITMAP round = CropBitmapToCircle(picture.get());
+    ASSERT_NE(round, nullptr) << size;
+    Gdiplus::Color corner, centre;
+    picture->GetPixel(0, 0, &corner);
+    picture->GetPixel(size / 2, size / 2, &centre);
+    EXPECT_EQ(corner.GetA(), 0) << size;
+    EXPECT_EQ(centre.GetA(), 255) << size;
+    EXPECT_EQ(centre.GetR(), 200);
+    DeleteObject(round);
+  }
+  auto tooBig = solid(64);
+  EXPECT_EQ(CropBitmapToCircle(tooBig.get()), nullptr);  // no mask of radius 32
+  Gdiplus::Color untouched;
+  tooBig->GetPixel(0, 0, &untouched);
+  EXPECT_EQ(untouched.GetA(), 255);
+  unlink((dir + "rc.db").c_str());
+}
+
+TEST(ImageLists, AreMadeInTheSkinUnderNumberedNames) {
+  CSKLRes* skin = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  ASSERT_NE(skin, nullptr);
+  GetSkinContext().skin = nullptr;
+  EXPECT_EQ(CreateSKLImageList(), nullptr);
+  GetSkinContext().skin = skin;
+  CSKLObjCom* first = CreateSKLImageList();
+  CSKLObjCom* second = CreateSKLImageList();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(std::u16string(first->GetName()), u"Orvanta_Define_Myself_1001");
+  EXPECT_EQ(std::u16string(second->GetName()), u"Orvanta_Define_Myself_1002");
+  EXPECT_EQ(first->GetType(), 136);
+  GetSkinContext().skin = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/display/tests/private_x_server.h"
 #include "platform/display/display.h"
 #include "platform/display/tests/display_fixture.h"
 #include "platform/gfx/gdi.h"
@@ -31,48 +32,7 @@ using display_test::Rec;
 
 namespace {
 
-// Each test process gets an X server of its own, started beside the one xvfb-run made: the tests
-// move the pointer, type and take the focus, which would disturb other display tests running at
-// the same time. One connection is held for the whole run, so the server never resets.
-class PrivateServer : public testing::Environment {
- public:
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) return;  // the tests skip
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      server_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    // The server writes its display number and a line end, in more than one write.
-    std::string number;
-    char c;
-    while (server_ && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;  // no private server: the tests use xvfb-run's
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    held_ = XOpenDisplay(nullptr);
-  }
-  void TearDown() override {
-    if (held_) XCloseDisplay(held_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t server_ = 0;
-  Display* held_ = nullptr;
-};
-const auto* const kPrivateServer = testing::AddGlobalTestEnvironment(new PrivateServer);
+const auto* const kPrivateServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
 
 class X11 : public testing::Test {
  protected:

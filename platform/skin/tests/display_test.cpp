@@ -1,5 +1,6 @@
 // A skinned window on a real X server: the form's pixels reach the server and a click sent to the
 // server comes back as the button's notification. Run under xvfb-run (ctest -L display).
+#include "platform/display/tests/private_x_server.h"
 #include "platform/display/display.h"
 
 #include <signal.h>
@@ -23,45 +24,7 @@
 
 namespace {
 
-// A server of our own beside xvfb-run's, so moving the pointer here disturbs no other test.
-class OwnServer : public testing::Environment {
- public:
-  void SetUp() override {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      server_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (server_ && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    held_ = XOpenDisplay(nullptr);
-  }
-  void TearDown() override {
-    if (held_) XCloseDisplay(held_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t server_ = 0;
-  Display* held_ = nullptr;
-};
-const auto* const kOwnServer = testing::AddGlobalTestEnvironment(new OwnServer);
+const auto* const kOwnServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1024x768x24"));
 
 bool PumpUntil(const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

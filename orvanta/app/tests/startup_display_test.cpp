@@ -1,0 +1,146 @@
+// Start-up failures on a real screen: Orvanta, started by the host stand-in from a program folder
+// that lacks its skin or an image pack, tells the user in a box captioned "Pemba提示"; Enter closes
+// the box and the program ends. Run under Xvfb (ctest -L display).
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/display/tests/private_x_server.h"
+#include "platform/win/module.h"
+
+// clang-format off
+#include <X11/Xutil.h>
+// clang-format on
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const kServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
+
+const std::string kBin = platform::ProgramDir() + "../bin/";
+
+// A copy of the program folder, less what the test takes away.
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(const std::string& without) {
+    dir_ = fs::temp_directory_path() / ("orvanta_folder_" + std::to_string(getpid()) + "_" + without);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* item : {"Orvanta", "Orvanta.res", "Orvanta_setup.ini", "packalpha.dll", "packbeta.dll",
+                             "packgamma.dll", "packdelta.dll", "skin"}) {
+      if (without == item) continue;
+      fs::copy(kBin + item, dir_ / item, fs::copy_options::recursive);
+    }
+  }
+  ~ProgramFolder() { fs::remove_all(dir_); }
+  std::string Program() const { return (dir_ / "Orvanta").string(); }
+  std::string Log() const {
+    if (!fs::exists(dir_ / "log")) return {};
+    for (const auto& entry : fs::directory_iterator(dir_ / "log")) {
+      FILE* f = fopen(entry.path().c_str(), "rb");
+      std::string text;
+      char buf[4096];
+      for (size_t n; f && (n = fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+      if (f) fclose(f);
+      return text;
+    }
+    return {};
+  }
+
+ private:
+  fs::path dir_;
+};
+
+std::string FirstLine(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+  char line[256] = {0};
+  if (!pipe || !fgets(line, sizeof line, pipe.get())) return {};
+  std::string text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// Pixels of the window darker than mid-grey: the text drawn in it.
+int DarkPixels(unsigned long window) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return -1;
+  XWindowAttributes attributes{};
+  int dark = -1;
+  if (XGetWindowAttributes(dpy, window, &attributes)) {
+    XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image) {
+      dark = 0;
+      for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+          const unsigned long p = XGetPixel(image, x, y);
+          dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60;
+        }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(dpy);
+  return dark;
+}
+
+// Starts the host stand-in with Orvanta of `folder`, answers the box with Enter and returns the
+// host's exit status (Orvanta's), or -1 when no box came or the program did not end.
+int RunAndAnswer(const ProgramFolder& folder, int* darkPixels) {
+  std::string host = kBin + "host-sim", program = folder.Program();
+  const char* argv[] = {host.c_str(), "--timeout", "50", "--", program.c_str(), "-userid7", nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  // The caption as the X server has it, in UTF-8 (narrow literals here are code page 936).
+  const std::string caption = reinterpret_cast<const char*>(u8"Pemba提示");
+  const std::string window = FirstLine("timeout 30 xdotool search --sync --onlyvisible --name '" + caption + "'");
+  int status = -1;
+  if (!window.empty()) {
+    *darkPixels = 0;
+    for (int i = 0; i < 100 && *darkPixels < 200; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      *darkPixels = DarkPixels(std::stoul(window));
+    }
+    FirstLine("xdotool windowfocus " + window + " key Return");
+  }
+  for (int i = 0; i < 600; ++i) {
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) return window.empty() ? -1 : (WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+TEST(StartupOnScreen, AMissingSkinIsToldInABoxAndEnterEndsTheProgram) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  ProgramFolder folder("skin");
+  int dark = 0;
+  EXPECT_EQ(RunAndAnswer(folder, &dark), 0);
+  EXPECT_GE(dark, 200);  // the text is drawn
+  const std::string log = folder.Log();
+  EXPECT_NE(log.find("[COrvantaApp::ExitInstance]"), std::string::npos);
+  EXPECT_EQ(log.find("InitWindows"), std::string::npos);
+}
+
+TEST(StartupOnScreen, AMissingPackIsToldInABoxAndEnterEndsTheProgram) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  ProgramFolder folder("packalpha.dll");
+  int dark = 0;
+  EXPECT_EQ(RunAndAnswer(folder, &dark), 0);
+  EXPECT_GE(dark, 200);
+  const std::string log = folder.Log();
+  EXPECT_NE(log.find("packalpha.dll"), std::string::npos);
+  EXPECT_EQ(log.find("[CreateVideoRoomMainWnd]"), std::string::npos);
+}
+
+}  // namespace
