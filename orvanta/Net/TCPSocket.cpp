@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "orvanta/app/LogFile.h"
+#include "platform/crash/exception.h"
 #include "platform/win/clock.h"
 
 zThreadObjectEx::~zThreadObjectEx() {
@@ -13,7 +14,10 @@ bool zThreadObjectEx::StartThread() {
   if (m_thread.joinable()) StopThread();
   m_bStop = false;
   try {
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+      platform::crash::EnableCrashStackForThisThread();  // a stack overflow here is reported too
+      Run();
+    });
   } catch (const std::system_error&) {
     return false;
   }
