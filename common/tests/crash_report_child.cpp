@@ -4,12 +4,12 @@
 // "game" installs Game's (the system library's log).
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "common/CrashReport.h"
 #include "orvanta/app/LogFile.h"
 #include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/OrvantaCrashReport.h"
 #include "platform/crash/tests/crash_kinds.h"
 #include "platform/crash/vqsystem/vqSystem.h"
 #include "platform/win/win32.h"
@@ -17,19 +17,6 @@
 namespace {
 
 char g_startDate[260] = "[12/31/99]";
-
-void InstallOrvantaFilter() {
-  CrashReportHooks crash;
-  crash.log = [](const char* text) { WriteLog("%s", text); };
-  crash.startText = [] { return std::string(g_startDate); };
-  crash.serverTime = &GetServerTime;
-  crash.closeLog = [] {
-    std::lock_guard<std::recursive_mutex> lock(GetLogLock());
-    GetLogFile().Close();
-  };
-  crash.readLog = [] { return ReadCrashLogText(GetLogFile().GetPath()); };
-  InstallCrashHandler(std::move(crash));
-}
 
 }  // namespace
 
@@ -45,7 +32,7 @@ int main(int argc, char** argv) {
     Release_WriteLogF("before the crash\n");
     logPath = Engine_GetFileLog()->GetLogFileName();
   } else {
-    InstallOrvantaFilter();
+    InstallOrvantaCrashHandler([] { return std::string(g_startDate); });
     SetServerTimeFromHost(1700000000);  // 2023-11-14 22:13:20 UTC
     WriteLog("before the crash\n");
     logPath = GetLogFile().GetPath();

@@ -22,6 +22,7 @@
 #include "orvanta/app/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/OrvantaCrashReport.h"
 #include "orvanta/app/SetupConfig.h"
 #include "orvanta/gifts/XmlConfig.h"
 #include "orvanta/room/VideoChannelInfo.h"
@@ -134,16 +135,8 @@ BOOL COrvantaApp::InitApp() {
   INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), 0xFF};
   InitCommonControlsEx(&icc);
   // The crash filter of every thread: the report goes into this log, the dialog is Orvanta's.
-  CrashReportHooks crash;
-  crash.log = [](const char* text) { WriteLog("%s", text); };
-  crash.startText = [] { return std::string(GetOrvantaApp() ? GetOrvantaApp()->m_szStartDate : ""); };
-  crash.serverTime = &GetServerTime;
-  crash.closeLog = [] {
-    std::lock_guard<std::recursive_mutex> lock(GetLogLock());
-    GetLogFile().Close();
-  };
-  crash.readLog = [] { return ReadCrashLogText(GetLogFile().GetPath()); };
-  InstallCrashHandler(std::move(crash));
+  InstallOrvantaCrashHandler(
+      [] { return std::string(GetOrvantaApp() ? GetOrvantaApp()->m_szStartDate : ""); });
   CreateSingletons(m_singletons);
   CWinApp::InitInstance();
   if (!StartOle()) {

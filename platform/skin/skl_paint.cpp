@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/gfx/fonts.h"
+#include "platform/gfx/paths.h"
 #include "platform/win/wstr.h"
 
 namespace skl {
@@ -17,20 +18,6 @@ int Width(const RECT& r) {
 }
 int Height(const RECT& r) {
   return r.bottom - r.top;
-}
-
-void RoundPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  if (r <= 0) {
-    cairo_rectangle(cr, x, y, w, h);
-    return;
-  }
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 struct LayoutDeleter {
@@ -84,7 +71,7 @@ void Painter::Fill(const RECT& r, uint32_t argb) {
 void Painter::FillRound(const RECT& r, double radius, uint32_t argb) {
   if (Width(r) <= 0 || Height(r) <= 0) return;
   SetSourceArgb(cr_, argb);
-  RoundPath(cr_, r.left, r.top, Width(r), Height(r), radius);
+  platform::gfx::AddRoundedRectPath(cr_, r.left, r.top, Width(r), Height(r), radius);
   cairo_fill(cr_);
 }
 
@@ -93,7 +80,7 @@ void Painter::FrameRound(const RECT& r, double radius, uint32_t argb, double wid
   SetSourceArgb(cr_, argb);
   cairo_set_line_width(cr_, width);
   const double h = width / 2;
-  RoundPath(cr_, r.left + h, r.top + h, Width(r) - width, Height(r) - width, radius);
+  platform::gfx::AddRoundedRectPath(cr_, r.left + h, r.top + h, Width(r) - width, Height(r) - width, radius);
   cairo_stroke(cr_);
 }
 
@@ -107,7 +94,7 @@ void Painter::Gradient(const RECT& r, uint32_t top, uint32_t bottom, double radi
   stop(0, top);
   stop(1, bottom);
   cairo_set_source(cr_, p);
-  RoundPath(cr_, r.left, r.top, Width(r), Height(r), radius);
+  platform::gfx::AddRoundedRectPath(cr_, r.left, r.top, Width(r), Height(r), radius);
   cairo_fill(cr_);
   cairo_pattern_destroy(p);
 }

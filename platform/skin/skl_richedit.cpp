@@ -462,22 +462,15 @@ BOOL CSKLShowRichEditCom::SetCellPicture(int cell, HMODULE module, UINT id, LPCW
 }
 
 BOOL CSKLShowRichEditCom::SetCellFrames(int cell, const SKLFrameRecord* frames, int count) {
-  if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !frames || count <= 0) return FALSE;
-  std::vector<skl::PixmapPtr> out;
-  for (int i = 0; i < count; ++i) {
-    auto bytes =
-        skl::ResourceBytes(frames[i].module, frames[i].id, frames[i].type[0] ? frames[i].type : u"PNG");
-    skl::Decoded d = skl::DecodePicture(bytes.data(), bytes.size());
-    if (!d.frames.empty()) out.push_back(d.frames[0]);
-  }
-  if (out.empty()) return FALSE;
-  cells_[cell]->frames = std::move(out);
-  StartAnimationTimer();
-  Invalidate();
-  return TRUE;
+  return SetCellAnimation(cell, frames, count, &skl::RichPicture::frames);
 }
 
 BOOL CSKLShowRichEditCom::SetCellStarFrames(int cell, const SKLFrameRecord* frames, int count) {
+  return SetCellAnimation(cell, frames, count, &skl::RichPicture::overlay);
+}
+
+BOOL CSKLShowRichEditCom::SetCellAnimation(int cell, const SKLFrameRecord* frames, int count,
+                                           std::vector<skl::PixmapPtr> skl::RichPicture::*target) {
   if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !frames || count <= 0) return FALSE;
   std::vector<skl::PixmapPtr> out;
   for (int i = 0; i < count; ++i) {
@@ -487,7 +480,7 @@ BOOL CSKLShowRichEditCom::SetCellStarFrames(int cell, const SKLFrameRecord* fram
     if (!d.frames.empty()) out.push_back(d.frames[0]);
   }
   if (out.empty()) return FALSE;
-  cells_[cell]->overlay = std::move(out);
+  (*cells_[cell]).*target = std::move(out);
   StartAnimationTimer();
   Invalidate();
   return TRUE;

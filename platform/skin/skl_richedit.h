@@ -174,6 +174,9 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void Relayout();
   void NotifyScroll(int mode);
   void StartAnimationTimer();
+  // Decodes the first picture of each frame record into one of the cell's frame lists.
+  BOOL SetCellAnimation(int cell, const SKLFrameRecord* frames, int count,
+                        std::vector<skl::PixmapPtr> skl::RichPicture::*target);
   std::vector<std::vector<skl::RichRun>> lines_;
   std::vector<skl::RichRun> pending_;
   bool inLine_ = false;

@@ -17,12 +17,14 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "BaseMsg.pb.h"
 #include "KChannelInMsg.pb.h"
 #include "KChannelMediaMsg.pb.h"
 #include "KChannelMsg.pb.h"
+#include "sim/hex_text.h"
 
 namespace sim {
 namespace {
@@ -102,22 +104,6 @@ std::string Hex(const std::string& bytes) {
     out += digits[c & 15];
   }
   return out;
-}
-
-bool Unhex(const std::string& text, std::string* out) {
-  out->clear();
-  std::string digits;
-  for (char c : text)
-    if (!isspace(static_cast<unsigned char>(c))) digits += c;
-  if (digits.size() % 2) return false;
-  for (size_t i = 0; i < digits.size(); i += 2) {
-    char* end = nullptr;
-    const std::string pair = digits.substr(i, 2);
-    const long v = strtol(pair.c_str(), &end, 16);
-    if (*end) return false;
-    out->push_back(static_cast<char>(v));
-  }
-  return true;
 }
 
 }  // namespace
@@ -554,10 +540,11 @@ bool ChannelSim::Execute(const std::string& line, std::string* error) {
   } else if (cmd == "heartbeat") {
     SendHeartbeat();
   } else if (cmd == "send") {
-    std::string rest, bytes;
+    std::string rest;
     std::getline(in, rest);
-    if (!Unhex(rest, &bytes)) return fail("send needs the payload in hexadecimal");
-    SendPayload(bytes);
+    const std::optional<std::string> bytes = sim::ParseHexBytes(rest);
+    if (!bytes) return fail("send needs the payload in hexadecimal");
+    SendPayload(*bytes);
   } else if (cmd == "send-msg") {
     std::string name, rest, bytes, why;
     in >> name;

@@ -30,6 +30,7 @@
 
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
+#include "sim/hex_text.h"
 
 extern char** environ;
 
@@ -50,21 +51,6 @@ struct Step {
   DWORD ms = 0;
 };
 
-bool ParseHex(const std::string& text, std::vector<uint8_t>* out) {
-  std::string digits;
-  for (char c : text)
-    if (!isspace(static_cast<unsigned char>(c))) digits += c;
-  if (digits.size() % 2) return false;
-  for (size_t i = 0; i < digits.size(); i += 2) {
-    char* end = nullptr;
-    const std::string pair = digits.substr(i, 2);
-    long v = strtol(pair.c_str(), &end, 16);
-    if (*end) return false;
-    out->push_back(static_cast<uint8_t>(v));
-  }
-  return true;
-}
-
 bool LoadScript(const std::string& path, std::deque<Step>* steps) {
   std::ifstream in(path);
   if (!in) {
@@ -83,7 +69,9 @@ bool LoadScript(const std::string& path, std::deque<Step>* steps) {
       std::string rest;
       ok = static_cast<bool>(words >> step.tag);
       std::getline(words, rest);
-      ok = ok && ParseHex(rest, &step.bytes);
+      const std::optional<std::string> bytes = sim::ParseHexBytes(rest);
+      ok = ok && bytes.has_value();
+      if (ok) step.bytes.assign(bytes->begin(), bytes->end());
     } else if (step.verb == "sleep") {
       ok = static_cast<bool>(words >> step.ms);
     } else if (step.verb == "wait-recv") {

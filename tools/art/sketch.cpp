@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gfx/fonts.h"
+#include "platform/gfx/paths.h"
 #include "tools/art/png_writer.h"
 
 namespace art {
@@ -35,16 +36,6 @@ namespace {
 void Source(cairo_t* cr, Rgba c) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
-
-void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
 }  // namespace
 
 void Sketch::Fill(Rgba c) {
@@ -56,13 +47,13 @@ void Sketch::Fill(Rgba c) {
 }
 
 void Sketch::RoundRect(double x, double y, double w, double h, double radius, Rgba fill) {
-  RoundedPath(cr_, x, y, w, h, radius);
+  platform::gfx::AddRoundedRectPath(cr_, x, y, w, h, radius);
   Source(cr_, fill);
   cairo_fill(cr_);
 }
 
 void Sketch::Panel(double x, double y, double w, double h, double radius, Rgba top, Rgba bottom) {
-  RoundedPath(cr_, x + 0.5, y + 0.5, w - 1, h - 1, radius);
+  platform::gfx::AddRoundedRectPath(cr_, x + 0.5, y + 0.5, w - 1, h - 1, radius);
   cairo_pattern_t* g = cairo_pattern_create_linear(0, y, 0, y + h);
   cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
   cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);

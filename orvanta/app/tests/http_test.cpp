@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/SetupConfig.h"
 #include "platform/win/module.h"
+#include "web_sim_process.h"
 
 extern char** environ;
 
@@ -26,61 +28,23 @@ using orvanta_test::LogTail;
 // web-sim on a free port, with the replies of a folder made by the test.
 class WebSim {
  public:
-  WebSim() {
-    dir_ = "/tmp/orvanta_web_" + std::to_string(getpid());
-    mkdir(dir_.c_str(), 0700);
-    mkdir((dir_ + "/api").c_str(), 0700);
-    std::ofstream(dir_ + "/api/hello.json") << R"({"code":0,"data":{"who":"web"},"error":""})";
-    std::ofstream(dir_ + "/file.txt") << "line one\r\nline two\r\n";
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::string path = platform::ProgramDir() + "../bin/web-sim";
-    std::string listen = "127.0.0.1:0";
-    char* argv[] = {path.data(), const_cast<char*>("--listen"), listen.data(), const_cast<char*>("--data"),
-                    dir_.data(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string line;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    close(fds[0]);
-    port_ = atoi(line.c_str() + strlen("listening "));
-  }
-  ~WebSim() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    (void)system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  void Rule(const std::string& path, const std::string& mode, int arg = 0) {
-    std::string body;
-    Fetch("/__sim/rule?path=" + path + "&mode=" + mode + "&arg=" + std::to_string(arg), &body);
-  }
-  std::string Requests() {
-    std::string body;
-    Fetch("/__sim/requests", &body);
-    return body;
-  }
+  WebSim() : dir_(MakeDataDir()), process_(dir_) {}
+  ~WebSim() { (void)system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string Url(const std::string& path) const { return process_.Url(path); }
+  void Rule(const std::string& path, const std::string& mode, int arg = 0) { process_.Rule(path, mode, arg); }
+  std::string Requests() { return process_.Requests(); }
 
  private:
-  void Fetch(const std::string& path, std::string* body) {
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, Url(path).c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
-      static_cast<std::string*>(u)->append(d, s * n);
-      return s * n;
-    });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+  static std::string MakeDataDir() {
+    std::string dir = "/tmp/orvanta_web_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    mkdir((dir + "/api").c_str(), 0700);
+    std::ofstream(dir + "/api/hello.json") << R"({"code":0,"data":{"who":"web"},"error":""})";
+    std::ofstream(dir + "/file.txt") << "line one\r\nline two\r\n";
+    return dir;
   }
   std::string dir_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+  orvanta_test::WebSimProcess process_;
 };
 
 struct Reply {

@@ -2,7 +2,6 @@
 // that lacks its skin or an image pack, tells the user in a box captioned "Pemba提示"; Enter closes
 // the box and the program ends. Run under Xvfb (ctest -L display).
 #include <gtest/gtest.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -14,11 +13,8 @@
 #include <thread>
 
 #include "platform/display/tests/private_x_server.h"
+#include "platform/display/tests/screen_probe.h"
 #include "platform/win/module.h"
-
-// clang-format off
-#include <X11/Xutil.h>
-// clang-format on
 
 namespace {
 
@@ -60,38 +56,6 @@ class ProgramFolder {
   fs::path dir_;
 };
 
-std::string FirstLine(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  char line[256] = {0};
-  if (!pipe || !fgets(line, sizeof line, pipe.get())) return {};
-  std::string text = line;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-// Pixels of the window darker than mid-grey: the text drawn in it.
-int DarkPixels(unsigned long window) {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return -1;
-  XWindowAttributes attributes{};
-  int dark = -1;
-  if (XGetWindowAttributes(dpy, window, &attributes)) {
-    XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image) {
-      dark = 0;
-      for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) {
-          const unsigned long p = XGetPixel(image, x, y);
-          dark += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x60;
-        }
-      XDestroyImage(image);
-    }
-  }
-  XCloseDisplay(dpy);
-  return dark;
-}
-
 // Starts the host stand-in with Orvanta of `folder`, answers the box with Enter and returns the
 // host's exit status (Orvanta's), or -1 when no box came or the program did not end.
 int RunAndAnswer(const ProgramFolder& folder, int* darkPixels) {
@@ -101,15 +65,16 @@ int RunAndAnswer(const ProgramFolder& folder, int* darkPixels) {
   if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
   // The caption as the X server has it, in UTF-8 (narrow literals here are code page 936).
   const std::string caption = reinterpret_cast<const char*>(u8"Pemba提示");
-  const std::string window = FirstLine("timeout 30 xdotool search --sync --onlyvisible --name '" + caption + "'");
+  const std::string window =
+      display_test::FirstLine("timeout 30 xdotool search --sync --onlyvisible --name '" + caption + "'");
   int status = -1;
   if (!window.empty()) {
     *darkPixels = 0;
     for (int i = 0; i < 100 && *darkPixels < 200; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      *darkPixels = DarkPixels(std::stoul(window));
+      *darkPixels = display_test::DarkPixels(std::stoul(window));
     }
-    FirstLine("xdotool windowfocus " + window + " key Return");
+    display_test::FirstLine("xdotool windowfocus " + window + " key Return");
   }
   for (int i = 0; i < 600; ++i) {
     int wstatus = 0;

@@ -16,6 +16,7 @@
 #include "orvanta/app/SensitiveWordFilter.h"
 #include "orvanta/app/SetupConfig.h"
 #include "rc_fixture.h"
+#include "web_sim_process.h"
 
 extern char** environ;
 
@@ -189,58 +190,7 @@ TEST(Md5, MatchesTheReferenceDigests) {
 
 // ---- the update from the web service, against web-sim ----
 
-class WebSimProcess {
- public:
-  explicit WebSimProcess(const std::string& dataDir) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::string path = platform::ProgramDir() + "../bin/web-sim";
-    std::string data = dataDir;
-    char* argv[] = {path.data(),
-                    const_cast<char*>("--listen"),
-                    const_cast<char*>("127.0.0.1:0"),
-                    const_cast<char*>("--data"),
-                    data.data(),
-                    nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];  // kept open: web-sim prints a line per request
-    std::string line;
-    char c;
-    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
-    port_ = atoi(line.c_str() + strlen("listening "));
-  }
-  ~WebSimProcess() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(out_);
-  }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  // The requests served so far, a line each.
-  std::string Requests() const {
-    std::string body;
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, (Base() + "__sim/requests").c_str());
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
-          static_cast<std::string*>(u)->append(d, s * n);
-          return s * n;
-        });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return body;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-  int out_ = -1;
-};
+using orvanta_test::WebSimProcess;
 
 class WordFilterUpdate : public ::testing::Test {
  protected:

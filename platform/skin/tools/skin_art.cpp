@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/gfx/paths.h"
+
 namespace {
 
 struct Rgba {
@@ -20,15 +22,6 @@ Rgba Hex(unsigned argb) {
 void Source(cairo_t* cr, unsigned argb) {
   Rgba c = Hex(argb);
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-}
-
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 bool Write(const std::string& dir, const std::string& name, int w, int h,
@@ -51,7 +44,7 @@ void SysButton(cairo_t* cr, Glyph g, int state) {
   const bool close = g == Glyph::kClose;
   if (state > 0) {
     Source(cr, close ? (state == 1 ? 0xFFE81123 : 0xFFC50F1F) : (state == 1 ? 0xFFE5E8EE : 0xFFD3D8E0));
-    RoundRect(cr, 0, 0, size, size, 3);
+    platform::gfx::AddRoundedRectPath(cr, 0, 0, size, size, 3);
     cairo_fill(cr);
   }
   Source(cr, close && state > 0 ? 0xFFFFFFFF : 0xFF5A6270);
@@ -104,7 +97,7 @@ void DialogButton(cairo_t* cr, bool primary, int state, int w, int h) {
   Rgba t = Hex(top), b = Hex(bottom);
   cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
   cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
-  RoundRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
+  platform::gfx::AddRoundedRectPath(cr, 0.5, 0.5, w - 1, h - 1, 4);
   cairo_set_source(cr, p);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(p);
