@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/display/display.h"
+#include "platform/skin/skl_caret.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_menu.h"
@@ -98,29 +99,14 @@ bool CSKLSimpleEditCom::OnChar(WCHAR ch) {
 
 bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
   const int n = static_cast<int>(text_.size());
-  const bool hasSel = anchor_ != caret_;
-  auto move = [&](int to) {
-    caret_ = std::clamp(to, 0, n);
-    if (!shift) anchor_ = caret_;
+  if (skl::MoveCaretForKey(vk, shift, n, anchor_, caret_)) {
     caretOn_ = true;
     Invalidate();
-  };
-  switch (vk) {
-    case VK_LEFT: move(hasSel && !shift ? std::min(anchor_, caret_) : caret_ - 1); return true;
-    case VK_RIGHT: move(hasSel && !shift ? std::max(anchor_, caret_) : caret_ + 1); return true;
-    case VK_HOME: move(0); return true;
-    case VK_END: move(n); return true;
-    case VK_BACK:
-      if (readOnly_) return true;
-      if (!hasSel && caret_ > 0) anchor_ = caret_ - 1;
-      if (anchor_ != caret_) ReplaceSel(u"");
-      return true;
-    case VK_DELETE:
-      if (readOnly_) return true;
-      if (!hasSel && caret_ < n) anchor_ = caret_ + 1;
-      if (anchor_ != caret_) ReplaceSel(u"");
-      return true;
-    default: break;
+    return true;
+  }
+  if (vk == VK_BACK || vk == VK_DELETE) {
+    if (!readOnly_ && skl::SelectForDeleteKey(vk, n, anchor_, caret_) && anchor_ != caret_) ReplaceSel(u"");
+    return true;
   }
   if (!ctrl) return false;
   const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);

@@ -9,6 +9,7 @@
 
 #include "platform/display/display.h"
 #include "platform/gfx/fonts.h"
+#include "platform/skin/skl_caret.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_log.h"
 #include "platform/skin/skl_res.h"
@@ -858,26 +859,14 @@ bool CSKLRichEditCom::OnChar(WCHAR ch) {
 bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
   const int n = GetTextLength();
   const bool hasSel = anchor_ != caret_;
-  auto move = [&](int to) {
-    caret_ = std::clamp(to, 0, n);
-    if (!shift) anchor_ = caret_;
+  if (skl::MoveCaretForKey(vk, shift, n, anchor_, caret_)) {
     caretOn_ = true;
     Invalidate();
-  };
-  switch (vk) {
-    case VK_LEFT: move(hasSel && !shift ? std::min(anchor_, caret_) : caret_ - 1); return true;
-    case VK_RIGHT: move(hasSel && !shift ? std::max(anchor_, caret_) : caret_ + 1); return true;
-    case VK_HOME: move(0); return true;
-    case VK_END: move(n); return true;
-    case VK_BACK:
-      if (!hasSel && caret_ > 0) anchor_ = caret_ - 1;
-      if (anchor_ != caret_) InsertItems({});
-      return true;
-    case VK_DELETE:
-      if (!hasSel && caret_ < n) anchor_ = caret_ + 1;
-      if (anchor_ != caret_) InsertItems({});
-      return true;
-    default: break;
+    return true;
+  }
+  if (skl::SelectForDeleteKey(vk, n, anchor_, caret_)) {
+    if (anchor_ != caret_) InsertItems({});
+    return true;
   }
   if (!ctrl) return false;
   switch (vk) {
