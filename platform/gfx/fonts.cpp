@@ -126,7 +126,7 @@ double FontCatalog::EmForCellHeight(const std::string& family, int weight, doubl
   auto it = cellRatios_.find(key);
   if (it == cellRatios_.end()) {
     constexpr double kProbe = 1000;
-    FontSpec probe;
+    FontRequest probe;
     probe.family = family;
     probe.pixelSize = kProbe;
     probe.weight = weight;
@@ -140,30 +140,30 @@ double FontCatalog::EmForCellHeight(const std::string& family, int weight, doubl
   return cellHeight * it->second;
 }
 
-FontSpec SpecFromLogFont(const LOGFONTW& lf) {
-  FontSpec spec;
+FontRequest FontRequestFromLogFont(const LOGFONTW& lf) {
+  FontRequest request;
   size_t n = 0;
   while (n < 32 && lf.lfFaceName[n]) ++n;
-  spec.family = FontCatalog::Instance().FamilyFor(std::u16string_view(lf.lfFaceName, n));
-  spec.weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 100, 1000) : FW_NORMAL;
-  spec.italic = lf.lfItalic != 0;
-  spec.underline = lf.lfUnderline != 0;
-  spec.strikeOut = lf.lfStrikeOut != 0;
+  request.family = FontCatalog::Instance().FamilyFor(std::u16string_view(lf.lfFaceName, n));
+  request.weight = lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 100, 1000) : FW_NORMAL;
+  request.italic = lf.lfItalic != 0;
+  request.underline = lf.lfUnderline != 0;
+  request.strikeOut = lf.lfStrikeOut != 0;
   if (lf.lfHeight < 0)
-    spec.pixelSize = -lf.lfHeight;
+    request.pixelSize = -lf.lfHeight;
   else if (lf.lfHeight > 0)
-    spec.pixelSize = FontCatalog::Instance().EmForCellHeight(spec.family, spec.weight, lf.lfHeight);
+    request.pixelSize = FontCatalog::Instance().EmForCellHeight(request.family, request.weight, lf.lfHeight);
   else
-    spec.pixelSize = 12;
-  return spec;
+    request.pixelSize = 12;
+  return request;
 }
 
-FontDescriptionPtr Describe(const FontSpec& spec) {
+FontDescriptionPtr Describe(const FontRequest& request) {
   FontDescriptionPtr desc(pango_font_description_new());
-  pango_font_description_set_family(desc.get(), spec.family.c_str());
-  pango_font_description_set_absolute_size(desc.get(), spec.pixelSize * PANGO_SCALE);
-  pango_font_description_set_weight(desc.get(), static_cast<PangoWeight>(spec.weight));
-  pango_font_description_set_style(desc.get(), spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_family(desc.get(), request.family.c_str());
+  pango_font_description_set_absolute_size(desc.get(), request.pixelSize * PANGO_SCALE);
+  pango_font_description_set_weight(desc.get(), static_cast<PangoWeight>(request.weight));
+  pango_font_description_set_style(desc.get(), request.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return desc;
 }
 
@@ -186,15 +186,15 @@ PangoContext* ThreadPangoContext() {
   return holder.context.get();
 }
 
-TextLayout::TextLayout(const FontSpec& spec, std::string_view utf8)
-    : layout_(pango_layout_new(ThreadPangoContext())), spec_(spec) {
-  FontDescriptionPtr desc = Describe(spec);
+TextLayout::TextLayout(const FontRequest& request, std::string_view utf8)
+    : layout_(pango_layout_new(ThreadPangoContext())), request_(request) {
+  FontDescriptionPtr desc = Describe(request);
   pango_layout_set_font_description(layout_.get(), desc.get());
   pango_layout_set_text(layout_.get(), utf8.data(), static_cast<int>(utf8.size()));
-  if (spec.underline || spec.strikeOut) {
+  if (request.underline || request.strikeOut) {
     PangoAttrList* attrs = pango_attr_list_new();
-    if (spec.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (spec.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (request.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (request.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout_.get(), attrs);
     pango_attr_list_unref(attrs);
   }

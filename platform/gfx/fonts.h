@@ -15,7 +15,7 @@
 
 namespace platform::gfx {
 
-struct FontSpec {
+struct FontRequest {
   std::string family;     // UTF-8, as fontconfig knows it (an installed family or one of our aliases)
   double pixelSize = 12;  // em height in pixels
   int weight = FW_NORMAL;
@@ -49,13 +49,13 @@ class FontCatalog {
   std::map<std::pair<std::string, int>, double> cellRatios_;
 };
 
-FontSpec SpecFromLogFont(const LOGFONTW& lf);
+FontRequest FontRequestFromLogFont(const LOGFONTW& lf);
 
 struct FontDescriptionDeleter {
   void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };
 using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescriptionDeleter>;
-FontDescriptionPtr Describe(const FontSpec& spec);
+FontDescriptionPtr Describe(const FontRequest& request);
 
 // The calling thread's Pango context: one font map and one set of font options for measuring and
 // drawing alike, so a measured text draws at the measured size.
@@ -68,7 +68,7 @@ struct GObjectDeleter {
 // One piece of text laid out in one font.
 class TextLayout {
  public:
-  TextLayout(const FontSpec& spec, std::string_view utf8);
+  TextLayout(const FontRequest& request, std::string_view utf8);
 
   PangoLayout* get() const { return layout_.get(); }
   // Logical extents in pixels relative to the layout's origin.
@@ -79,7 +79,7 @@ class TextLayout {
 
  private:
   std::unique_ptr<PangoLayout, GObjectDeleter> layout_;
-  const FontSpec spec_;
+  const FontRequest request_;
 };
 
 }  // namespace platform::gfx

@@ -89,13 +89,13 @@ Font::Font(HDC, HFONT font) {
 }
 
 void Font::FromLogFont(const LOGFONTW& lf) {
-  const platform::gfx::FontSpec spec = platform::gfx::SpecFromLogFont(lf);
-  family_ = spec.family;
-  size_ = static_cast<REAL>(spec.pixelSize);
+  const platform::gfx::FontRequest request = platform::gfx::FontRequestFromLogFont(lf);
+  family_ = request.family;
+  size_ = static_cast<REAL>(request.pixelSize);
   unit_ = UnitPixel;
-  weight_ = spec.weight;
-  style_ = (spec.weight >= FW_BOLD ? FontStyleBold : 0) | (spec.italic ? FontStyleItalic : 0) |
-           (spec.underline ? FontStyleUnderline : 0) | (spec.strikeOut ? FontStyleStrikeout : 0);
+  weight_ = request.weight;
+  style_ = (request.weight >= FW_BOLD ? FontStyleBold : 0) | (request.italic ? FontStyleItalic : 0) |
+           (request.underline ? FontStyleUnderline : 0) | (request.strikeOut ? FontStyleStrikeout : 0);
 }
 
 REAL Font::pixelSize() const {
@@ -179,21 +179,21 @@ Status Graphics::Text(const WCHAR* text, INT length, const Font* font, const Rec
     }
     source = std::move(plain);
   }
-  platform::gfx::FontSpec spec;
-  spec.family = font->family();
-  spec.pixelSize = font->pixelSize();
-  spec.weight = font->weight();
-  spec.italic = font->GetStyle() & FontStyleItalic;
-  spec.underline = font->GetStyle() & FontStyleUnderline;
-  spec.strikeOut = font->GetStyle() & FontStyleStrikeout;
-  platform::gfx::TextLayout tl(spec, platform::Utf16ToUtf8(source));
+  platform::gfx::FontRequest request;
+  request.family = font->family();
+  request.pixelSize = font->pixelSize();
+  request.weight = font->weight();
+  request.italic = font->GetStyle() & FontStyleItalic;
+  request.underline = font->GetStyle() & FontStyleUnderline;
+  request.strikeOut = font->GetStyle() & FontStyleStrikeout;
+  platform::gfx::TextLayout tl(request, platform::Utf16ToUtf8(source));
   if (underlineAt >= 0)
     tl.Underline(static_cast<int>(platform::Utf16ToUtf8(source.substr(0, underlineAt)).size()),
                  static_cast<int>(platform::Utf16ToUtf8(source.substr(underlineAt, 1)).size()));
   PangoLayout* pl = tl.get();
 
   // The default format keeps a sixth of an em free on either side; typographic formats none.
-  const double pad = fmt.typographic() ? 0.0 : spec.pixelSize / 6.0;
+  const double pad = fmt.typographic() ? 0.0 : request.pixelSize / 6.0;
   const bool noWrap = fmt.GetFormatFlags() & StringFormatFlagsNoWrap;
   const StringTrimming trim = fmt.GetTrimming();
   const bool ellipsis = trim == StringTrimmingEllipsisCharacter || trim == StringTrimmingEllipsisWord ||

@@ -14,17 +14,17 @@ using platform::gfx::Canvas;
 using platform::gfx::DeviceContexts;
 using platform::gfx::FontCatalog;
 using platform::gfx::FontObject;
-using platform::gfx::FontSpec;
+using platform::gfx::FontRequest;
 using platform::gfx::GdiObjects;
 using platform::gfx::SetSourceColor;
 using platform::gfx::TextLayout;
 
 namespace {
 
-FontSpec FontOf(const HDC__& dc) {
+FontRequest FontOf(const HDC__& dc) {
   auto* font = GdiObjects::Instance().Get<FontObject>(dc.font);
   if (!font) font = GdiObjects::Instance().Get<FontObject>(GetStockObject(SYSTEM_FONT));
-  return platform::gfx::SpecFromLogFont(font->logfont);
+  return platform::gfx::FontRequestFromLogFont(font->logfont);
 }
 
 std::u16string_view TextOf(LPCWSTR text, int length) {
@@ -229,26 +229,26 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int length, SIZE* size) {
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
   HDC__* dc = DeviceContexts::Instance().Find(hdc);
   if (!dc || !tm) return FALSE;
-  const FontSpec spec = FontOf(*dc);
-  platform::gfx::FontDescriptionPtr desc = platform::gfx::Describe(spec);
+  const FontRequest request = FontOf(*dc);
+  platform::gfx::FontDescriptionPtr desc = platform::gfx::Describe(request);
   PangoFontMetrics* m = pango_context_get_metrics(platform::gfx::ThreadPangoContext(), desc.get(), nullptr);
   auto px = [](int units) { return static_cast<LONG>(std::lround(units / double(PANGO_SCALE))); };
   *tm = TEXTMETRICW{};
   tm->tmAscent = px(pango_font_metrics_get_ascent(m));
   tm->tmDescent = px(pango_font_metrics_get_descent(m));
   tm->tmHeight = tm->tmAscent + tm->tmDescent;
-  tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - static_cast<LONG>(std::lround(spec.pixelSize)));
+  tm->tmInternalLeading = std::max<LONG>(0, tm->tmHeight - static_cast<LONG>(std::lround(request.pixelSize)));
   tm->tmAveCharWidth = px(pango_font_metrics_get_approximate_char_width(m));
-  tm->tmMaxCharWidth = static_cast<LONG>(std::lround(spec.pixelSize));
-  tm->tmWeight = spec.weight;
+  tm->tmMaxCharWidth = static_cast<LONG>(std::lround(request.pixelSize));
+  tm->tmWeight = request.weight;
   tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
   tm->tmFirstChar = 0x20;
   tm->tmLastChar = 0xFFFC;
   tm->tmDefaultChar = 0x1F;
   tm->tmBreakChar = 0x20;
-  tm->tmItalic = spec.italic;
-  tm->tmUnderlined = spec.underline;
-  tm->tmStruckOut = spec.strikeOut;
+  tm->tmItalic = request.italic;
+  tm->tmUnderlined = request.underline;
+  tm->tmStruckOut = request.strikeOut;
   tm->tmPitchAndFamily = VARIABLE_PITCH | 0x04 /* TrueType */;
   tm->tmCharSet = GB2312_CHARSET;
   pango_font_metrics_unref(m);

@@ -35,12 +35,12 @@ std::u16string FormatWide(const WCHAR* format, va_list args) {
       continue;
     }
     // %[flags][width][.precision][length]type
-    std::string spec = "%";
+    std::string conversion = "%";
     const WCHAR* q = p + 1;
     bool leftAlign = false;
     while (*q && std::u16string_view(u"-+ #0").find(*q) != std::u16string_view::npos) {
       if (*q == u'-') leftAlign = true;
-      spec += static_cast<char>(*q++);
+      conversion += static_cast<char>(*q++);
     }
     int width = -1, precision = -1;
     if (*q == u'*') {
@@ -61,8 +61,8 @@ std::u16string FormatWide(const WCHAR* format, va_list args) {
         while (*q >= u'0' && *q <= u'9') precision = precision * 10 + (*q++ - u'0');
       }
     }
-    if (width >= 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    if (width >= 0) conversion += std::to_string(width);
+    if (precision >= 0) conversion += "." + std::to_string(precision);
     int size = 32;  // MSVC: int and long are 32 bits
     bool wideArg = true;
     if (q[0] == u'I' && q[1] == u'6' && q[2] == u'4') size = 64, q += 3;
@@ -79,7 +79,7 @@ std::u16string FormatWide(const WCHAR* format, va_list args) {
       case u'd':
       case u'i': {
         long long v = size == 64 ? va_arg(ap, long long) : static_cast<long long>(va_arg(ap, int));
-        snprintf(buf, sizeof buf, (spec + "lld").c_str(), v);
+        snprintf(buf, sizeof buf, (conversion + "lld").c_str(), v);
         out += Utf8ToUtf16(buf);
         break;
       }
@@ -89,7 +89,7 @@ std::u16string FormatWide(const WCHAR* format, va_list args) {
       case u'o': {
         unsigned long long v =
             size == 64 ? va_arg(ap, unsigned long long) : static_cast<unsigned long long>(va_arg(ap, unsigned int));
-        snprintf(buf, sizeof buf, (spec + "ll" + static_cast<char>(type)).c_str(), v);
+        snprintf(buf, sizeof buf, (conversion + "ll" + static_cast<char>(type)).c_str(), v);
         out += Utf8ToUtf16(buf);
         break;
       }
@@ -99,7 +99,7 @@ std::u16string FormatWide(const WCHAR* format, va_list args) {
       case u'g':
       case u'G': {
         double v = va_arg(ap, double);
-        snprintf(buf, sizeof buf, (spec + static_cast<char>(type)).c_str(), v);
+        snprintf(buf, sizeof buf, (conversion + static_cast<char>(type)).c_str(), v);
         out += Utf8ToUtf16(buf);
         break;
       }

@@ -64,11 +64,11 @@ class EffectPlayer {
     want.samples = 1024;
     want.callback = &EffectPlayer::Fill;
     want.userdata = this;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_, 0);
     if (!device_) {
       // Without a sound server the sounds still play, into the dummy output.
       SDL_AudioQuit();
-      if (SDL_AudioInit("dummy") == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, 0);
+      if (SDL_AudioInit("dummy") == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_, 0);
     }
     if (!device_) fprintf(stderr, "sound: cannot open an output: %s\n", SDL_GetError());
     return device_ != 0;
@@ -76,15 +76,15 @@ class EffectPlayer {
 
   // The file converted to the device's format.
   bool Load(const std::string& path, std::vector<uint8_t>* out) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec fileFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &fileFormat, &buffer, &length)) {
       fprintf(stderr, "sound: cannot read %s: %s\n", path.c_str(), SDL_GetError());
       return false;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, spec_.format, spec_.channels, spec_.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format, deviceFormat_.channels, deviceFormat_.freq) < 0) {
       SDL_FreeWAV(buffer);
       return false;
     }
@@ -101,7 +101,7 @@ class EffectPlayer {
 
   static void Fill(void* user, Uint8* stream, int len) {
     auto* self = static_cast<EffectPlayer*>(user);
-    memset(stream, self->spec_.silence, static_cast<size_t>(len));
+    memset(stream, self->deviceFormat_.silence, static_cast<size_t>(len));
     size_t written = 0;
     while (written < static_cast<size_t>(len) && !self->samples_.empty()) {
       const size_t left = self->samples_.size() - self->position_;
@@ -121,7 +121,7 @@ class EffectPlayer {
 
   std::mutex mu_;
   SDL_AudioDeviceID device_ = 0;
-  SDL_AudioSpec spec_{};
+  SDL_AudioSpec deviceFormat_{};
   std::vector<uint8_t> samples_;
   size_t position_ = 0;
   bool loop_ = false;

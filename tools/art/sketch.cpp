@@ -94,11 +94,11 @@ void Sketch::Star(double cx, double cy, double outer, double inner, int points, 
 
 void Sketch::Text(const std::string& utf8, double x, double y, double w, double h, double px, Rgba color,
                   bool bold, Align align, bool outline) {
-  platform::gfx::FontSpec spec;
-  spec.family = "WenQuanYi Zen Hei";
-  spec.pixelSize = px;
-  spec.weight = bold ? 700 : 400;
-  platform::gfx::TextLayout layout(spec, utf8);
+  platform::gfx::FontRequest request;
+  request.family = "WenQuanYi Zen Hei";
+  request.pixelSize = px;
+  request.weight = bold ? 700 : 400;
+  platform::gfx::TextLayout layout(request, utf8);
   pango_layout_set_width(layout.get(), static_cast<int>(w * PANGO_SCALE));
   pango_layout_set_alignment(layout.get(), align == Align::kCenter  ? PANGO_ALIGN_CENTER
                                            : align == Align::kRight ? PANGO_ALIGN_RIGHT
