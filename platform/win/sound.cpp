@@ -84,7 +84,8 @@ class EffectPlayer {
       return false;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format, deviceFormat_.channels, deviceFormat_.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq, deviceFormat_.format,
+                          deviceFormat_.channels, deviceFormat_.freq) < 0) {
       SDL_FreeWAV(buffer);
       return false;
     }
