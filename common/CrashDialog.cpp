@@ -33,7 +33,6 @@ const DumpErrorDlgTemplate kOrvanta = {
     {7, 37, 7 + 295, 37 + 167},
     u"确定",
     {251, 210, 251 + 50, 210 + 14},
-    false,
 };
 
 const DumpErrorDlgTemplate kGame = {
@@ -48,7 +47,6 @@ const DumpErrorDlgTemplate kGame = {
     {7, 35, 7 + 253, 35 + 145},
     u"确定",
     {203, 186, 203 + 50, 186 + 14},
-    true,
 };
 
 void RegisterClasses() {
@@ -58,19 +56,9 @@ void RegisterClasses() {
   }
 }
 
-CString ConvertText(const char* text, bool rejectInvalid) {
-  if (!text || !*text) return CString();
-  if (rejectInvalid) {
-    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
-    if (n > 0) {
-      std::u16string wide(static_cast<size_t>(n), u'\0');
-      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, wide.data(), n);
-      wide.resize(static_cast<size_t>(n - 1));
-      return CString(wide);
-    }
-    // One bad byte in a long log must not leave the report empty: show it with the byte replaced.
-  }
-  return CString(platform::AnsiToWide(text));
+CString ConvertText(const char* text) {
+  // One bad byte in a long log must not leave the report empty: it is shown replaced.
+  return text && *text ? CString(platform::AnsiToWide(text)) : CString();
 }
 
 // Paints a window's background in the dialog colour and hands back its device context.
@@ -260,7 +248,7 @@ LRESULT CCrashLogEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 CDumpErrorDlg::CDumpErrorDlg(const DumpErrorDlgTemplate& dialogTemplate, const char* text)
-    : m_template(dialogTemplate), m_strText(ConvertText(text, dialogTemplate.rejectInvalidText)) {}
+    : m_template(dialogTemplate), m_strText(ConvertText(text)) {}
 
 CDumpErrorDlg::~CDumpErrorDlg() {
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();

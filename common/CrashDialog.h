@@ -25,7 +25,6 @@ struct DumpErrorDlgTemplate {
   RECT editRect;
   const WCHAR* okText;
   RECT okRect;
-  bool rejectInvalidText;  // the text is converted with invalid characters rejected
 };
 
 const DumpErrorDlgTemplate& GetDumpErrorDlgTemplate(CrashDialogKind kind);

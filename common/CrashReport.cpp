@@ -228,20 +228,6 @@ LONG CrashReportFilter(EXCEPTION_POINTERS* pointers) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-std::string ReadThroughSystemLibrary(const char* ansiPath) {
-  const std::string path = ansiPath ? ansiPath : "";
-  File file;
-  if (!file.Open(path.c_str(), File::modeRead)) {
-    std::string text = "Open " + path + " file error ";
-    return text + SystemMessage(file.GetError());
-  }
-  const int64_t length = file.GetLength();
-  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  const int n = file.Read(text.data(), static_cast<int>(text.size()));
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return text;
-}
-
 }  // namespace
 
 std::string GetCrashDumpFilePath(const std::string& moduleName) {
@@ -284,7 +270,10 @@ void InstallCrashHandler(const char* moduleName) {
   hooks.log = [](const char* text) { Release_WriteLogF("%s", text); };
   hooks.startText = [] { return std::string(GetExeStartTime()); };
   hooks.afterReport = [] { DumpCachLog(); };
-  hooks.readLog = [] { return ReadThroughSystemLibrary(Engine_GetFileLog()->GetLogFileName()); };
+  hooks.readLog = [] {
+    const char* path = Engine_GetFileLog()->GetLogFileName();
+    return ReadCrashLogText(path ? path : "");
+  };
   hooks.moduleName = moduleName ? moduleName : "";
   hooks.dialog = CrashDialogKind::kGame;
   InstallCrashHandler(std::move(hooks));

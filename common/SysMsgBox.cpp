@@ -34,8 +34,8 @@ const WCHAR* IconImage(int kind, bool game) {
 // Without its skin the box cannot be drawn; the user still has to be told, so the system's plain
 // message box shows the same text.
 int ShowPlainBox(const CString& text, CWnd* owner, int buttonSet, const CString& caption) {
-  const bool two = buttonSet >= 1 && buttonSet <= 3;
-  const int answer = MessageBoxW(owner ? owner->m_hWnd : nullptr, text, caption, two ? MB_OKCANCEL : MB_OK);
+  const UINT buttons = buttonSet == 2 ? MB_YESNO : buttonSet == 1 || buttonSet == 3 ? MB_OKCANCEL : MB_OK;
+  const int answer = MessageBoxW(owner ? owner->m_hWnd : nullptr, text, caption, buttons);
   return answer == IDOK || answer == IDYES ? 1 : 2;
 }
 

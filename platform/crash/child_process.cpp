@@ -2,34 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-extern char** environ;
+#include "platform/win/process.h"
 
 namespace platform::crash {
 
 namespace {
-
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawnattr_init(&attr_);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-};
 
 void WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -46,23 +28,8 @@ int RunProgramWithInput(const std::string& program, const std::vector<std::strin
                         std::string_view input) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  SpawnSetup setup;
-  posix_spawn_file_actions_adddup2(&setup.actions_, pipeFds[0], STDIN_FILENO);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&setup.attr_, &none);
-  posix_spawnattr_setsigdefault(&setup.attr_, &all);
-  posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
   pid_t child = -1;
-  const int spawned =
-      posix_spawn(&child, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+  const int spawned = platform::SpawnProgram(program, args, {}, pipeFds[0], &child);
   close(pipeFds[0]);
   if (spawned != 0) {
     close(pipeFds[1]);

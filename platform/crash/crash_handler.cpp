@@ -191,12 +191,22 @@ void CaptureSignal(int signo, const siginfo_t& info, const ucontext_t& uc) {
     pollfd done{g_state.doneRead, POLLIN, 0};
     const int ready = poll(&done, 1, static_cast<int>(kReportTimeoutMs - elapsedMs));
     if (ready > 0) break;
-    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0 && errno != EINTR) {
+      // Without the poll the time limit still holds: wait in small steps.
+      const timespec step{0, 10 * 1000 * 1000};
+      nanosleep(&step, nullptr);
+    }
   }
   ParkForever();  // the reporter ends the process
 }
 
 void OnFatalSignal(int signo, siginfo_t* info, void* context) {
+  // A fatal signal sent from outside that lands on the idle reporter is meant for the process; the
+  // reporter cannot report on itself, so the main thread takes it.
+  if (info->si_code <= 0 && CurrentThread() == g_state.reporterThread.load() &&
+      g_state.crashingThread.load() == 0) {
+    if (syscall(SYS_tgkill, getpid(), getpid(), signo) == 0) return;
+  }
   ClaimCrash();
   CaptureSignal(signo, *info, *static_cast<const ucontext_t*>(context));
   HandOver();
@@ -204,7 +214,7 @@ void OnFatalSignal(int signo, siginfo_t* info, void* context) {
 
 // Not inlined: its frame, where the registers were taken, must stay while the report reads it.
 [[noreturn]] __attribute__((noinline)) void OnTerminate() {
-  ucontext_t uc;
+  ucontext_t uc{};  // getcontext leaves some registers and most of the FP area unwritten
   getcontext(&uc);
   ClaimCrash();
   CrashCapture& c = g_state.capture;

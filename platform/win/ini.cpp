@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -139,8 +140,21 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       out.push_back(std::string(key) + "=" + value);
     }
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return FALSE;
-  for (const std::string& line : out) file << line << "\r\n";
-  return file ? TRUE : FALSE;
+  // Written beside and renamed over, so an interrupted write never leaves the settings half gone.
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return FALSE;
+    for (const std::string& line : out) file << line << "\r\n";
+    file.close();
+    if (!file) {
+      std::remove(temporary.c_str());
+      return FALSE;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return FALSE;
+  }
+  return TRUE;
 }

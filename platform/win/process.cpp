@@ -59,27 +59,15 @@ std::vector<std::string> SplitCommandLine(const std::u16string& line) {
   return out;
 }
 
-bool Spawn(const std::string& path, const std::vector<std::string>& args, const std::string& directory,
+bool Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
            pid_t* pid) {
-  std::vector<std::string> all{path};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  const int err = posix_spawn(pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  errno = err;
-  return err == 0;
+  errno = platform::SpawnProgram(program, args, directory, -1, pid);
+  return errno == 0;
+}
+
+// A file found beside us is started as that file, never looked up in PATH.
+std::string FilePath(const std::string& path) {
+  return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -116,6 +104,32 @@ const char* DesktopOpener() {
   const char* own = getenv("ORVANTA_OPENER");
   return own && *own ? own : "xdg-open";
 }
+
+int SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& directory, int stdinFd, pid_t* pid) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const bool searchPath = program.find('/') == std::string::npos;
+  const int err = searchPath ? posix_spawnp(pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                             : posix_spawn(pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return err;
+}
 }  // namespace platform
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, BOOL, DWORD, void*,
@@ -139,7 +153,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
     return FALSE;
   }
   pid_t pid = 0;
-  if (!Spawn(path, args, currentDirectory ? platform::NativePath(currentDirectory) : std::string(), &pid)) {
+  if (!Spawn(FilePath(path), args, currentDirectory ? platform::NativePath(currentDirectory) : std::string(),
+             &pid)) {
     SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
@@ -160,7 +175,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
   } else {
     const std::string path = platform::NativePath(target);
     if (IsExecutableFile(path)) {
-      if (!Spawn(path, SplitCommandLine(parameters ? parameters : u""),
+      if (!Spawn(FilePath(path), SplitCommandLine(parameters ? parameters : u""),
                  directory ? platform::NativePath(directory) : std::string(), &pid))
         return result(5);
     } else if (access(path.c_str(), F_OK) == 0) {

@@ -2,6 +2,11 @@
 // with an argument vector, documents and links are handed to the desktop's opener as one argument.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
 #include "platform/win/types.h"
 
 struct STARTUPINFOW {
@@ -32,4 +37,10 @@ namespace platform {
 // The program the desktop opens links and documents with ("xdg-open"; $ORVANTA_OPENER overrides it,
 // which tests use).
 const char* DesktopOpener();
+
+// Starts `program` (looked up in PATH when it holds no '/') with `args` after its name, in
+// `directory` when one is given and with `stdinFd` as standard input when it is 0 or more; the child
+// starts with no signal blocked and every signal at its default action. 0 or the errno.
+int SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& directory, int stdinFd, pid_t* pid);
 }  // namespace platform

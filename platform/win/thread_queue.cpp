@@ -227,15 +227,17 @@ int ThreadQueue::MsUntilNextTimer() {
   return static_cast<int>(std::min<uint64_t>(earliest - now, 60'000));
 }
 
-bool ThreadQueue::Wait(int timeoutMs, int extraFd) {
+bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
   std::vector<pollfd> fds;
   std::vector<Source> sources;
   {
     std::lock_guard<std::mutex> lock(mu_);
     sources = sources_;
-    // Posters wake us only while we say we sleep; anything that came before is seen now.
-    if (timeoutMs != 0 && (!posted_.empty() || !sent_.empty() || quit_)) timeoutMs = 0;
-    waiting_ = timeoutMs != 0;
+    // Posters wake us only while we say we sleep; anything that came before is seen now. A wait
+    // for a reply takes no posted message, so those neither end it nor need to wake it (sent
+    // messages and replies always wake).
+    if (timeoutMs != 0 && (!sent_.empty() || (takesPosted && (!posted_.empty() || quit_)))) timeoutMs = 0;
+    waiting_ = takesPosted && timeoutMs != 0;
   }
   fds.push_back({eventFd_, POLLIN, 0});
   for (auto& s : sources) fds.push_back({s.fd, POLLIN, 0});
@@ -328,7 +330,7 @@ bool ThreadQueue::WaitForReply(const SentMessage& s, uint64_t deadlineMs) {
     if (s.done.load(std::memory_order_acquire)) return true;
     const int left = MsLeft(deadlineMs);
     if (left == 0) return false;
-    Wait(left, -1);
+    Wait(left, -1, /*takesPosted=*/false);
   }
 }
 
@@ -340,7 +342,7 @@ bool ThreadQueue::WaitForDescriptor(int fd, uint64_t deadlineMs) {
       pollfd p{fd, POLLIN, 0};
       return poll(&p, 1, 0) > 0;
     }
-    if (Wait(left, fd)) return true;
+    if (Wait(left, fd, /*takesPosted=*/false)) return true;
   }
 }
 

@@ -97,7 +97,8 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   bool TakeTimer(MSG* out, const MessageFilter& filter, bool remove);
   // Blocks until woken, a source is readable, `extraFd` is readable or `timeoutMs` passes (-1: no
   // limit). Returns true when `extraFd` became readable.
-  bool Wait(int timeoutMs, int extraFd);
+  // `takesPosted`: the caller takes posted messages next (a wait for a reply does not).
+  bool Wait(int timeoutMs, int extraFd, bool takesPosted = true);
   int MsUntilNextTimer();
   void FailPending();
 

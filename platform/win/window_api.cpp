@@ -208,8 +208,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   RemoteWindows::Instance().EnsureListening();
   if (!(style & WS_CHILD)) Reg().PlaceInZOrder(hwnd, (exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP);
-  Notify([&](auto& l) { l.OnWindowCreated(hwnd); });
+  // The class library's object is attached before anything, the display included, sends a message.
   if (t_createHook) t_createHook(hwnd);
+  Notify([&](auto& l) { l.OnWindowCreated(hwnd); });
 
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                    className, exStyle};
@@ -335,7 +336,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETICON: {
       HICON previous = nullptr;
       Reg().Update(hwnd, [&](WindowRecord& w) {
-        HICON& slot = wParam ? w.iconBig : w.iconSmall;
+        HICON& slot = wParam == 1 ? w.iconBig : w.iconSmall;  // ICON_BIG; ICON_SMALL and ICON_SMALL2 are small
         previous = slot;
         slot = reinterpret_cast<HICON>(lParam);
       });

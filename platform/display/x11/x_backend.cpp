@@ -124,7 +124,7 @@ class XBackend final : public Backend {
     }
     XWindow* owner = Find(GetWindow(hwnd, GW_OWNER));
     w->ApplyHints(owner ? owner->id() : 0);
-    topmost_[hwnd] = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    w->topmost = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     w->Map();
     Restack();
     // Layered content exists before the window maps; it shapes the window from the start.
@@ -146,12 +146,12 @@ class XBackend final : public Backend {
     XWindow* w = Find(hwnd);
     if (!w) return;
     const bool topmost = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    if (wm_ && w->mapped() && topmost != topmost_[hwnd]) {
+    if (wm_ && w->mapped() && topmost != w->topmost) {
       // _NET_WM_STATE change request: add or remove "above".
       SendToRoot(w->id(), c_->atoms().netWmState, topmost ? 1 : 0,
                  static_cast<long>(c_->atoms().netWmStateAbove));
     }
-    topmost_[hwnd] = topmost;
+    w->topmost = topmost;
     Restack();
   }
 
@@ -278,12 +278,8 @@ class XBackend final : public Backend {
     for (HWND h : order)
       if (XWindow* w = Find(h); w && w->mapped()) stack.push_back(w->id());
     if (stack.empty()) return;
-    if (wm_)
-      XRaiseWindow(c_->dpy(), stack.front());
-    else {
-      XRaiseWindow(c_->dpy(), stack.front());
-      XRestackWindows(c_->dpy(), stack.data(), static_cast<int>(stack.size()));
-    }
+    XRaiseWindow(c_->dpy(), stack.front());
+    if (!wm_) XRestackWindows(c_->dpy(), stack.data(), static_cast<int>(stack.size()));
     XFlush(c_->dpy());
   }
 
@@ -413,7 +409,6 @@ class XBackend final : public Backend {
   std::recursive_mutex mu_;
   std::unordered_map<HWND, std::unique_ptr<XWindow>> windows_;
   std::unordered_map<Window, HWND> byX_;
-  std::unordered_map<HWND, bool> topmost_;
   std::unordered_map<HCURSOR, Cursor> cursors_;
   Window pointerWindow_ = 0;
   HWND syncingFromX_ = nullptr;

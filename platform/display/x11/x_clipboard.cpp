@@ -100,12 +100,13 @@ bool XClipboard::Handle(const XEvent& e) {
   reply.property = None;
   const Atom property = req.property != None ? req.property : req.target;  // obsolete clients
   if (owned_ && req.target == at.targets) {
-    const Atom targets[] = {at.targets, at.utf8String, at.text, XA_STRING};
+    // Not STRING: that is Latin-1, and the text is UTF-8.
+    const Atom targets[] = {at.targets, at.utf8String, at.text};
     XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(targets), 4);
+                    reinterpret_cast<const unsigned char*>(targets), 3);
     reply.property = property;
-  } else if (owned_ && (req.target == at.utf8String || req.target == at.text || req.target == XA_STRING)) {
-    XChangeProperty(dpy, req.requestor, property, req.target == XA_STRING ? XA_STRING : at.utf8String, 8,
+  } else if (owned_ && (req.target == at.utf8String || req.target == at.text)) {
+    XChangeProperty(dpy, req.requestor, property, at.utf8String, 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(owned_->data()),
                     static_cast<int>(owned_->size()));
     reply.property = property;

@@ -65,10 +65,13 @@ HWND InputRouter::Target(HWND top, POINT screen) const {
   HWND capture = GetCapture();
   if (capture && IsWindow(capture)) return capture;
   // The deepest visible, enabled child under the point; disabled children pass it to their parent.
+  // The last-made child lies on top, as ChildWindowFromPoint has it.
   HWND h = top;
   for (bool descended = true; descended;) {
     descended = false;
-    for (HWND child : win::WindowRegistry::Instance().ChildWindows(h)) {
+    const auto children = win::WindowRegistry::Instance().ChildWindows(h);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      const HWND child = *it;
       RECT r;
       if (IsWindowVisible(child) && IsWindowEnabled(child) && GetWindowRect(child, &r) &&
           Contains(r, screen)) {

@@ -24,6 +24,8 @@ class XWindow {
   void SetMapped(bool mapped) { mapped_ = mapped; }
   // Whether the window is to take the input focus once the server has mapped it.
   bool focusPending = false;
+  // Whether the window manager was last told to keep the window above the others.
+  bool topmost = false;
 
   // A layered window needs the alpha visual: the X window is made again when that changed.
   // Returns true when it was (the caller re-indexes it).
