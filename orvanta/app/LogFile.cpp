@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/NoDestructor.h"
+#include "platform/win/no_destructor.h"
 #include "platform/win/win32.h"
 
 namespace {

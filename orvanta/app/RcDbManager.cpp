@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/NoDestructor.h"
+#include "platform/win/no_destructor.h"
 #include "orvanta/app/AppUtil.h"
 #include "orvanta/app/LogFile.h"
 #include "platform/win/win32.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "common/NoDestructor.h"
+#include "platform/win/no_destructor.h"
 #include "orvanta/app/AppUtil.h"
 #include "orvanta/app/LogFile.h"
 #include "orvanta/app/Md5.h"

@@ -1,6 +1,6 @@
 #include "orvanta/app/SetupConfig.h"
 
-#include "common/NoDestructor.h"
+#include "platform/win/no_destructor.h"
 #include "orvanta/app/AppUtil.h"
 #include "orvanta/app/LogFile.h"
 #include "orvanta/app/MainCharacter.h"

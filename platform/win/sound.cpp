@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/NoDestructor.h"
+#include "platform/win/no_destructor.h"
 #include "platform/win/files.h"
 
 namespace {
