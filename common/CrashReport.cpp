@@ -15,7 +15,7 @@
 #include "platform/crash/exception.h"
 #include "platform/crash/modules.h"
 #include "platform/crash/stack_walk.h"
-#include "platform/crash/vqsystem/vqSystem.h"
+#include "platform/vqsystem/vqSystem.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -31,7 +31,6 @@ constexpr size_t kMaxExtraLogBytes = 1024 * 1024;
 struct CrashReportState {
   CrashReportHooks hooks;
   std::string dumpPath;
-  LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;  // kept, as the start-up keeps it
 };
 
 CrashReportState& State() {
@@ -78,17 +77,10 @@ std::string SystemMessage(int error) {
 void WriteTimes(CrashContext& ctx, const CrashReportHooks& hooks) {
   ctx.Log("\n\n\n");
   ctx.Log("%s\n", hooks.startText ? hooks.startText().c_str() : "");
-  const time_t now = time(nullptr);
-  ctx.Log("[%s  %s]\n", LocalTime(now, "%m/%d/%y").c_str(), LocalTime(now, "%H:%M:%S").c_str());
-  if (hooks.serverTime) {
-    const time_t server = static_cast<time_t>(hooks.serverTime());
-    tm local{};
-    char text[64] = {0};
-    if (localtime_r(&server, &local))
-      snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-               local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    ctx.Log("ServerTime: %s\n", text);
-  }
+  ctx.Log("%s\n", LocalTime(time(nullptr), "[%m/%d/%y  %H:%M:%S]").c_str());
+  if (hooks.serverTime)
+    ctx.Log("ServerTime: %s\n",
+            LocalTime(static_cast<time_t>(hooks.serverTime()), "%Y-%m-%d %H:%M:%S").c_str());
 }
 
 // Items 5 to 11. Addresses and registers are 64 bits wide here and printed whole.
@@ -262,7 +254,7 @@ void InstallCrashHandler(CrashReportHooks hooks) {
   state.dumpPath = GetCrashDumpFilePath(hooks.moduleName);
   state.hooks = std::move(hooks);
   platform::crash::SetDumpFilePath(platform::NativePathAnsi(state.dumpPath));
-  state.previousFilter = SetUnhandledExceptionFilter(&CrashReportFilter);
+  SetUnhandledExceptionFilter(&CrashReportFilter);
 }
 
 void InstallCrashHandler(const char* moduleName) {

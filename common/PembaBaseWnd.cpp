@@ -1,5 +1,6 @@
 #include "common/PembaBaseWnd.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -196,23 +197,17 @@ BOOL CPembaBaseWnd::DestroyWindow() {
 }
 
 void CPembaBaseWnd::EndOwnedPopups() {
-  auto it = Registry().find(this);
-  if (it == Registry().end()) return;
-  const size_t rounds = it->second.size();
-  for (size_t i = 0; i < rounds; ++i) {
-    it = Registry().find(this);
-    if (it == Registry().end() || it->second.empty()) break;
-    CPembaBaseWnd* popup = it->second.back();
-    if (popup && popup->m_hWnd && IsWindow(popup->m_hWnd)) {
-      if (popup != this) popup->EndOwnedPopups();
-      popup->EndModal(2);
-    }
-    it = Registry().find(this);
-    if (it != Registry().end())
-      if (auto at = std::find(it->second.begin(), it->second.end(), popup); at != it->second.end())
-        it->second.erase(at);
+  // Ending a pop-up only hides it and ends its loop; it unregisters itself later, from a list that
+  // is gone by then. Newest first, each after its own pop-ups.
+  auto owned = Registry().extract(this);
+  if (owned.empty()) return;
+  for (auto it = owned.mapped().rbegin(); it != owned.mapped().rend(); ++it) {
+    CPembaBaseWnd* popup = *it;
+    if (!popup || !popup->m_hWnd || !IsWindow(popup->m_hWnd)) continue;
+    if (popup != this) popup->EndOwnedPopups();
+    popup->EndModal(2);
   }
-  Registry().erase(this);
+  Registry().erase(this);  // pop-ups opened meanwhile end with their owner too
 }
 
 HWND CPembaBaseWnd::SafeOwner() const {

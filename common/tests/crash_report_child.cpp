@@ -11,7 +11,7 @@
 #include "orvanta/app/MainCharacter.h"
 #include "orvanta/app/OrvantaCrashReport.h"
 #include "platform/crash/tests/crash_kinds.h"
-#include "platform/crash/vqsystem/vqSystem.h"
+#include "platform/vqsystem/vqSystem.h"
 #include "platform/win/win32.h"
 
 namespace {

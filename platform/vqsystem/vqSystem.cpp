@@ -1,4 +1,4 @@
-#include "platform/crash/vqsystem/vqSystem.h"
+#include "platform/vqsystem/vqSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
