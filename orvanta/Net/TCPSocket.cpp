@@ -121,6 +121,9 @@ bool CTCPSocket::Connect(const char* host, int port, bool noThread) {
 }
 
 void CTCPSocket::Close() {
+  // Closing a live connection is the program's own move, not a drop. A drop already seen stays
+  // reported until a new connection is made: the idle handler retries on it.
+  const bool live = m_state == kSocketConnected;
   if (HasThread()) RequestStop();
   if (m_hSocket != winsock::INVALID_SOCKET) {
     Sleep(1);
@@ -129,6 +132,7 @@ void CTCPSocket::Close() {
     winsock::shutdown(m_hSocket, winsock::SD_BOTH);
   }
   StopThread();
+  if (live) m_state = kSocketNotConnected;
   if (m_hSocket != winsock::INVALID_SOCKET) {
     winsock::closesocket(m_hSocket);
     m_hSocket = winsock::INVALID_SOCKET;

@@ -142,6 +142,27 @@ TEST_F(Connection, AUserAlreadyInMediaMovesToTheNextServer) {
   EXPECT_FALSE(quit);
 }
 
+// The move is the program's own close, not a drop: the idle handler must not turn it into a
+// reconnect to the refusing server.
+TEST_F(Connection, AUserAlreadyInMediaMovesOnPastARefusingServerWithoutSpendingTheBudget) {
+  std::vector<std::unique_ptr<ChannelSim>> sims;
+  sims.push_back(StartSim());
+  sims.push_back(StartSim(Fault::kRefuse));
+  sims.push_back(StartSim());
+  sims[0]->SetLoginResult(5);
+  ConnectTo(Addresses(3), Ports(sims));
+  auto third = [&] {
+    return !sims[2]->ReplyKeys().empty() && me->m_dwMediaReconnKey == sims[2]->ReplyKeys()[0];
+  };
+  ASSERT_TRUE(Pump([&] { return third() || quit; }));
+  EXPECT_TRUE(third());
+  EXPECT_EQ(service->GetConnector().GetAttemptsLeft(), CNetConnector::kReconnectBudget);
+  EXPECT_EQ(service->GetConnector().GetState(), kConnectorNormal);
+  EXPECT_EQ(LoginCount(*sims[0]), 1u);
+  EXPECT_TRUE(service->errors.empty());
+  EXPECT_FALSE(quit);
+}
+
 TEST_F(Connection, AUserAlreadyInMediaWithNoServerLeftQuits) {
   auto s = StartSim();
   s->SetLoginResult(5);
@@ -179,6 +200,17 @@ TEST_F(Connection, AnUnansweredConnectFailsAfterThirtySecondsAndTheNextServerIsT
   EXPECT_EQ(LoginCount(*sims[1]), 0u);
   platform::AdvanceClockForTesting(1000);
   ASSERT_TRUE(Pump([&] { return LoginCount(*sims[1]) == 1; }));
+}
+
+TEST_F(Connection, RefusedReconnectsSpendTheBudgetAndEndTheProgram) {
+  auto s = StartSim();
+  LogIn(*s);
+  s->SetFault(Fault::kRefuse);
+  s->DropConnections();
+  ASSERT_TRUE(Pump([&] { return quit; }));
+  EXPECT_EQ(service->GetConnector().GetState(), kConnectorExhausted);
+  EXPECT_EQ(service->GetConnector().GetConsecutiveFailures(), 2u);
+  EXPECT_TRUE(service->errors.empty());  // the idle handler's own end, not a failed first connect
 }
 
 TEST_F(Connection, AHangingReconnectFailsAfterFifteenSeconds) {
