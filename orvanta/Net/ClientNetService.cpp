@@ -10,6 +10,7 @@
 #include "orvanta/app/MainCharacter.h"
 #include "orvanta/room/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/mfc/afx.h"
 #include "platform/win/crt.h"
 #include "platform/win/window.h"
 #include "platform/win/wstr.h"
@@ -77,6 +78,8 @@ void CClientNetService::SetServerList(const char* addresses, const char* ports) 
 
 bool CClientNetService::ConnectNextServer() {
   Disconnect();
+  CWnd* main = AfxGetMainWnd();
+  SetNotifyWindow(main ? main->GetSafeHwnd() : nullptr);
   const bool nothingTried = m_nNextServer == 0;
   while (m_nNextServer < m_vecAddresses.size()) {
     const uint32_t i = m_nNextServer;

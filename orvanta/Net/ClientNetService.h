@@ -2,6 +2,7 @@
 // login, the receive queue and reassembly of received frames, and the one send entry point.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "orvanta/Net/StreamQueue.h"
 #include "orvanta/Net/TCPSocket.h"
 #include "platform/mfc/cstring.h"
+#include "platform/win/types.h"
 
 namespace google::protobuf {
 class MessageLite;
@@ -38,7 +40,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
 
   // Addresses joined by ':' and decimal ports joined by ':', in the same order. Does not connect.
   void SetServerList(const char* addresses, const char* ports);
-  // Connects to the next usable server of the list; false when none is left.
+  // Connects to the next usable server of the list; false when none is left. Takes the main
+  // window as the one told of received data.
   bool ConnectNextServer();
   // Stops the connection and its receive thread; queued payloads stay queued.
   void Disconnect();
@@ -65,6 +68,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Send side (UI thread): the frame buffer grows in steps of 8 bytes and is never shrunk.
   int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
+  // The window the receive thread posts its notices to (UI thread); null posts nothing.
+  void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
   size_t GetSendBufferCapacity() const { return m_sendBuffer.capacity(); }
 
   void SetMessageHandler(NetMessageHandler handler) { m_messageHandler = std::move(handler); }
@@ -78,6 +83,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   uint32_t m_nNextServer = 0;
   std::vector<uint8_t> m_reassembly;  // receive thread only while it runs
   std::vector<uint8_t> m_sendBuffer;
+  // A handle, not the frame: the frame is a UI-thread object that deletes itself.
+  std::atomic<HWND> m_hNotifyWnd{nullptr};
   NetMessageHandler m_messageHandler;
 };
 

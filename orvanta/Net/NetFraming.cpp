@@ -5,7 +5,7 @@
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/app/AppMessages.h"
 #include "orvanta/app/LogFile.h"
-#include "platform/mfc/afx.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ bool IsHeartbeat(const uint8_t* payload, uint32_t len) {
   return len >= 2 && payload[0] == 0 && payload[1] == 1;
 }
 
-void PostToMainWindow(UINT message) {
-  CWnd* main = AfxGetMainWnd();
-  if (HWND hwnd = main ? main->GetSafeHwnd() : nullptr) PostMessageW(hwnd, message, 0, 0);
+// A destroyed window's handle is refused by the post, so the receive thread needs no check.
+void PostToWindow(const std::atomic<HWND>& window, UINT message) {
+  if (HWND hwnd = window.load()) PostMessageW(hwnd, message, 0, 0);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ int CClientNetService::OnDataReceived(const char* data, int len) {
     if (p + 4 + length > held) break;
     const uint8_t* payload = base + p + 4;
     if (IsHeartbeat(payload, length)) {
-      PostToMainWindow(WM_NET_HEARTBEAT);
+      PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT);
     } else if (m_receiveQueue.Push(payload, length)) {
       queued = true;
     } else {
@@ -55,7 +55,7 @@ int CClientNetService::OnDataReceived(const char* data, int len) {
     return -1;
   }
   m_reassembly.erase(m_reassembly.begin(), m_reassembly.begin() + static_cast<std::ptrdiff_t>(p));
-  if (queued) PostToMainWindow(WM_NET_DATA_QUEUED);
+  if (queued) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
   return 0;
 }
 

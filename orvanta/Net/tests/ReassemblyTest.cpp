@@ -27,6 +27,11 @@ const std::string kHeartbeat("\x00\x01", 2);
 
 class Reassembly : public NetFixture {
  protected:
+  void SetUp() override {
+    NetFixture::SetUp();
+    service->SetNotifyWindow(frame->m_hWnd);  // as a connect does
+  }
+
   int Feed(const std::string& bytes) {
     return service->OnDataReceived(bytes.data(), static_cast<int>(bytes.size()));
   }
