@@ -71,9 +71,8 @@ CClientNetService::~CClientNetService() {
 void CClientNetService::SetServerList(const char* addresses, const char* ports) {
   m_vecAddresses = SplitServerAddresses(addresses);
   m_vecPorts = ParsePortList(ports);
-  m_connector.KillConnectTimers();
-  m_connector.GetSocket().SetNonBlocking(false);
-  m_connector.GetSocket().Close();
+  Disconnect();
+  m_nNextServer = 0;
 }
 
 bool CClientNetService::ConnectNextServer() {

@@ -38,7 +38,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Queues one payload as if received, without notifying the main window.
   virtual void PushReceivedData(const void* data, uint32_t len);
 
-  // Addresses joined by ':' and decimal ports joined by ':', in the same order. Does not connect.
+  // Addresses joined by ':' and decimal ports joined by ':', in the same order. Ends the connection
+  // and starts over at the list's first server, without connecting.
   void SetServerList(const char* addresses, const char* ports);
   // Connects to the next usable server of the list; false when none is left. Takes the main
   // window as the one told of received data.

@@ -190,6 +190,15 @@ TEST_F(Connection, GivesUpAfterThreeRefusalsOrWhenNoServerIsLeft) {
   }
 }
 
+TEST_F(Connection, AServerListHandedOverAgainStartsAtItsFirstServer) {
+  auto first = StartSim();
+  LogIn(*first);
+  auto second = StartSim();
+  ConnectTo("127.0.0.1", std::to_string(second->Port()));
+  ASSERT_TRUE(Pump([&] { return LoginCount(*second) == 1; }));
+  EXPECT_FALSE(quit);
+}
+
 TEST_F(Connection, AnUnansweredConnectFailsAfterThirtySecondsAndTheNextServerIsTried) {
   std::vector<std::unique_ptr<ChannelSim>> sims;
   sims.push_back(StartSim(Fault::kUnanswered));

@@ -98,6 +98,14 @@ TEST_F(Reassembly, PostsOncePerChunkAndOnlyWhenAPayloadWasQueued) {
   }
 }
 
+TEST_F(Reassembly, ANewServerListForgetsAFrameLeftUnfinished) {
+  const std::string a = Message(eNotifyEnterKChannel);
+  ASSERT_EQ(Feed(Frame(a).substr(0, 3)), 0);
+  service->SetServerList("127.0.0.1", "8000");
+  ASSERT_EQ(Feed(Frame(a)), 0);
+  EXPECT_EQ(Queued(), std::vector<std::string>{a});
+}
+
 TEST_F(Reassembly, MoreThan64KiBUnconsumedEndsTheConnection) {
   const std::string before = Frame(Message(eNotifyEnterKChannel));
   std::string huge = Frame(std::string(100000, 'x'));
