@@ -352,12 +352,12 @@ void OnBroadcastPresentItem(const char* data, int len) {
   info.dwWealthStar = gift.wealthstar();
   info.dwPerformerId = gift.performerid();
   BroadcastInfo::CopyName(info.szPerformerName, gift.performername());
-  info.dwItemId = gift.itemid() == 98 || gift.itemid() == 117 ? 89 : gift.itemid();
+  info.dwItemId = gift.itemid();
   info.dwItemCount = gift.itemnum();
   info.nChannelId = gift.channelid();
   info.dwKind = BroadcastInfo::kGift;
   // The send to the host serves sent messages while it waits; one of them may have closed the room.
-  if (Room() && Gifts().EnsureEffectPlayWnd()) Gifts().AddBroadcast(info);
+  if (Room()) info.Play();
 }
 
 void DispatchRedPacketMessage(const char* data, int len) {
