@@ -1,6 +1,5 @@
 #include "orvanta/Net/ClientNetService.h"
 
-#include <array>
 #include <cctype>
 
 #include "BaseMsg.pb.h"
@@ -127,13 +126,13 @@ void CClientNetService::PushReceivedData(const void* data, uint32_t len) {
 
 bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& message) {
   const size_t size = message.ByteSizeLong();
-  std::array<uint8_t, kMaxMessageSize> buffer{};
-  if (size > buffer.size() || !message.SerializeToArray(buffer.data(), static_cast<int>(size))) {
+  std::string bytes;
+  if (size > kMaxMessageSize || !message.SerializeToString(&bytes)) {
     WriteLog("[CClientNetService::SendProtoMessage] %s 序列化失败，大小%zu，不发送\n",
              message.GetTypeName().c_str(), size);
     return false;
   }
-  return Send(buffer.data(), static_cast<uint32_t>(size));
+  return Send(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 void CClientNetService::OnConnected() {

@@ -25,7 +25,7 @@ using NetMessageHandler = std::function<void(const char* data, int len)>;
 
 class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent {
  public:
-  static constexpr uint32_t kMaxMessageSize = 0xFFFC;    // the senders' serialisation buffer
+  static constexpr uint32_t kMaxMessageSize = 0xFFFC;    // the largest payload a sender serialises
   static constexpr uint32_t kMaxPendingBytes = 0x10000;  // unconsumed bytes that end the connection
   static constexpr uint32_t kInitialReassemblyCapacity = 4096;
   static constexpr uint32_t kInitialSendCapacity = 2048;
@@ -66,7 +66,7 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
 
   // Receive side (receive thread): cuts frames out of `data` appended to what is held.
   int OnDataReceived(const char* data, int len);
-  // Send side (UI thread): the frame buffer grows in steps of 8 bytes and is never shrunk.
+  // Send side (UI thread): the frame buffer is reused and never shrunk.
   int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
   // The window the receive thread posts its notices to (UI thread); null posts nothing.

@@ -92,9 +92,7 @@ int SendFrame(const void* data, uint32_t len, CTCPSocket* socket) {
 }
 
 int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& socket) {
-  const size_t needed = (static_cast<size_t>(len) + 11) & ~size_t{7};
-  if (m_sendBuffer.capacity() < needed) m_sendBuffer.reserve(needed);
-  m_sendBuffer.resize(len + 4);
+  m_sendBuffer.resize(size_t{len} + 4);
   const uint8_t word[4] = {static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8),
                            static_cast<uint8_t>(len >> 16), static_cast<uint8_t>(len >> 24)};
   std::memcpy(m_sendBuffer.data(), word, 4);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BaseMsg.pb.h"
+#include "KChannelMsg.pb.h"
 #include "net_fixture.h"
 #include "platform/net/tests/loopback_peer.h"
 #include "sim/channel/ChannelSim.h"
@@ -298,6 +299,20 @@ TEST_F(Connection, SendWritesOneFrameAndASendThatTimesOutDropsTheConnection) {
   leave.set_msg(eRequestLeaveKChannel);
   EXPECT_TRUE(service->SendProtoMessage(leave));
   ASSERT_TRUE(Pump([&] { return s->MessageIds() == std::vector<uint32_t>{eRequestLeaveKChannel}; }));
+  // A message of the largest size goes; one a byte larger is not sent at all.
+  KChannelMsg::RequestPublicChatKChannel chat;
+  chat.set_msg(eRequestPublicChatKChannel);
+  for (size_t n = CClientNetService::kMaxMessageSize - 8;
+       chat.ByteSizeLong() < CClientNetService::kMaxMessageSize;)
+    chat.set_text(std::string(++n, 'x'));
+  ASSERT_EQ(chat.ByteSizeLong(), CClientNetService::kMaxMessageSize);
+  EXPECT_TRUE(service->SendProtoMessage(chat));
+  chat.set_text(chat.text() + "x");
+  EXPECT_FALSE(service->SendProtoMessage(chat));
+  EXPECT_TRUE(service->SendProtoMessage(leave));
+  const std::vector<uint32_t> sent{eRequestLeaveKChannel, eRequestPublicChatKChannel, eRequestLeaveKChannel};
+  ASSERT_TRUE(Pump([&] { return s->MessageIds().size() >= sent.size(); }));
+  EXPECT_EQ(s->MessageIds(), sent);
   // A peer that takes the connection and never reads.
   LoopbackListener stalled;
   ResetService();
