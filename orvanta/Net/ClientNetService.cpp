@@ -57,7 +57,7 @@ std::vector<int> ParsePortList(const char* text) {
   return out;
 }
 
-CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, &SendFrame) {
+CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, this) {
   m_reassembly.reserve(kInitialReassemblyCapacity);
   m_sendBuffer.reserve(kInitialSendCapacity);
 }
@@ -111,10 +111,7 @@ void CClientNetService::Disconnect() {
 
 bool CClientNetService::Send(const void* data, uint32_t len) {
   int written = 0;
-  if ((data || len == 0) && len <= 0xFFFFFF) {
-    if (SendFrameCallback send = m_connector.GetSendCallback())
-      written = send(data, len, &m_connector.GetSocket());
-  }
+  if ((data || len == 0) && len <= 0xFFFFFF) written = WriteFrame(data, len, m_connector.GetSocket());
   if (written > 0 && static_cast<uint32_t>(written) == len + 4) return true;
   WriteLog("netservice send error!\n");
   return false;

@@ -71,7 +71,6 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
   // The window the receive thread posts its notices to (UI thread); null posts nothing.
   void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
-  size_t GetSendBufferCapacity() const { return m_sendBuffer.capacity(); }
 
   void SetMessageHandler(NetMessageHandler handler) { m_messageHandler = std::move(handler); }
   const NetMessageHandler& GetMessageHandler() const { return m_messageHandler; }
@@ -89,12 +88,11 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   NetMessageHandler m_messageHandler;
 };
 
-// The socket's receive callback (receive thread): 0 to go on, -1 to end the connection.
+// The socket's receive callback (receive thread), `user` being the service: 0 to go on, -1 to end
+// the connection.
 int OnNetDataReceived(void* user, const char* data, int len);
 // Dispatches every queued payload on the UI thread.
 void DrainReceiveQueue();
-// The connector's send callback: writes one frame; bytes written, header included, or 0.
-int SendFrame(const void* data, uint32_t len, CTCPSocket* socket);
 // Hands one payload to the handler of its message id (UI thread), only while the room window exists
 // with its window; the handlers the dispatcher holds itself are in NetDispatch.h.
 void DispatchNetMessage(const char* data, int len);

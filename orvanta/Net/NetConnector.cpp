@@ -14,9 +14,8 @@ CNetConnector* ServiceConnector() {
 
 }  // namespace
 
-CNetConnector::CNetConnector(RecvCallback onReceive, SendFrameCallback send)
-    : m_pSocket(std::make_unique<CTCPSocket>()), m_pfnSend(send) {
-  m_pSocket->SetRecvCallback(onReceive, this);
+CNetConnector::CNetConnector(RecvCallback onReceive, void* user) : m_pSocket(std::make_unique<CTCPSocket>()) {
+  m_pSocket->SetRecvCallback(onReceive, user);
 }
 
 CNetConnector::~CNetConnector() {

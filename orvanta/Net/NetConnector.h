@@ -21,9 +21,6 @@ class INetServiceEvent {
   virtual void OnReconnectFailed() {}
 };
 
-// Writes one frame on the socket; the bytes written, header included, or 0.
-using SendFrameCallback = int (*)(const void* data, uint32_t len, CTCPSocket* socket);
-
 class CNetConnector {
  public:
   static constexpr uint32_t kConnectTimeoutMs = 30000;
@@ -32,7 +29,8 @@ class CNetConnector {
   static constexpr uint32_t kBudgetWindowMs = 60000;
   static constexpr uint8_t kReconnectBudget = 2;
 
-  CNetConnector(RecvCallback onReceive, SendFrameCallback send);
+  // `onReceive` gets `user` with every received chunk.
+  CNetConnector(RecvCallback onReceive, void* user);
   ~CNetConnector();
   CNetConnector(const CNetConnector&) = delete;
   CNetConnector& operator=(const CNetConnector&) = delete;
@@ -44,7 +42,6 @@ class CNetConnector {
   int GetLastPort() const { return m_nLastPort; }
   CTCPSocket& GetSocket() { return *m_pSocket; }
   const CTCPSocket& GetSocket() const { return *m_pSocket; }
-  SendFrameCallback GetSendCallback() const { return m_pfnSend; }
   void SetEventSink(INetServiceEvent* sink) { m_pSink = sink; }
 
   // Closes the socket and arms the time-out and the poll for a new attempt.
@@ -80,5 +77,4 @@ class CNetConnector {
   std::string m_strLastHost;
   int m_nLastPort = 0;
   std::unique_ptr<CTCPSocket> m_pSocket;
-  SendFrameCallback m_pfnSend;
 };

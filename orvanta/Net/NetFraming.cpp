@@ -24,10 +24,8 @@ void PostToWindow(const std::atomic<HWND>& window, UINT message) {
 
 }  // namespace
 
-int OnNetDataReceived(void*, const char* data, int len) {
-  CClientNetService* service = CClientNetService::GetInstance();
-  if (!service) return -1;
-  return service->OnDataReceived(data, len);
+int OnNetDataReceived(void* user, const char* data, int len) {
+  return static_cast<CClientNetService*>(user)->OnDataReceived(data, len);
 }
 
 int CClientNetService::OnDataReceived(const char* data, int len) {
@@ -80,15 +78,6 @@ void DrainReceiveQueue() {
   }
   payload.Release();
   FrameAllocator::Rewind(mark);
-}
-
-int SendFrame(const void* data, uint32_t len, CTCPSocket* socket) {
-  CClientNetService* service = CClientNetService::GetInstance();
-  if (!socket || !service) {
-    if (service) service->Disconnect();
-    return 0;
-  }
-  return service->WriteFrame(data, len, *socket);
 }
 
 int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& socket) {

@@ -111,9 +111,3 @@ void CSafeStreamQueue::Clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   DropAll();
 }
-
-void CSafeStreamQueue::InitLocked() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  DropAll();
-  Init();
-}

@@ -68,7 +68,6 @@ class CStreamQueue {
 class CSafeStreamQueue : public CStreamQueue {
  public:
   CSafeStreamQueue() = default;
-  explicit CSafeStreamQueue(std::nullptr_t) : CStreamQueue(nullptr) {}
   ~CSafeStreamQueue() override { Clear(); }
 
   // Reserves and copies one record under the lock; false when it could not be queued.
@@ -78,7 +77,6 @@ class CSafeStreamQueue : public CStreamQueue {
   bool PopInto(FrameVector& out);
   // Drops every record.
   void Clear();
-  void InitLocked();
 
  private:
   std::mutex m_lock;

@@ -29,10 +29,6 @@ void zThreadObjectEx::StopThread() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-CTCPSocket::CTCPSocket() {
-  m_queue.Init();
-}
-
 CTCPSocket::~CTCPSocket() {
   Close();
 }
@@ -137,7 +133,6 @@ void CTCPSocket::Close() {
     winsock::closesocket(m_hSocket);
     m_hSocket = winsock::INVALID_SOCKET;
   }
-  m_queue.Clear();
   m_dwRemoteAddr = 0xFFFFFFFF;
   m_nRemotePort = -1;
 }

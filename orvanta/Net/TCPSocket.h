@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "orvanta/Net/StreamQueue.h"
 #include "platform/net/winsock.h"
 
 // The state of the channel socket, read by the main frame and the idle handler.
@@ -80,7 +79,6 @@ class CSocket : public zThreadObjectEx {
   int m_nRemotePort = -1;
   RecvCallback m_pfnRecv = nullptr;
   void* m_pUser = nullptr;
-  CSafeStreamQueue m_queue{nullptr};
   std::atomic<SocketState> m_state{kSocketNotConnected};
 };
 
@@ -91,7 +89,7 @@ class CTCPSocket : public net::CSocket {
   static constexpr int kRecvBufferSize = 8192;
   static constexpr uint32_t kDefaultSendTimeoutMs = 10000;
 
-  CTCPSocket();
+  CTCPSocket() = default;
   ~CTCPSocket() override;
 
   int Run() override { return ReceiveLoop(); }
@@ -103,7 +101,6 @@ class CTCPSocket : public net::CSocket {
   int Recv(char* buffer, int size) override;
   int GetLastError() override { return m_nLastError.load(); }
   void SetNonBlocking(bool nonBlocking) override { m_bNonBlocking = nonBlocking; }
-  bool IsNonBlocking() const { return m_bNonBlocking; }
 
   virtual int SaveLastError();
   virtual void EnsureCreated();
