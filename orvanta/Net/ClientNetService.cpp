@@ -103,9 +103,7 @@ bool CClientNetService::ConnectNextServer() {
 }
 
 void CClientNetService::Disconnect() {
-  m_connector.KillConnectTimers();
-  m_connector.GetSocket().SetNonBlocking(false);
-  m_connector.GetSocket().Close();  // waits for the receive thread
+  m_connector.Stop();  // waits for the receive thread
   m_reassembly.clear();
 }
 

@@ -19,9 +19,13 @@ CNetConnector::CNetConnector(RecvCallback onReceive, void* user) : m_pSocket(std
 }
 
 CNetConnector::~CNetConnector() {
-  KillConnectTimers();
   if (m_nBudgetTimer) KillTimer(nullptr, m_nBudgetTimer);
   m_nBudgetTimer = 0;
+  Stop();
+}
+
+void CNetConnector::Stop() {
+  KillConnectTimers();
   m_pSocket->SetNonBlocking(false);
   m_pSocket->Close();
 }
@@ -37,14 +41,8 @@ void CNetConnector::LeaveReconnecting() {
 }
 
 void CNetConnector::StartConnect(uint32_t timeoutMs) {
-  if (m_state == kConnectorReconnecting) {
-    KillConnectTimers();
-    m_pSocket->SetNonBlocking(false);
-    LeaveReconnecting();
-  }
-  KillConnectTimers();
-  m_pSocket->SetNonBlocking(false);
-  m_pSocket->Close();
+  if (m_state == kConnectorReconnecting) LeaveReconnecting();
+  Stop();
   m_pSocket->SetNonBlocking(true);
   m_nTimeoutTimer = SetTimer(nullptr, 0, timeoutMs, &CNetConnector::OnConnectTimeout);
   m_nPollTimer = SetTimer(nullptr, 0, kPollIntervalMs, &CNetConnector::OnConnectPoll);

@@ -46,6 +46,9 @@ class CNetConnector {
 
   // Closes the socket and arms the time-out and the poll for a new attempt.
   void StartConnect(uint32_t timeoutMs);
+  // Ends an attempt or a connection: no timers, the socket closed (its receive thread joined) and
+  // left blocking.
+  void Stop();
   // Starts connecting to host:port (true at once when already connected there).
   bool Connect(const char* host, int port);
   // A reconnect to the latest address, drawing on the budget; nothing while one runs or when spent.
