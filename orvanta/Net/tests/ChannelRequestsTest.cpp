@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "net_fixture.h"
 #include "orvanta/Net/ChannelRequests.h"
 #include "sim/channel/ChannelSim.h"
+#include "sim/hex_text.h"
 
 namespace net_test {
 namespace {
@@ -20,12 +22,10 @@ class Requests : public NetFixture {
     NetFixture::SetUp();
     s.SetEventSink([this](const std::string& line) {
       if (line.rfind("message ", 0) != 0) return;
-      std::string bytes;
-      const std::string hex = line.substr(line.rfind(' ') + 1);
-      for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      const std::optional<std::string> bytes = sim::ParseHexBytes(line.substr(line.rfind(' ') + 1));
+      EXPECT_TRUE(bytes) << line;
       std::lock_guard<std::mutex> lock(mu);
-      received.push_back(bytes);
+      received.push_back(bytes.value_or(""));
     });
     ASSERT_TRUE(s.Start());
     ConnectTo("127.0.0.1", std::to_string(s.Port()));

@@ -78,14 +78,7 @@ class NetFixture : public ::testing::Test {
   bool Pump(const std::function<bool()>& done, int safetyMs = 20000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(safetyMs);
     for (;;) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-          quit = true;
-          continue;
-        }
-        DispatchMessageW(&msg);
-      }
+      quit |= orvanta_test::DrainMessages();
       if (done()) return true;
       if (!quit) app.OnIdle(0);
       if (done()) return true;

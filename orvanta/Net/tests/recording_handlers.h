@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "orvanta/app/tests/recording_room.h"
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/room/RoomMessageHandlers.h"
-#include "platform/win/wstr.h"
 
 namespace net_test {
 
@@ -21,10 +21,6 @@ struct HandlerCall {
 };
 
 using HandlerCalls = std::vector<HandlerCall>;
-
-inline std::string Utf8(const CString& s) {
-  return platform::Utf16ToUtf8(s.str());
-}
 
 #define NET_TEST_RECORD_PAYLOAD(method)                      \
   void method(const char* d, int n) override {               \
@@ -70,18 +66,18 @@ class RecordingRoomHandlers : public IRoomMessageHandlers {
   }
 
   void AppendHairyCrabCouponNotice(const CString& name, const CString& coupon) override {
-    Record("AppendHairyCrabCouponNotice", {}, Utf8(name) + "|" + Utf8(coupon));
+    Record("AppendHairyCrabCouponNotice", {}, orvanta_test::U8(name) + "|" + orvanta_test::U8(coupon));
   }
   void AppendRedPacketNotice(const CString& name, uint64_t channelId, uint32_t coin,
                              uint32_t userId) override {
     Record("AppendRedPacketNotice", {},
-           Utf8(name) + " " + std::to_string(channelId) + " " + std::to_string(coin) + " " +
+           orvanta_test::U8(name) + " " + std::to_string(channelId) + " " + std::to_string(coin) + " " +
                std::to_string(userId));
   }
   void AppendRedPacketResultNotice(const CString& name, uint32_t total, uint32_t grabbers, uint32_t coin,
                                    uint32_t packageId, uint32_t packageNum, uint32_t package2Id,
                                    uint32_t package2Num) override {
-    std::string args = Utf8(name);
+    std::string args = orvanta_test::U8(name);
     for (uint32_t v : {total, grabbers, coin, packageId, packageNum, package2Id, package2Num})
       args += " " + std::to_string(v);
     Record("AppendRedPacketResultNotice", {}, args);
@@ -116,7 +112,7 @@ class RecordingGiftHandlers : public IGiftMessageHandlers {
   NET_TEST_RECORD_PAYLOAD(OnRtnGetChannelRedPacket)
 
   void AppendCouponMessage(const CString& name, const CString& coupon) override {
-    Record("AppendCouponMessage", {}, Utf8(name) + "|" + Utf8(coupon));
+    Record("AppendCouponMessage", {}, orvanta_test::U8(name) + "|" + orvanta_test::U8(coupon));
   }
   bool EnsureEffectPlayWnd() override {
     Record("EnsureEffectPlayWnd");
@@ -152,7 +148,7 @@ class RecordingGiftHandlers : public IGiftMessageHandlers {
     Record("OnConfigure", {}, args);
   }
   void OnDefaultPassword(const CString& password) override {
-    Record("OnDefaultPassword", {}, Utf8(password));
+    Record("OnDefaultPassword", {}, orvanta_test::U8(password));
   }
   void OnFansLevel(uint32_t level) override { Record("OnFansLevel", {}, std::to_string(level)); }
 
