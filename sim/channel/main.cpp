@@ -1,4 +1,6 @@
 // channel-sim: the media and channel servers' stand-in as a process.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -37,9 +39,11 @@ const char kUsage[] =
     "  wait-login N [MS]        pause until N logins were received in all\n"
     "  quit                     end the program\n";
 
-volatile std::sig_atomic_t g_stop = 0;
+// Set by a signal and by the command thread, read by main: lock-free, so a handler may store it.
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 void OnSignal(int) {
-  g_stop = 1;
+  g_stop = true;
 }
 
 bool SplitHostPort(const std::string& text, std::string* host, uint16_t* port) {
@@ -109,7 +113,7 @@ int main(int argc, char** argv) {
   std::thread commands([&] {
     for (std::string line; !g_stop && std::getline(std::cin, line);)
       if (!run(line)) {
-        g_stop = 1;
+        g_stop = true;
         break;
       }
   });
