@@ -1,5 +1,6 @@
 #include "platform/gfx/image_decoder.h"
 
+#include <gif_lib.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@ struct StbFree {
   void operator()(void* p) const { stbi_image_free(p); }
 };
 using StbPixels = std::unique_ptr<uint8_t, StbFree>;
-using StbDelays = std::unique_ptr<int, StbFree>;
 
 std::optional<ImageFormat> Sniff(const uint8_t* d, size_t n) {
   if (n >= 8 && memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return ImageFormat::kPng;
@@ -33,6 +33,231 @@ std::shared_ptr<Pixmap> FromRgba(const uint8_t* rgba, int w, int h) {
   for (int y = 0; y < h; ++y) PremultiplyRgbaRow(rgba + static_cast<size_t>(y) * w * 4, p->Row(y), w);
   p->MarkDirty();
   return p;
+}
+
+// Each GIF frame becomes a bitmap of the whole picture, so a few hundred bytes naming a huge
+// picture with many small frames would ask for gigabytes: all frames together get this budget.
+constexpr int64_t kMaxGifPixels = 16LL * 1024 * 1024;
+// A bitmap costs more than its pixels; a frame counts as at least this many.
+constexpr int64_t kMinGifFramePixels = 32 * 32;
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+struct GifInput {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int want) {
+  auto* in = static_cast<GifInput*>(gif->UserData);
+  const size_t n = std::min(static_cast<size_t>(std::max(want, 0)), in->size - in->pos);
+  memcpy(out, in->data + in->pos, n);
+  in->pos += n;
+  return static_cast<int>(n);
+}
+
+const char* GifError(int code) {
+  const char* text = GifErrorString(code);
+  return text ? text : "unknown error";
+}
+
+// Frames are composed over one canvas of the picture's size, which starts transparent. A frame
+// draws its rectangle except the transparent colour; disposal 2 or 3 puts the rectangle back as
+// it was before the frame. Controls (delay, disposal, transparent colour) stay until the next
+// control block. Pixels the first frame leaves undrawn take the background colour, unless that
+// is index 0.
+class GifComposer {
+ public:
+  GifComposer(GifFileType* gif, const std::string& what) : gif_(gif), what_(what) {}
+
+  std::optional<DecodedImage> Run() {
+    const int w = gif_->SWidth, h = gif_->SHeight;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxGifPixels) {
+      Diagnose("%s: corrupt or oversized picture (GIF of %dx%d)", what_.c_str(), w, h);
+      return std::nullopt;
+    }
+    canvas_.assign(static_cast<size_t>(w) * h, 0);
+    const char* failure = nullptr;
+    for (bool more = true; more && !failure;) {
+      GifRecordType type = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif_, &type) == GIF_ERROR) {
+        failure = GifError(gif_->Error);
+        break;
+      }
+      switch (type) {
+        case EXTENSION_RECORD_TYPE: failure = ReadExtension(); break;
+        case IMAGE_DESC_RECORD_TYPE:
+          if (!ReadFrame(&failure)) return std::nullopt;
+          break;
+        case TERMINATE_RECORD_TYPE: more = false; break;
+        default: failure = "unknown block"; break;
+      }
+    }
+    // Frames that came whole before the damage are kept.
+    if (image_.frames.empty()) {
+      Diagnose("%s: corrupt GIF (%s)", what_.c_str(), failure ? failure : "no frames");
+      return std::nullopt;
+    }
+    return std::move(image_);
+  }
+
+ private:
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+
+  const char* ReadExtension() {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return GifError(gif_->Error);
+    GraphicsControlBlock control;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4 &&
+        DGifExtensionToGCB(4, block + 1, &control) == GIF_OK) {
+      transparent_ = control.TransparentColor;
+      delayMs_ = control.DelayTime * 10;
+      restore_ = control.DisposalMode == DISPOSE_BACKGROUND || control.DisposalMode == DISPOSE_PREVIOUS;
+    }
+    while (block)
+      if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return GifError(gif_->Error);
+    return nullptr;
+  }
+
+  // False when the whole picture fails; `failure` set when decoding stops after earlier frames.
+  bool ReadFrame(const char** failure) {
+    if (DGifGetImageDesc(gif_) == GIF_ERROR) {
+      *failure = GifError(gif_->Error);
+      return true;
+    }
+    const int w = gif_->SWidth, h = gif_->SHeight;
+    const int64_t cost = std::max<int64_t>(static_cast<int64_t>(w) * h, kMinGifFramePixels);
+    if (static_cast<int64_t>(image_.frames.size() + 1) * cost > kMaxGifPixels) {
+      Diagnose("%s: corrupt or oversized picture (GIF of %dx%d with more than %zu frames)", what_.c_str(), w,
+               h, image_.frames.size());
+      return false;
+    }
+    const GifImageDesc& desc = gif_->Image;
+    const Area area{desc.Left, desc.Top, desc.Width, desc.Height};
+    const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
+    if (area.x < 0 || area.y < 0 || area.w < 0 || area.h < 0 || area.x + area.w > w || area.y + area.h > h) {
+      *failure = "frame outside the picture";
+      return true;
+    }
+    if (!colours) {
+      *failure = "no colour table";
+      return true;
+    }
+
+    if (previousRestores_) Restore();
+    Save(area);
+    if (area.w == 0 || area.h == 0) {
+      if (!SkipRaster()) {
+        *failure = GifError(gif_->Error);
+        return true;
+      }
+    } else if (!Draw(area, *colours)) {
+      *failure = GifError(gif_->Error);
+      return true;
+    }
+    if (image_.frames.empty()) FillBackground(area);
+    previousRestores_ = restore_;
+
+    auto frame = Pixmap::CreateUncleared(w, h);
+    if (!frame) return false;
+    for (int y = 0; y < h; ++y)
+      memcpy(frame->Row(y), &canvas_[static_cast<size_t>(y) * w], static_cast<size_t>(w) * 4);
+    frame->MarkDirty();
+    image_.frames.push_back(ImageFrame{std::move(frame), delayMs_});
+    return true;
+  }
+
+  bool Draw(const Area& area, const ColorMapObject& colours) {
+    static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
+    const bool interlaced = gif_->Image.Interlace;
+    std::vector<GifPixelType> line(static_cast<size_t>(area.w));
+    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+      for (int y = interlaced ? kPassStart[pass] : 0; y < area.h; y += interlaced ? kPassStep[pass] : 1) {
+        if (DGifGetLine(gif_, line.data(), area.w) == GIF_ERROR) return false;
+        uint32_t* row = &canvas_[static_cast<size_t>(area.y + y) * gif_->SWidth + area.x];
+        for (int x = 0; x < area.w; ++x) {
+          const int index = line[x];
+          if (index == transparent_ || index >= colours.ColorCount) continue;
+          const GifColorType& c = colours.Colors[index];
+          row[x] = 0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+        }
+      }
+    return true;
+  }
+
+  bool SkipRaster() {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif_, &codeSize, &block) == GIF_ERROR) return false;
+    while (block)
+      if (DGifGetCodeNext(gif_, &block) == GIF_ERROR) return false;
+    return true;
+  }
+
+  void Save(const Area& area) {
+    saved_.clear();
+    savedArea_ = area;
+    if (area.w == 0) return;
+    for (int y = 0; y < area.h; ++y) {
+      const uint32_t* row = &canvas_[static_cast<size_t>(area.y + y) * gif_->SWidth + area.x];
+      saved_.insert(saved_.end(), row, row + area.w);
+    }
+  }
+
+  void Restore() {
+    const Area& a = savedArea_;
+    if (a.w == 0) return;
+    for (int y = 0; y < a.h; ++y)
+      std::copy_n(&saved_[static_cast<size_t>(y) * a.w], a.w,
+                  &canvas_[static_cast<size_t>(a.y + y) * gif_->SWidth + a.x]);
+  }
+
+  void FillBackground(const Area& drawn) {
+    const int index = gif_->SBackGroundColor;
+    if (index <= 0) return;
+    const ColorMapObject* map = gif_->SColorMap;
+    uint32_t colour = 0xFF000000u;
+    if (map && index < map->ColorCount) {
+      const GifColorType& c = map->Colors[index];
+      colour |= (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+    }
+    for (int y = 0; y < gif_->SHeight; ++y)
+      for (int x = 0; x < gif_->SWidth; ++x) {
+        const bool inside = x >= drawn.x && x < drawn.x + drawn.w && y >= drawn.y && y < drawn.y + drawn.h;
+        if (!inside) canvas_[static_cast<size_t>(y) * gif_->SWidth + x] = colour;
+      }
+  }
+
+  GifFileType* gif_;
+  const std::string& what_;
+  DecodedImage image_{ImageFormat::kGif, true, {}};
+  std::vector<uint32_t> canvas_;
+  std::vector<uint32_t> saved_;  // the last frame's rectangle before it was drawn
+  Area savedArea_;
+  int transparent_ = NO_TRANSPARENT_COLOR;
+  int delayMs_ = 0;
+  bool restore_ = false;
+  bool previousRestores_ = false;
+};
+
+std::optional<DecodedImage> DecodeGif(const uint8_t* data, size_t size, const std::string& what) {
+  GifInput input{data, size};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadGifBytes, &error));
+  if (!gif) {
+    Diagnose("%s: corrupt GIF (%s)", what.c_str(), GifError(error));
+    return std::nullopt;
+  }
+  return GifComposer(gif.get(), what).Run();
 }
 
 }  // namespace
@@ -75,6 +300,8 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const 
     Diagnose("%s: not a PNG, JPEG, BMP or GIF picture", what.c_str());
     return std::nullopt;
   }
+  // GIF goes through giflib: stb_image's GIF reader is not safe with hostile bytes.
+  if (*format == ImageFormat::kGif) return DecodeGif(data, size, what);
   const int len = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &channels) ||
@@ -82,23 +309,7 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const 
     Diagnose("%s: corrupt or oversized picture (%s)", what.c_str(), stbi_failure_reason());
     return std::nullopt;
   }
-  DecodedImage image{*format, channels == 2 || channels == 4 || *format == ImageFormat::kGif, {}};
-  if (*format == ImageFormat::kGif) {
-    int* delays = nullptr;
-    int frames = 0;
-    StbPixels pixels(stbi_load_gif_from_memory(data, len, &delays, &w, &h, &frames, &channels, 4));
-    StbDelays delayHolder(delays);
-    if (!pixels || frames <= 0) {
-      Diagnose("%s: corrupt GIF (%s)", what.c_str(), stbi_failure_reason());
-      return std::nullopt;
-    }
-    for (int i = 0; i < frames; ++i) {
-      auto frame = FromRgba(pixels.get() + static_cast<size_t>(i) * w * h * 4, w, h);
-      if (!frame) return std::nullopt;
-      image.frames.push_back(ImageFrame{std::move(frame), delays ? delays[i] : 0});
-    }
-    return image;
-  }
+  DecodedImage image{*format, channels == 2 || channels == 4, {}};
   StbPixels pixels(stbi_load_from_memory(data, len, &w, &h, &channels, 4));
   if (!pixels) {
     Diagnose("%s: corrupt picture (%s)", what.c_str(), stbi_failure_reason());

@@ -74,6 +74,60 @@ std::vector<uint8_t> Bmp24() {
   return b;
 }
 
+// GIFs written by hand, for what our encoder never writes: a four-colour table (black, red, green,
+// blue) and frames at any place with any disposal.
+void Put16(std::vector<uint8_t>& g, int v) {
+  g.push_back(static_cast<uint8_t>(v));
+  g.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+std::vector<uint8_t> GifStart(int w, int h) {
+  std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
+  Put16(g, w);
+  Put16(g, h);
+  g.insert(g.end(), {0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255});
+  return g;
+}
+
+// Each colour index goes out as a 3-bit code after a clear code, so the code size never grows.
+void PutFrame(std::vector<uint8_t>& g, int x, int y, int w, int h, int disposal,
+              const std::vector<int>& indexes) {
+  g.insert(g.end(), {0x21, 0xF9, 4, static_cast<uint8_t>(disposal << 2), 0, 0, 0, 0, 0x2C});
+  for (int v : {x, y, w, h}) Put16(g, v);
+  g.insert(g.end(), {0, 2});
+  std::vector<uint8_t> data;
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](uint32_t code) {
+    bits |= code << count;
+    for (count += 3; count >= 8; count -= 8, bits >>= 8) data.push_back(static_cast<uint8_t>(bits));
+  };
+  for (int i : indexes) {
+    put(4);
+    put(i);
+  }
+  put(5);
+  if (count) data.push_back(static_cast<uint8_t>(bits));
+  g.push_back(static_cast<uint8_t>(data.size()));
+  g.insert(g.end(), data.begin(), data.end());
+  g.push_back(0);
+}
+
+// A few hundred bytes that ask for frames x w x h pixels.
+std::vector<uint8_t> GifOfTinyFrames(int w, int h, int frames) {
+  auto g = GifStart(w, h);
+  for (int i = 0; i < frames; ++i) PutFrame(g, 0, 0, 1, 1, 0, {1});
+  g.push_back(0x3B);
+  return g;
+}
+
+// Restore-to-previous frames on a tall picture, which made the old decoder read before its buffer.
+const std::vector<uint8_t> kRestoreCrashGif = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xbd, 0x00, 0xdf, 0x79, 0xa9, 0x97, 0x53, 0x43, 0x05, 0xff, 0xbe,
+    0x21, 0x00, 0x30, 0x03, 0x01, 0x00, 0x21, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0xbd, 0x00, 0x3f, 0x71,
+    0x07, 0x00, 0x05, 0xff, 0xbe, 0x01, 0x00, 0x68, 0x00, 0x21, 0xf9, 0x04, 0x2c, 0x0a, 0x00, 0x1f, 0x00,
+    0x2c, 0x00, 0x00, 0x00, 0x00, 0xbd, 0x00, 0x71, 0x00, 0x00, 0x05, 0xff, 0xe0, 0x27, 0x8e, 0x64, 0x68};
+
 TEST(Decoding, EachFormatFromMemory) {
   auto png = FromBytes(TwoPixelPng());
   ASSERT_EQ(png->GetLastStatus(), Ok);
@@ -126,11 +180,34 @@ TEST(Decoding, AnimatedGifGivesEveryFrameWithItsDelay) {
   EXPECT_EQ(static_cast<LONG*>(item->value)[1], 25);
 }
 
+TEST(Decoding, GifDisposalPutsBackWhatTheFrameCovered) {
+  auto bytes = GifStart(2, 1);
+  PutFrame(bytes, 0, 0, 2, 1, 1, {1, 1});  // red, kept
+  PutFrame(bytes, 0, 0, 1, 1, 3, {3});     // blue on the left, then restored
+  PutFrame(bytes, 1, 0, 1, 1, 2, {2});     // green on the right
+  bytes.push_back(0x3B);
+  auto gif = FromBytes(bytes);
+  ASSERT_EQ(gif->GetLastStatus(), Ok);
+  ASSERT_EQ(gif->GetFrameCount(&FrameDimensionTime), 3u);
+  const ARGB red = Color(255, 0, 0).GetValue(), green = Color(0, 255, 0).GetValue();
+  ASSERT_EQ(gif->SelectActiveFrame(&FrameDimensionTime, 1), Ok);
+  EXPECT_EQ(PixelOf(*gif, 0, 0).GetValue(), Color(0, 0, 255).GetValue());
+  EXPECT_EQ(PixelOf(*gif, 1, 0).GetValue(), red);
+  ASSERT_EQ(gif->SelectActiveFrame(&FrameDimensionTime, 2), Ok);
+  EXPECT_EQ(PixelOf(*gif, 0, 0).GetValue(), red) << "the blue frame is taken back";
+  EXPECT_EQ(PixelOf(*gif, 1, 0).GetValue(), green);
+}
+
 TEST(Decoding, BadDataFailsWithADiagnostic) {
   std::vector<uint8_t> truncated = TwoPixelPng();
   truncated.resize(truncated.size() / 2);
-  const std::vector<uint8_t> cases[] = {
-      {}, {1, 2, 3, 4, 5, 6, 7, 8}, truncated, {'G', 'I', 'F', '8', '9', 'a', 0}};
+  const std::vector<uint8_t> cases[] = {{},
+                                        {1, 2, 3, 4, 5, 6, 7, 8},
+                                        truncated,
+                                        {'G', 'I', 'F', '8', '9', 'a', 0},
+                                        kRestoreCrashGif,
+                                        GifOfTinyFrames(8192, 8192, 9),  // gigabytes for 155 bytes
+                                        GifOfTinyFrames(2048, 2048, 5)};
   for (const auto& bytes : cases) {
     testing::internal::CaptureStderr();
     auto bitmap = FromBytes(bytes);
