@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gfx/diagnostics.h"
+#include "platform/win/no_destructor.h"
 
 namespace platform::gfx {
 
@@ -12,14 +13,15 @@ namespace {
 
 // Large pixel buffers come and go at frame rate (a video frame, its bitmap, the composing
 // bitmap); a few freed ones are kept for reuse, which spares the page faults of fresh memory.
+// The pool is never destroyed: tables made before it may give buffers back during exit.
 class BufferPool {
  public:
   static constexpr size_t kMinBytes = 1 << 20;
   static constexpr size_t kKept = 4;
 
   static BufferPool& Instance() {
-    static BufferPool pool;
-    return pool;
+    static NoDestructor<BufferPool> pool;
+    return *pool;
   }
 
   std::unique_ptr<uint8_t[]> Take(size_t bytes) {
