@@ -22,10 +22,12 @@ class GlobalTable {
   struct Block {
     std::vector<uint8_t> bytes;
     int locks = 0;
+    bool fixed = false;  // its memory is its handle, so it never moves
   };
 
   HGLOBAL Alloc(UINT flags, size_t n) {
     auto block = std::make_unique<Block>();
+    block->fixed = !(flags & GMEM_MOVEABLE);
     try {
       // Zeroed either way. Reserving one byte gives even an empty fixed block an address.
       block->bytes.reserve(std::max<size_t>(n, 1));
@@ -36,7 +38,7 @@ class GlobalTable {
     }
     std::lock_guard<std::mutex> lock(mu);
     // A fixed block's handle is its memory; a movable one gets its own address as handle.
-    HGLOBAL handle = (flags & GMEM_MOVEABLE) ? static_cast<HGLOBAL>(block.get()) : block->bytes.data();
+    HGLOBAL handle = block->fixed ? block->bytes.data() : static_cast<HGLOBAL>(block.get());
     blocks.emplace(handle, std::move(block));
     return handle;
   }
@@ -100,7 +102,11 @@ class HGlobalStream final : public IStream {
   HRESULT Write(const void* buffer, ULONG bytes, ULONG* written) override {
     auto* b = GlobalTable::Instance().Find(block_);
     if (!b || (!buffer && bytes)) return E_INVALIDARG;
-    if (position_ + bytes > b->bytes.size()) b->bytes.resize(position_ + bytes);
+    if (written) *written = 0;
+    if (position_ + bytes > b->bytes.size()) {
+      if (b->fixed) return E_OUTOFMEMORY;  // growing would move the memory its handle names
+      b->bytes.resize(position_ + bytes);
+    }
     if (bytes) memcpy(b->bytes.data() + position_, buffer, bytes);
     position_ += bytes;
     if (written) *written = bytes;

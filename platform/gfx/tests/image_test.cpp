@@ -399,4 +399,20 @@ TEST(MemoryStreams, ReadSeekAndOwnership) {
   EXPECT_EQ(GlobalLock(reinterpret_cast<HGLOBAL>(0x77)), nullptr);
 }
 
+TEST(MemoryStreams, AFixedBlockIsWrittenInPlaceButNeverGrows) {
+  HGLOBAL fixed = GlobalAlloc(GMEM_FIXED, 4);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(fixed, FALSE, &stream), S_OK);
+  ULONG n = 0;
+  EXPECT_EQ(stream->Write("abcd", 4, &n), S_OK);
+  EXPECT_EQ(stream->Write("e", 1, &n), E_OUTOFMEMORY);
+  EXPECT_EQ(n, 0u);
+  stream->Release();
+  EXPECT_EQ(GlobalSize(fixed), 4u);
+  EXPECT_EQ(GlobalLock(fixed), fixed) << "a fixed block's handle is still its memory";
+  EXPECT_EQ(memcmp(fixed, "abcd", 4), 0);
+  GlobalUnlock(fixed);
+  EXPECT_EQ(GlobalFree(fixed), nullptr);
+}
+
 }  // namespace
