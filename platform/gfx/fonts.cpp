@@ -158,6 +158,25 @@ FontRequest FontRequestFromLogFont(const LOGFONTW& lf) {
   return request;
 }
 
+HotkeyText StripHotkeyPrefix(std::u16string_view text, bool underline) {
+  std::u16string plain;
+  size_t marked = std::u16string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != u'&' && marked == std::u16string::npos) marked = plain.size();
+    }
+    plain += text[i];
+  }
+  HotkeyText out;
+  out.utf8 = Utf16ToUtf8(plain);
+  if (marked != std::u16string::npos && underline) {
+    out.underlineByte = static_cast<int>(Utf16ToUtf8(plain.substr(0, marked)).size());
+    out.underlineBytes = static_cast<int>(Utf16ToUtf8(plain.substr(marked, 1)).size());
+  }
+  return out;
+}
+
 FontDescriptionPtr Describe(const FontRequest& request) {
   FontDescriptionPtr desc(pango_font_description_new());
   pango_font_description_set_family(desc.get(), request.family.c_str());

@@ -51,6 +51,15 @@ class FontCatalog {
 
 FontRequest FontRequestFromLogFont(const LOGFONTW& lf);
 
+// Text with its hot-key prefixes resolved: "&&" is "&", and the first "&x" marks x, which is to
+// be underlined when `underline` holds.
+struct HotkeyText {
+  std::string utf8;
+  int underlineByte = -1;  // none
+  int underlineBytes = 0;
+};
+HotkeyText StripHotkeyPrefix(std::u16string_view text, bool underline);
+
 struct FontDescriptionDeleter {
   void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };

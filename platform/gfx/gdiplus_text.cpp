@@ -165,20 +165,12 @@ Status Graphics::Text(const WCHAR* text, INT length, const Font* font, const Rec
   if (!t.ok()) return Fail(InvalidParameter);
   const StringFormat& fmt = format ? *format : *StringFormat::GenericDefault();
 
-  std::u16string source(text, length < 0 ? platform::WideLength(text) : static_cast<size_t>(length));
-  int underlineAt = -1;
-  if (fmt.GetHotkeyPrefix() != HotkeyPrefixNone) {
-    std::u16string plain;
-    for (size_t i = 0; i < source.size(); ++i) {
-      if (source[i] == u'&' && i + 1 < source.size()) {
-        ++i;
-        if (source[i] != u'&' && underlineAt < 0 && fmt.GetHotkeyPrefix() == HotkeyPrefixShow)
-          underlineAt = static_cast<int>(plain.size());
-      }
-      plain += source[i];
-    }
-    source = std::move(plain);
-  }
+  const std::u16string_view source(text,
+                                   length < 0 ? platform::WideLength(text) : static_cast<size_t>(length));
+  const platform::gfx::HotkeyText prepared =
+      fmt.GetHotkeyPrefix() == HotkeyPrefixNone
+          ? platform::gfx::HotkeyText{platform::Utf16ToUtf8(source)}
+          : platform::gfx::StripHotkeyPrefix(source, fmt.GetHotkeyPrefix() == HotkeyPrefixShow);
   platform::gfx::FontRequest request;
   request.family = font->family();
   request.pixelSize = font->pixelSize();
@@ -186,10 +178,8 @@ Status Graphics::Text(const WCHAR* text, INT length, const Font* font, const Rec
   request.italic = font->GetStyle() & FontStyleItalic;
   request.underline = font->GetStyle() & FontStyleUnderline;
   request.strikeOut = font->GetStyle() & FontStyleStrikeout;
-  platform::gfx::TextLayout tl(request, platform::Utf16ToUtf8(source));
-  if (underlineAt >= 0)
-    tl.Underline(static_cast<int>(platform::Utf16ToUtf8(source.substr(0, underlineAt)).size()),
-                 static_cast<int>(platform::Utf16ToUtf8(source.substr(underlineAt, 1)).size()));
+  platform::gfx::TextLayout tl(request, prepared.utf8);
+  if (prepared.underlineByte >= 0) tl.Underline(prepared.underlineByte, prepared.underlineBytes);
   PangoLayout* pl = tl.get();
 
   // The default format keeps a sixth of an em free on either side; typographic formats none.

@@ -32,36 +32,6 @@ std::u16string_view TextOf(LPCWSTR text, int length) {
   return std::u16string_view(text, length < 0 ? platform::WideLength(text) : static_cast<size_t>(length));
 }
 
-// Text with its hot-key prefixes resolved: "&&" is "&", "&x" underlines x (unless hidden).
-struct PreparedText {
-  std::string utf8;
-  int underlineByte = -1;
-  int underlineBytes = 0;
-};
-
-PreparedText Prepare(std::u16string_view text, UINT format) {
-  PreparedText out;
-  if (format & DT_NOPREFIX) {
-    out.utf8 = platform::Utf16ToUtf8(text);
-    return out;
-  }
-  std::u16string plain;
-  size_t underlined = std::u16string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != u'&' && underlined == std::u16string::npos) underlined = plain.size();
-    }
-    plain += text[i];
-  }
-  out.utf8 = platform::Utf16ToUtf8(plain);
-  if (underlined != std::u16string::npos && !(format & DT_HIDEPREFIX)) {
-    out.underlineByte = static_cast<int>(platform::Utf16ToUtf8(plain.substr(0, underlined)).size());
-    out.underlineBytes = static_cast<int>(platform::Utf16ToUtf8(plain.substr(underlined, 1)).size());
-  }
-  return out;
-}
-
 void PaintText(const Canvas& c, const TextLayout& layout, double x, double y) {
   const PangoRectangle ext = layout.Extents();
   cairo_t* cr = c.cr();
@@ -153,7 +123,10 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int length) {
 int DrawTextW(HDC hdc, LPCWSTR text, int length, RECT* rect, UINT format) {
   HDC__* dc = DeviceContexts::Instance().Find(hdc);
   if (!dc || !rect) return 0;
-  const PreparedText prepared = Prepare(TextOf(text, length), format);
+  const std::u16string_view source = TextOf(text, length);
+  const platform::gfx::HotkeyText prepared =
+      (format & DT_NOPREFIX) ? platform::gfx::HotkeyText{platform::Utf16ToUtf8(source)}
+                             : platform::gfx::StripHotkeyPrefix(source, !(format & DT_HIDEPREFIX));
   TextLayout layout(FontOf(*dc), prepared.utf8);
   PangoLayout* pl = layout.get();
   if (prepared.underlineByte >= 0) layout.Underline(prepared.underlineByte, prepared.underlineBytes);

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "platform/gfx/fonts.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/tests/gfx_fixture.h"
 #include "platform/win/wstr.h"
@@ -174,6 +175,27 @@ TEST(Text, PrefixesAndBackgrounds) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x) inked.insert(s.At(x, y));
   EXPECT_TRUE(inked.count(kRed)) << "solid glyph parts take the text colour";
+}
+
+TEST(Text, HotkeyPrefixesResolveToByteRanges) {
+  struct Case {
+    const char16_t* text;
+    bool underline;
+    const char* utf8;
+    int byte, bytes;
+  } cases[] = {
+      {u"&File", true, "File", 0, 1},
+      {u"A&&B", true, "A&B", -1, 0},
+      {u"礼&物&x", true, "\xE7\xA4\xBC\xE7\x89\xA9x", 3, 3},  // 礼物x in UTF-8
+      {u"&Hidden", false, "Hidden", -1, 0},
+      {u"end&", true, "end&", -1, 0},
+  };
+  for (const Case& c : cases) {
+    const auto out = platform::gfx::StripHotkeyPrefix(c.text, c.underline);
+    EXPECT_EQ(out.utf8, c.utf8);
+    EXPECT_EQ(out.underlineByte, c.byte) << out.utf8;
+    EXPECT_EQ(out.underlineBytes, c.bytes) << out.utf8;
+  }
 }
 
 TEST(Text, PositiveHeightsAreCellHeights) {
