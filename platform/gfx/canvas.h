@@ -34,5 +34,7 @@ class Canvas {
 
 // COLORREF as Cairo's source colour, opaque.
 void SetSourceColor(cairo_t* cr, COLORREF color);
+// A straight-alpha 0xAARRGGBB colour (a GDI+ Color's value) as Cairo's source colour.
+void SetSourceArgb(cairo_t* cr, uint32_t argb);
 
 }  // namespace platform::gfx

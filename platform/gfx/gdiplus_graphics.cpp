@@ -79,8 +79,7 @@ Status Graphics::Clear(const Color& color) {
   cairo_t* cr = t.cr();
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
-                        color.GetA() / 255.0);
+  platform::gfx::SetSourceArgb(cr, color.GetValue());
   cairo_paint(cr);
   cairo_restore(cr);
   t.Touch(0, 0, t.pixels()->width(), t.pixels()->height());

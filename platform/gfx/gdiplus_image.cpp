@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/gfx/canvas.h"
 #include "platform/gfx/diagnostics.h"
 #include "platform/gfx/gdi_objects.h"
 #include "platform/gfx/gdiplus.h"
@@ -260,8 +261,7 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
   if (!object) return Fail(OutOfMemory);
   platform::gfx::CairoPtr cr(cairo_create(object->pixmap->surface()));
   if (background.GetA()) {
-    cairo_set_source_rgba(cr.get(), background.GetR() / 255.0, background.GetG() / 255.0,
-                          background.GetB() / 255.0, background.GetA() / 255.0);
+    platform::gfx::SetSourceArgb(cr.get(), background.GetValue());
     cairo_paint(cr.get());
   } else {
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);  // over transparent black: a plain copy

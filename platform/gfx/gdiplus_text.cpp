@@ -248,8 +248,7 @@ Status Graphics::Text(const WCHAR* text, INT length, const Font* font, const Rec
     cairo_rectangle(cr, layout.X, layout.Y, layout.Width, layout.Height);
     cairo_clip(cr);
   }
-  const Color c = brush->color();
-  cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+  platform::gfx::SetSourceArgb(cr, brush->color().GetValue());
   tl.Draw(cr, std::round(x), std::round(y));
   cairo_restore(cr);
   t.Touch(x + ext.x, y + ext.y, ext.width, ext.height);
