@@ -6,6 +6,7 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/gdi_objects.h"
+#include "platform/gfx/paths.h"
 #include "platform/win/window.h"
 
 using platform::gfx::BrushColor;
@@ -56,28 +57,6 @@ double PenInset(const Canvas& c) {
   return !pen || pen->style == PS_NULL ? 0.0 : std::max(1, pen->width) / 2.0;
 }
 
-void RoundedPath(cairo_t* cr, double l, double t, double r, double b, double rx, double ry) {
-  rx = std::min(rx, (r - l) / 2);
-  ry = std::min(ry, (b - t) / 2);
-  if (rx <= 0 || ry <= 0) {
-    cairo_rectangle(cr, l, t, r - l, b - t);
-    return;
-  }
-  cairo_new_sub_path(cr);
-  auto corner = [&](double cx, double cy, double from) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
-    cairo_restore(cr);
-  };
-  corner(r - rx, t + ry, -M_PI / 2);
-  corner(r - rx, b - ry, 0);
-  corner(l + rx, b - ry, M_PI / 2);
-  corner(l + rx, t + ry, M_PI);
-  cairo_close_path(cr);
-}
-
 BOOL Shape(HDC hdc, int l, int t, int r, int b, double rx, double ry) {
   Canvas c(hdc);
   if (!c.valid()) return FALSE;
@@ -92,7 +71,8 @@ BOOL Shape(HDC hdc, int l, int t, int r, int b, double rx, double ry) {
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
   } else {
-    RoundedPath(cr, l + inset, t + inset, r - inset, b - inset, rx, ry);
+    const double left = l + inset, top = t + inset;
+    platform::gfx::AddRoundedRectPath(cr, left, top, (r - inset) - left, (b - inset) - top, rx, ry);
   }
   FillWithBrush(c);
   StrokeWithPen(c);
