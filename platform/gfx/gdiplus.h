@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/global_memory.h"
 #include "platform/win/types.h"
+
+namespace platform::gfx {
+struct DecodedImage;
+}
 
 struct GUID {
   DWORD Data1;
@@ -242,7 +247,8 @@ class Image {
   Image() = default;
   void LoadFile(const WCHAR* filename);
   void LoadStream(IStream* stream);
-  void LoadBytes(const uint8_t* data, size_t size, const std::string& what);
+  // Takes the frames of a decoded picture; a failed decoding fails the picture.
+  void Adopt(std::optional<platform::gfx::DecodedImage> decoded);
   Status Fail(Status s) {
     lastStatus_ = s;
     return s;

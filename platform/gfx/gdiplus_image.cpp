@@ -1,8 +1,6 @@
 // GDI+ pictures: loading, frames and their delays, bitmaps, LockBits and GetHBITMAP.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/gfx/canvas.h"
@@ -106,9 +104,7 @@ void Image::LoadFile(const WCHAR* filename) {
     Fail(Win32Error);
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LoadBytes(bytes.data(), bytes.size(), path);
+  Adopt(platform::gfx::DecodeImageFile(path));
 }
 
 void Image::LoadStream(IStream* stream) {
@@ -121,11 +117,10 @@ void Image::LoadStream(IStream* stream) {
   ULONG got = 0;
   while (stream->Read(chunk, sizeof chunk, &got) >= 0 && got > 0)
     bytes.insert(bytes.end(), chunk, chunk + got);
-  LoadBytes(bytes.data(), bytes.size(), "picture stream");
+  Adopt(platform::gfx::DecodeImage(bytes.data(), bytes.size(), "picture stream"));
 }
 
-void Image::LoadBytes(const uint8_t* data, size_t size, const std::string& what) {
-  auto decoded = platform::gfx::DecodeImage(data, size, what);
+void Image::Adopt(std::optional<platform::gfx::DecodedImage> decoded) {
   if (!decoded) {
     Fail(UnknownImageFormat);
     return;
