@@ -4,6 +4,8 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/gfx/image_decoder.h"
+
 namespace art {
 
 namespace {
@@ -13,12 +15,10 @@ constexpr int kMinCodeSize = 8;
 
 // Straight RGB of an opaque-enough pixel; transparent pixels have none.
 bool Opaque(uint32_t premultiplied, uint32_t* rgb) {
-  const uint32_t a = premultiplied >> 24;
-  if (a < 128) return false;
-  auto channel = [&](int shift) {
-    return std::min<uint32_t>(255, (((premultiplied >> shift) & 0xFF) * 255 + a / 2) / a);
-  };
-  *rgb = (channel(16) << 16) | (channel(8) << 8) | channel(0);
+  if ((premultiplied >> 24) < 128) return false;
+  uint8_t bgra[4];
+  platform::gfx::UnpremultiplyRow(&premultiplied, bgra, 1);
+  *rgb = (uint32_t{bgra[2]} << 16) | (uint32_t{bgra[1]} << 8) | bgra[0];
   return true;
 }
 
