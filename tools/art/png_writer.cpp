@@ -18,6 +18,8 @@ std::vector<uint8_t> EncodePng(const platform::gfx::Pixmap& pixels) {
     png_infop* info;
     ~Cleanup() { png_destroy_write_struct(png, info); }
   } cleanup{&png, &info};
+  // Made before setjmp: a longjmp out of libpng must not skip a destructor.
+  std::vector<uint8_t> row(static_cast<size_t>(pixels.width()) * 4);
   if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng: cannot encode");
   png_set_write_fn(
       png, &out,
@@ -28,14 +30,13 @@ std::vector<uint8_t> EncodePng(const platform::gfx::Pixmap& pixels) {
       nullptr);
   png_set_IHDR(png, info, pixels.width(), pixels.height(), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_bgr(png);  // rows come as B, G, R, A
   png_set_compression_level(png, 1);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
   pixels.Flush();
-  std::vector<uint8_t> row(static_cast<size_t>(pixels.width()) * 4);
   for (int y = 0; y < pixels.height(); ++y) {
     platform::gfx::UnpremultiplyRow(pixels.Row(y), row.data(), pixels.width());
-    for (size_t x = 0; x < row.size(); x += 4) std::swap(row[x], row[x + 2]);  // BGRA to RGBA
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
