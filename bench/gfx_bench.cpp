@@ -9,38 +9,14 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/tests/gfx_fixture.h"
 
 namespace {
 
-// A 32-bit top-down DIB in a memory context.
-class Dib {
- public:
-  Dib(int w, int h) {
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* raw = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(raw);
-    dc_ = CreateCompatibleDC(nullptr);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Dib() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-    DeleteObject(bitmap_);
-  }
-  HDC dc() const { return dc_; }
-  uint32_t* bits() const { return bits_; }
-
- private:
-  HBITMAP bitmap_;
-  uint32_t* bits_;
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using gfx_test::Surface;
 
 // A round sprite with soft edges (premultiplied), like an effect picture.
-void PaintSprite(Dib& d, int size, int hue) {
+void PaintSprite(Surface& d, int size, int hue) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const double dx = (x + 0.5) / size - 0.5, dy = (y + 0.5) / size - 0.5;
@@ -53,11 +29,11 @@ void PaintSprite(Dib& d, int size, int hue) {
 
 void BM_CompositeFrame1280x720(benchmark::State& state) {
   constexpr int kW = 1280, kH = 720, kSprites = 20;
-  Dib frame(kW, kH), background(kW, kH);
+  Surface frame(kW, kH), background(kW, kH);
   for (int i = 0; i < kW * kH; ++i) background.bits()[i] = 0xFF203040 + (i % kW) / 10;
-  std::vector<std::unique_ptr<Dib>> sprites;
+  std::vector<std::unique_ptr<Surface>> sprites;
   for (int i = 0; i < 4; ++i) {
-    sprites.push_back(std::make_unique<Dib>(200, 200));
+    sprites.push_back(std::make_unique<Surface>(200, 200));
     PaintSprite(*sprites.back(), 200, 0x3080F0 + i * 0x201000);
   }
   HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"微软雅黑");
@@ -93,7 +69,7 @@ void BM_VideoFrameToComposingBitmap(benchmark::State& state) {
   const int outW = static_cast<int>(state.range(0)), outH = static_cast<int>(state.range(1));
   std::vector<BYTE> bgr(static_cast<size_t>(kW) * kH * 3);
   for (size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<BYTE>(i * 7);
-  Dib composing(outW, outH);
+  Surface composing(outW, outH);
   SetStretchBltMode(composing.dc(), HALFTONE);
   HDC source = CreateCompatibleDC(nullptr);
   for (auto _ : state) {
