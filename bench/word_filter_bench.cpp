@@ -42,10 +42,16 @@ std::string MakeWordFile() {
   return path;
 }
 
+// The filter reads its word file when made, so the file goes right after.
+struct LoadedFilter {
+  std::string file = MakeWordFile();
+  CSensitiveWordFilter filter{file, false};
+  LoadedFilter() { unlink(file.c_str()); }
+};
+
 CSensitiveWordFilter& Filter() {
-  static const std::string file = MakeWordFile();
-  static CSensitiveWordFilter filter(file, false);
-  return filter;
+  static LoadedFilter loaded;
+  return loaded.filter;
 }
 
 // A line without any listed word (every word of every level is looked for in vain).
