@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/diagnostics.h"
@@ -25,11 +24,12 @@ HBITMAP DefaultBitmap() {
   return static_cast<HBITMAP>(GdiObjects::Instance().Stock(platform::gfx::kDefaultBitmap));
 }
 
-template <class T>
-void Swap(HGDIOBJ* slot, HGDIOBJ next) {
-  if (auto* old = GdiObjects::Instance().Get<T>(*slot)) --old->selections;
+// Puts `next` into a context's slot for objects of type T, moving the selection count over.
+template <class T, class H>
+void Select(H& slot, HGDIOBJ next) {
+  if (auto* old = GdiObjects::Instance().Get<T>(slot)) --old->selections;
   if (auto* now = GdiObjects::Instance().Get<T>(next)) ++now->selections;
-  *slot = next;
+  slot = static_cast<H>(next);
 }
 
 std::shared_ptr<Pixmap> NewBitmapPixels(int width, int height, bool bottomUp) {
@@ -79,36 +79,18 @@ std::unique_ptr<HDC__> DeviceContexts::Remove(HDC hdc) {
 std::unique_ptr<HDC__> NewContext(HDC__::Kind kind) {
   auto dc = std::make_unique<HDC__>();
   dc->kind = kind;
-  HGDIOBJ slot = nullptr;
-  Swap<BrushObject>(&slot, GetStockObject(WHITE_BRUSH));
-  dc->brush = static_cast<HBRUSH>(slot);
-  slot = nullptr;
-  Swap<PenObject>(&slot, GetStockObject(BLACK_PEN));
-  dc->pen = static_cast<HPEN>(slot);
-  slot = nullptr;
-  Swap<FontObject>(&slot, GetStockObject(SYSTEM_FONT));
-  dc->font = static_cast<HFONT>(slot);
-  if (kind == HDC__::Kind::kMemory) {
-    slot = nullptr;
-    Swap<BitmapObject>(&slot, DefaultBitmap());
-    dc->bitmap = static_cast<HBITMAP>(slot);
-  }
+  Select<BrushObject>(dc->brush, GetStockObject(WHITE_BRUSH));
+  Select<PenObject>(dc->pen, GetStockObject(BLACK_PEN));
+  Select<FontObject>(dc->font, GetStockObject(SYSTEM_FONT));
+  if (kind == HDC__::Kind::kMemory) Select<BitmapObject>(dc->bitmap, DefaultBitmap());
   return dc;
 }
 
 void ReleaseSelections(HDC__& dc) {
-  HGDIOBJ slot = dc.bitmap;
-  Swap<BitmapObject>(&slot, nullptr);
-  slot = dc.brush;
-  Swap<BrushObject>(&slot, nullptr);
-  slot = dc.pen;
-  Swap<PenObject>(&slot, nullptr);
-  slot = dc.font;
-  Swap<FontObject>(&slot, nullptr);
-  dc.bitmap = nullptr;
-  dc.brush = nullptr;
-  dc.pen = nullptr;
-  dc.font = nullptr;
+  Select<BitmapObject>(dc.bitmap, nullptr);
+  Select<BrushObject>(dc.brush, nullptr);
+  Select<PenObject>(dc.pen, nullptr);
+  Select<FontObject>(dc.font, nullptr);
 }
 
 Canvas::Canvas(HDC hdc) : dc_(DeviceContexts::Instance().Find(hdc)) {
@@ -167,30 +149,26 @@ BOOL DeleteDC(HDC hdc) {
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   HDC__* dc = DeviceContexts::Instance().Find(hdc);
   if (!dc || !object) return nullptr;
-  auto& objects = GdiObjects::Instance();
-  if (auto* region = objects.Get<RegionObject>(object))
-    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(region))));
+  HGDIOBJ__* found = GdiObjects::Instance().Find(object);
+  if (auto* region = dynamic_cast<RegionObject*>(found))
+    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(SelectClipRgn(hdc, region)));
   HGDIOBJ previous = nullptr;
-  auto swap = [&](auto* tag, auto& slot) {
-    using T = std::remove_pointer_t<decltype(tag)>;
-    previous = slot;
-    HGDIOBJ s = slot;
-    Swap<T>(&s, object);
-    slot = static_cast<std::remove_reference_t<decltype(slot)>>(s);
-  };
-  if (objects.Get<BitmapObject>(object)) {
+  if (auto* b = dynamic_cast<BitmapObject*>(found)) {
     // Bitmaps go into memory contexts only, and into one context at a time (but for the default
     // bitmap every fresh context holds).
-    auto* b = objects.Get<BitmapObject>(object);
     const bool inOtherContext = b->selections > 0 && dc->bitmap != object && object != DefaultBitmap();
     if (dc->kind != HDC__::Kind::kMemory || inOtherContext) return nullptr;
-    swap(static_cast<BitmapObject*>(nullptr), dc->bitmap);
-  } else if (objects.Get<BrushObject>(object)) {
-    swap(static_cast<BrushObject*>(nullptr), dc->brush);
-  } else if (objects.Get<PenObject>(object)) {
-    swap(static_cast<PenObject*>(nullptr), dc->pen);
-  } else if (objects.Get<FontObject>(object)) {
-    swap(static_cast<FontObject*>(nullptr), dc->font);
+    previous = dc->bitmap;
+    Select<BitmapObject>(dc->bitmap, object);
+  } else if (dynamic_cast<BrushObject*>(found)) {
+    previous = dc->brush;
+    Select<BrushObject>(dc->brush, object);
+  } else if (dynamic_cast<PenObject*>(found)) {
+    previous = dc->pen;
+    Select<PenObject>(dc->pen, object);
+  } else if (dynamic_cast<FontObject*>(found)) {
+    previous = dc->font;
+    Select<FontObject>(dc->font, object);
   } else {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;

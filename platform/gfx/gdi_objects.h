@@ -68,12 +68,17 @@ class GdiObjects {
     return raw;
   }
 
+  // The object behind a handle when it is alive, of whatever kind.
+  HGDIOBJ__* Find(HGDIOBJ handle) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = objects_.find(handle);
+    return it == objects_.end() ? nullptr : it->second.object.get();
+  }
+
   // The object behind a handle when it is alive and of type T.
   template <class T>
   T* Get(HGDIOBJ handle) const {
-    std::lock_guard<std::mutex> lock(mu_);
-    auto it = objects_.find(handle);
-    return it == objects_.end() ? nullptr : dynamic_cast<T*>(it->second.object.get());
+    return dynamic_cast<T*>(Find(handle));
   }
 
   // False for unknown handles, stock objects and objects selected into a context.
