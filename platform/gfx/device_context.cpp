@@ -271,17 +271,16 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT lines, LPVOID bits, BITM
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (startScan >= static_cast<UINT>(p.height())) return 0;
+  lines = std::min<UINT>(lines, static_cast<UINT>(p.height()) - startScan);
   const bool bottomUp = h.biHeight > 0;
   p.Flush();
-  int copied = 0;
   // Scan lines count from the bottom of the picture in a bottom-up DIB, from the top otherwise.
   for (UINT i = 0; i < lines; ++i) {
     const int scan = static_cast<int>(startScan + i);
-    if (scan >= p.height()) break;
     const int y = bottomUp ? p.height() - 1 - scan : scan;
     memcpy(static_cast<uint8_t*>(bits) + static_cast<size_t>(i) * p.width() * 4, p.Row(y),
            static_cast<size_t>(p.width()) * 4);
-    ++copied;
   }
-  return copied;
+  return static_cast<int>(lines);
 }

@@ -167,6 +167,9 @@ TEST(DibSections, BottomUpRowsAndGetDIBits) {
   ASSERT_EQ(GetDIBits(mem, top.bitmap(), 0, 2, rows, &want, DIB_RGB_COLORS), 2);
   EXPECT_EQ(rows[0], Argb(255, 0, 0, 255));
   EXPECT_EQ(rows[2], Argb(255, 255, 0, 0));
+  // Scan ranges are cut to the bitmap; a start past its rows reads nothing.
+  EXPECT_EQ(GetDIBits(mem, top.bitmap(), 1, 5, rows, &want, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(GetDIBits(mem, top.bitmap(), 0x80000000u, 1, rows, &want, DIB_RGB_COLORS), 0);
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(bottomUp);
