@@ -206,7 +206,7 @@ PangoContext* ThreadPangoContext() {
 }
 
 TextLayout::TextLayout(const FontRequest& request, std::string_view utf8)
-    : layout_(pango_layout_new(ThreadPangoContext())), request_(request) {
+    : layout_(pango_layout_new(ThreadPangoContext())) {
   FontDescriptionPtr desc = Describe(request);
   pango_layout_set_font_description(layout_.get(), desc.get());
   pango_layout_set_text(layout_.get(), utf8.data(), static_cast<int>(utf8.size()));

@@ -88,7 +88,6 @@ class TextLayout {
 
  private:
   std::unique_ptr<PangoLayout, GObjectDeleter> layout_;
-  const FontRequest request_;
 };
 
 }  // namespace platform::gfx
