@@ -34,7 +34,7 @@ void Graphics::Target::Touch(double x, double y, double w, double h) {
 }
 
 Graphics::Graphics(HDC hdc) : hdc_(hdc) {
-  if (!Target(hdc_, nullptr).ok()) lastStatus_ = InvalidParameter;
+  if (!platform::gfx::DeviceContexts::Instance().Find(hdc_)) lastStatus_ = InvalidParameter;
 }
 
 Graphics::Graphics(Image* image) : image_(image) {
