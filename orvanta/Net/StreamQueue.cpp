@@ -20,32 +20,32 @@ CStreamQueue::CStreamQueue() : m_dwCapacity(kDefaultCapacity), m_dwGrowStep(kDef
 CStreamQueue::CStreamQueue(std::nullptr_t) {}
 
 void CStreamQueue::Init() {
+  DropAll();
   m_pBuffer.reset();
   m_dwCapacity = kSmallCapacity;
   m_dwGrowStep = kSmallCapacity;
-  m_dwRead = m_dwWrite = 0;
   m_pBuffer = Allocate(kSmallCapacity, "CStreamQueue::Init");
   if (!m_pBuffer) m_dwCapacity = 0;
 }
 
-bool CStreamQueue::HasRoomFor(uint32_t len) const {
-  const uint32_t r = m_dwRead, w = m_dwWrite, c = m_dwCapacity;
-  if (!m_pBuffer) return false;
-  if (w == r && r != 0) return false;  // wrapped and caught up with the reader
-  if (w == c && r == 0) return false;
-  if (w < r && r - w < len) return false;
-  if (w >= r && c - w < len && r < len) return false;
-  return true;
+int64_t CStreamQueue::PlaceFor(uint32_t len) const {
+  if (!m_pBuffer) return -1;
+  if (m_nBeforeWrap > 0) return m_dwRead - m_dwWrite >= len ? int64_t{m_dwWrite} : -1;
+  if (m_dwCapacity - m_dwWrite >= len) return m_dwWrite;
+  return m_dwRead >= len ? 0 : -1;  // the tail stays empty for this lap
 }
 
 uint8_t* CStreamQueue::Alloc(uint32_t len) {
-  if (!HasRoomFor(len)) {
+  int64_t at = PlaceFor(len);
+  if (at < 0) {
     const uint64_t grown = uint64_t{m_dwCapacity} + std::max(len, m_dwGrowStep);
     if (grown > UINT32_MAX || !Resize(static_cast<uint32_t>(grown))) return nullptr;
+    at = PlaceFor(len);
+    if (at < 0) return nullptr;
   }
-  if (m_dwWrite >= m_dwRead && m_dwCapacity - m_dwWrite < len) m_dwWrite = 0;
-  uint8_t* p = m_pBuffer.get() + m_dwWrite;
-  m_dwWrite += len;
+  if (m_nBeforeWrap == 0 && at != m_dwWrite) m_nBeforeWrap = m_records.size();
+  uint8_t* p = m_pBuffer.get() + at;
+  m_dwWrite = static_cast<uint32_t>(at) + len;
   m_records.push_back(Record{p, len});
   return p;
 }
@@ -54,18 +54,24 @@ int CStreamQueue::Pop(Record& out) {
   if (m_records.empty()) return 1;
   out = m_records.front();
   m_records.pop_front();
-  m_dwRead += out.dwLen;
-  if (m_dwRead == m_dwWrite) m_dwRead = m_dwWrite = 0;
+  if (m_nBeforeWrap > 0) --m_nBeforeWrap;
   if (m_records.empty()) {
     m_dwRead = m_dwWrite = 0;
-  } else if (m_records.front().pData != m_pBuffer.get() + m_dwRead) {
-    m_dwRead = 0;  // the writer had wrapped
+  } else {
+    m_dwRead = OffsetOf(m_records.front());  // back to 0 once the old lap is read
   }
   return 0;
 }
 
 bool CStreamQueue::Resize(uint32_t size) {
-  Buffer fresh = Allocate(size, "CStreamQueue::Resize");
+  uint64_t total = 0;
+  for (const Record& r : m_records) total += r.dwLen;
+  if (total > size) {
+    WriteLog("[%s] 记录共 %llu 字节，超出 size = %u\n", "CStreamQueue::Resize",
+             static_cast<unsigned long long>(total), size);
+    return false;
+  }
+  Buffer fresh = Allocate(std::max(size, 1u), "CStreamQueue::Resize");
   if (!fresh) return false;
   uint32_t at = 0;
   for (Record& r : m_records) {
@@ -75,6 +81,7 @@ bool CStreamQueue::Resize(uint32_t size) {
   }
   m_dwRead = 0;
   m_dwWrite = at;
+  m_nBeforeWrap = 0;
   m_pBuffer = std::move(fresh);
   m_dwCapacity = size;
   return true;
@@ -83,6 +90,7 @@ bool CStreamQueue::Resize(uint32_t size) {
 void CStreamQueue::DropAll() {
   m_records.clear();
   m_dwRead = m_dwWrite = 0;
+  m_nBeforeWrap = 0;
 }
 
 bool CSafeStreamQueue::Push(const void* data, uint32_t len) {

@@ -35,7 +35,8 @@ class CStreamQueue {
   uint8_t* Alloc(uint32_t len);
   // 0 with the oldest record removed, 1 when the queue is empty.
   int Pop(Record& out);
-  // Moves every queued record into a new buffer of `size` bytes.
+  // Moves every queued record into a new buffer of `size` bytes; false (queue unchanged) when the
+  // records do not fit in it or it cannot be allocated.
   bool Resize(uint32_t size);
 
   bool Empty() const { return m_records.empty(); }
@@ -54,13 +55,20 @@ class CStreamQueue {
   };
   using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
   static Buffer Allocate(uint32_t size, const char* where);
-  bool HasRoomFor(uint32_t len) const;
+  // Where a record of `len` bytes goes, or -1 when there is no room for it.
+  int64_t PlaceFor(uint32_t len) const;
+  uint32_t OffsetOf(const Record& r) const { return static_cast<uint32_t>(r.pData - m_pBuffer.get()); }
 
+  // Bytes lie in [read, write) until the writer wraps; then in [read, end of the old lap) and
+  // [0, write), and m_nBeforeWrap counts the records still queued in the old lap. Keeping that
+  // count rather than comparing offsets tells a full ring (write == read) from an empty one,
+  // zero-length records included.
   Buffer m_pBuffer;
   uint32_t m_dwRead = 0;
   uint32_t m_dwWrite = 0;
   uint32_t m_dwCapacity = 0;
   uint32_t m_dwGrowStep = 0;
+  size_t m_nBeforeWrap = 0;
   std::deque<Record> m_records;
 };
 

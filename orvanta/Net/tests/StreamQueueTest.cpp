@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <vector>
 
 #include "orvanta/Net/FrameAllocator.h"
@@ -163,6 +166,181 @@ TEST_F(FrameArena, SafeQueuePopsIntoAVectorHoldingExactlyTheRecord) {
   ASSERT_TRUE(q.PopInto(v));
   EXPECT_FALSE(v.HasStorage());
   EXPECT_FALSE(q.PopInto(v));
+}
+
+// The queue run side by side with a std::deque of what it should hold. Each record's bytes follow
+// from its serial number, so an overwritten record or one handed out of turn shows on its pop.
+class RingAgainstModel {
+ public:
+  explicit RingAgainstModel(CStreamQueue& q) : m_q(q) {}
+
+  void Push(uint32_t len) {
+    uint8_t* p = m_q.Alloc(len);
+    ASSERT_NE(p, nullptr) << "len " << len;
+    const std::vector<uint8_t> bytes = Payload(m_next, len);
+    if (len) std::memcpy(p, bytes.data(), len);
+    m_model.push_back({m_next++, len});
+    m_queued += len;
+    CheckShape();
+  }
+
+  void Pop() {
+    CStreamQueue::Record r;
+    if (m_model.empty()) {
+      ASSERT_EQ(m_q.Pop(r), 1);
+      return;
+    }
+    ASSERT_EQ(m_q.Pop(r), 0);
+    const Entry e = m_model.front();
+    m_model.pop_front();
+    m_queued -= e.len;
+    ASSERT_EQ(r.dwLen, e.len) << "record " << e.serial;
+    ASSERT_TRUE(e.len == 0 || std::equal(r.pData, r.pData + e.len, Payload(e.serial, e.len).begin()))
+        << "record " << e.serial << " of " << e.len << " bytes came out changed";
+    CheckShape();
+  }
+
+  void Resize(uint32_t size) {
+    EXPECT_EQ(m_q.Resize(size), size >= m_queued) << "size " << size << " queued " << m_queued;
+    CheckShape();
+  }
+
+  void Drain() {
+    while (!m_model.empty() && !::testing::Test::HasFatalFailure()) Pop();
+    Pop();
+  }
+
+  uint64_t Queued() const { return m_queued; }
+  size_t Records() const { return m_model.size(); }
+
+ private:
+  struct Entry {
+    uint32_t serial;
+    uint32_t len;
+  };
+
+  static std::vector<uint8_t> Payload(uint32_t serial, uint32_t len) {
+    std::vector<uint8_t> v(len);
+    for (uint32_t i = 0; i < len; ++i) v[i] = static_cast<uint8_t>(serial * 131 + i * 7 + (i >> 8));
+    return v;
+  }
+
+  void CheckShape() {
+    ASSERT_EQ(m_q.Count(), m_model.size());
+    ASSERT_LE(m_q.GetWriteOffset(), m_q.GetCapacity());
+    ASSERT_LE(m_q.GetReadOffset(), m_q.GetCapacity());
+    ASSERT_LE(m_queued, m_q.GetCapacity());
+    if (m_model.empty()) {
+      ASSERT_EQ(m_q.GetReadOffset(), 0u);
+      ASSERT_EQ(m_q.GetWriteOffset(), 0u);
+    }
+  }
+
+  CStreamQueue& m_q;
+  std::deque<Entry> m_model;
+  uint32_t m_next = 0;
+  uint64_t m_queued = 0;
+};
+
+TEST(StreamQueueModel, RandomPushPopAndResizeKeepEveryRecord) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    CStreamQueue q(nullptr);
+    q.Init();
+    RingAgainstModel ring(q);
+    for (int step = 0; step < 20000 && !HasFatalFailure(); ++step) {
+      const uint32_t pick = gen() % 100;
+      if (pick < 52) {
+        ring.Pop();
+      } else if (pick < 65) {
+        ring.Push(0);
+      } else if (pick < 98) {
+        ring.Push(1 + gen() % 3000);
+      } else {
+        // Exactly the bytes queued, too few by one, or room to spare.
+        const uint64_t queued = ring.Queued();
+        const uint64_t sizes[] = {queued, queued ? queued - 1 : 0, q.GetCapacity() + 8192ull};
+        ring.Resize(static_cast<uint32_t>(sizes[gen() % 3]));
+      }
+    }
+    ring.Drain();
+  }
+}
+
+// Lengths aimed at the ring's edges: the tail exactly, the gap before the reader exactly, one more
+// than either, and zero-length records while the ring is exactly full.
+TEST(StreamQueueModel, PushesSizedToTheRingsEdgesKeepEveryRecord) {
+  for (uint32_t seed : {7u, 8u, 9u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    CStreamQueue q(nullptr);
+    q.Init();
+    RingAgainstModel ring(q);
+    for (int step = 0; step < 20000 && !HasFatalFailure(); ++step) {
+      const uint32_t r = q.GetReadOffset(), w = q.GetWriteOffset(), c = q.GetCapacity();
+      std::vector<uint32_t> edges = {0, 0, 1, c - w, c - w + 1, r, r + 1};
+      if (r > w) edges.insert(edges.end(), {r - w, r - w + 1});
+      if (r > 0) edges.push_back(r - 1);
+      uint32_t len = edges[gen() % edges.size()];
+      if (len > 4096) len = 1 + gen() % 100;  // keep the ring from growing without bound
+      if (gen() % 3 == 0) {
+        ring.Pop();
+      } else {
+        ring.Push(len);
+      }
+    }
+    ring.Drain();
+  }
+}
+
+TEST(StreamQueueModel, ZeroLengthRecordsAroundAnExactlyFullRing) {
+  CStreamQueue q(nullptr);
+  q.Init();
+  RingAgainstModel ring(q);
+  ring.Push(1000);
+  ring.Push(0);
+  ring.Push(8192 - 1000);  // up to the end of the buffer
+  ring.Pop();
+  ring.Push(1000);  // wraps into the first record's place: write == read, every byte in use
+  ASSERT_EQ(q.GetWriteOffset(), q.GetReadOffset());
+  ring.Pop();  // the zero-length record
+  ring.Push(0);
+  ring.Push(10);  // no room left: the ring grows, moving what it holds
+  ring.Push(0);
+  ring.Resize(static_cast<uint32_t>(ring.Queued()));
+  EXPECT_EQ(q.GetCapacity(), 8202u);  // not a byte to spare
+  ring.Drain();
+}
+
+TEST_F(FrameArena, AWrappedFullQueueDeliversEveryPayloadAsSent) {
+  // The 2 MiB receive queue filled to its last byte after the writer wrapped, with a zero-length
+  // frame at its head: popping that frame must not let the next payload overwrite queued ones.
+  const uint32_t cap = CStreamQueue::kDefaultCapacity;
+  CSafeStreamQueue q;
+  const std::vector<uint8_t> first(60000, 'p'), sent(60000, 'a'), later(60000, 'b');
+  const std::vector<uint8_t> filler(cap - 60000, 'f');
+  ASSERT_TRUE(q.Push(first.data(), 60000));
+  ASSERT_TRUE(q.Push(nullptr, 0));
+  ASSERT_TRUE(q.Push(filler.data(), static_cast<uint32_t>(filler.size())));
+  auto popBytes = [&q] {
+    FrameVector v;
+    EXPECT_TRUE(q.PopInto(v));
+    std::vector<uint8_t> bytes(v.Data(), v.Data() + v.Size());
+    v.Release();
+    FrameAllocator::Rewind(0);
+    return bytes;
+  };
+  EXPECT_EQ(popBytes(), first);
+  ASSERT_TRUE(q.Push(sent.data(), 60000));
+  EXPECT_EQ(q.GetWriteOffset(), q.GetReadOffset());
+  EXPECT_TRUE(popBytes().empty());
+  ASSERT_TRUE(q.Push(later.data(), 60000));
+  EXPECT_EQ(popBytes(), filler);
+  EXPECT_EQ(popBytes(), sent);
+  EXPECT_EQ(popBytes(), later);
+  FrameVector none;
+  EXPECT_FALSE(q.PopInto(none));
 }
 
 }  // namespace
