@@ -18,6 +18,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/handle_space.h"
+#include "platform/win/peer_message_filter.h"
 #include "platform/win/thread_queue.h"
 #include "platform/win/window_registry.h"
 
@@ -78,7 +79,7 @@ struct RemoteWindows::Impl {
   std::mutex poolMu;
   std::unordered_map<std::string, std::vector<int>> pool;
 
-  void Handle(const std::shared_ptr<Connection>& conn, const RemoteRequest& req, const uint8_t* data);
+  void Handle(const std::shared_ptr<Connection>& conn, RemoteRequest req, const uint8_t* data);
 };
 
 RemoteWindows& RemoteWindows::Instance() {
@@ -224,12 +225,17 @@ void RemoteWindows::ServeLoop() {
   close(ep);
 }
 
-void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, const RemoteRequest& req,
+void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, RemoteRequest req,
                                  const uint8_t* data) {
+  RemoteReply reply;
+  if (!PeerMessageFilter::Admit(req, conn->peerPid)) {
+    reply.status = kReplyRefused;
+    conn->Reply(reply);
+    return;
+  }
   auto& registry = WindowRegistry::Instance();
   const HWND hwnd = U32ToHandle(req.hwnd);
   auto record = registry.Snapshot(hwnd);
-  RemoteReply reply;
   if (!record) {
     conn->Reply(reply);
     return;
@@ -238,7 +244,7 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, const 
   reply.threadId = record->threadId;
   switch (static_cast<RemoteOp>(req.op)) {
     case RemoteOp::Query: {
-      reply.status = 1;
+      reply.status = kReplyDone;
       reply.rect = registry.ScreenRect(hwnd).value_or(RECT{});
       reply.visible = (record->style & WS_VISIBLE) ? 1 : 0;
       reply.style = record->style;
@@ -249,8 +255,8 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, const 
     case RemoteOp::Post:
       reply.status = PostMessageW(hwnd, req.msg, static_cast<WPARAM>(req.wParam),
                                   static_cast<LPARAM>(req.lParam))
-                         ? 1
-                         : 0;
+                         ? kReplyDone
+                         : kReplyFailed;
       conn->Reply(reply);
       return;
     case RemoteOp::Send:
@@ -292,7 +298,7 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, const 
   }
   sent->onDone = [conn, reply](LRESULT result, bool delivered) mutable {
     reply.result = result;
-    reply.status = delivered ? 1 : 0;
+    reply.status = delivered ? kReplyDone : kReplyFailed;
     conn->Reply(reply);
   };
   queue->Deliver(std::move(sent));
@@ -399,13 +405,14 @@ std::optional<RemoteWindowInfo> RemoteWindows::Query(HWND hwnd) {
   req.op = static_cast<uint32_t>(RemoteOp::Query);
   req.hwnd = HandleToU32(hwnd);
   auto reply = Call(req, nullptr, kQueryTimeoutMs, nullptr);
-  if (!reply || reply->status != 1) return std::nullopt;
+  if (!reply || reply->status != kReplyDone) return std::nullopt;
   return RemoteWindowInfo{reply->processId, reply->threadId, reply->rect, reply->visible != 0,
                           reply->style, reply->exStyle};
 }
 
 std::optional<LRESULT> RemoteWindows::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                           uint32_t timeoutMs, bool* timedOut) {
+                                           uint32_t timeoutMs, DWORD* error) {
+  if (error) *error = ERROR_INVALID_WINDOW_HANDLE;
   RemoteRequest req;
   req.op = static_cast<uint32_t>(RemoteOp::Send);
   req.hwnd = HandleToU32(hwnd);
@@ -423,12 +430,17 @@ std::optional<LRESULT> RemoteWindows::Send(HWND hwnd, UINT msg, WPARAM wParam, L
     data = cds->lpData;
     if (req.dataSize > kMaxFrame - sizeof req) return std::nullopt;
   }
-  auto reply = Call(req, data, timeoutMs, timedOut);
-  if (!reply || reply->status != 1) return std::nullopt;
+  bool timedOut = false;
+  auto reply = Call(req, data, timeoutMs, &timedOut);
+  if (!reply || reply->status != kReplyDone) {
+    if (error) *error = timedOut ? ERROR_TIMEOUT : reply && reply->status == kReplyRefused ? ERROR_ACCESS_DENIED
+                                                                                            : ERROR_INVALID_WINDOW_HANDLE;
+    return std::nullopt;
+  }
   return static_cast<LRESULT>(reply->result);
 }
 
-bool RemoteWindows::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool RemoteWindows::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD* error) {
   RemoteRequest req;
   req.op = static_cast<uint32_t>(RemoteOp::Post);
   req.hwnd = HandleToU32(hwnd);
@@ -436,7 +448,9 @@ bool RemoteWindows::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   req.wParam = wParam;
   req.lParam = lParam;
   auto reply = Call(req, nullptr, kQueryTimeoutMs, nullptr);
-  return reply && reply->status == 1;
+  if (reply && reply->status == kReplyDone) return true;
+  if (error) *error = reply && reply->status == kReplyRefused ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
+  return false;
 }
 
 bool RemoteWindows::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -450,7 +464,7 @@ bool RemoteWindows::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
   req.cy = cy;
   req.flags = flags;
   auto reply = Call(req, nullptr, kControlTimeoutMs, nullptr);
-  return reply && reply->status == 1 && reply->result != 0;
+  return reply && reply->status == kReplyDone && reply->result != 0;
 }
 
 bool RemoteWindows::Show(HWND hwnd, int cmd, bool* wasVisible) {
@@ -459,7 +473,7 @@ bool RemoteWindows::Show(HWND hwnd, int cmd, bool* wasVisible) {
   req.hwnd = HandleToU32(hwnd);
   req.showCmd = cmd;
   auto reply = Call(req, nullptr, kControlTimeoutMs, nullptr);
-  if (!reply || reply->status != 1) return false;
+  if (!reply || reply->status != kReplyDone) return false;
   if (wasVisible) *wasVisible = reply->result != 0;
   return true;
 }

@@ -29,9 +29,14 @@ struct RemoteRequest {
   uint32_t reserved = 0;
 };
 
+// RemoteReply::status
+inline constexpr uint32_t kReplyFailed = 0;   // no such window, or it went away
+inline constexpr uint32_t kReplyDone = 1;     // the window exists and the operation ran
+inline constexpr uint32_t kReplyRefused = 2;  // a message no peer may send
+
 struct RemoteReply {
   int64_t result = 0;
-  uint32_t status = 0;  // 1: the window exists and the operation ran
+  uint32_t status = kReplyFailed;
   uint32_t processId = 0;
   uint32_t threadId = 0;
   uint32_t visible = 0;
@@ -57,11 +62,12 @@ class RemoteWindows {
   void EnsureListening();
 
   std::optional<RemoteWindowInfo> Query(HWND hwnd);
-  // Sends and waits; returns nullopt when the window is gone, the peer is gone or the time ran out
-  // (`timedOut` tells the last).
+  // Sends and waits; returns nullopt when the window is gone, the peer is gone or refused the
+  // message, or the time ran out; `error` then tells which (ERROR_INVALID_WINDOW_HANDLE,
+  // ERROR_ACCESS_DENIED, ERROR_TIMEOUT).
   std::optional<LRESULT> Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
-                              bool* timedOut);
-  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+                              DWORD* error);
+  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD* error);
   bool SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
   bool Show(HWND hwnd, int cmd, bool* wasVisible);
 

@@ -61,7 +61,12 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (Reg().Exists(hwnd)) return FALSE;  // its thread has ended
-  if (IsForeign(hwnd)) return RemoteWindows::Instance().Post(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
+  if (IsForeign(hwnd)) {
+    DWORD error = 0;
+    if (RemoteWindows::Instance().Post(hwnd, msg, wParam, lParam, &error)) return TRUE;
+    SetLastError(error);
+    return FALSE;
+  }
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return FALSE;
 }
@@ -87,8 +92,12 @@ LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SendToThread(*rec, msg, wParam, lParam, 0, &result);
     return result;
   }
-  if (IsForeign(hwnd))
-    return RemoteWindows::Instance().Send(hwnd, msg, wParam, lParam, 0, nullptr).value_or(0);
+  if (IsForeign(hwnd)) {
+    DWORD error = 0;
+    auto r = RemoteWindows::Instance().Send(hwnd, msg, wParam, lParam, 0, &error);
+    if (!r) SetLastError(error);
+    return r.value_or(0);
+  }
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return 0;
 }
@@ -109,10 +118,10 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     return 1;
   }
   if (IsForeign(hwnd)) {
-    bool timedOut = false;
-    auto r = RemoteWindows::Instance().Send(hwnd, msg, wParam, lParam, timeoutMs ? timeoutMs : 1, &timedOut);
+    DWORD error = 0;
+    auto r = RemoteWindows::Instance().Send(hwnd, msg, wParam, lParam, timeoutMs ? timeoutMs : 1, &error);
     if (!r) {
-      SetLastError(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+      SetLastError(error);
       return 0;
     }
     if (result) *result = static_cast<DWORD_PTR>(*r);

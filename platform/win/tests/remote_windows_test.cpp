@@ -34,17 +34,22 @@ class Peer {
     EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char line[32] = {0};
-    size_t n = 0;
-    while (n < sizeof line - 1 && read(fds[0], line + n, 1) == 1 && line[n] != '\n') ++n;
-    close(fds[0]);
-    hwnd_ = U32ToHandle(static_cast<uint32_t>(strtoul(line, nullptr, 10)));
+    out_ = fds[0];
+    hwnd_ = U32ToHandle(static_cast<uint32_t>(strtoul(ReadLine().c_str(), nullptr, 10)));
   }
   ~Peer() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    close(out_);
+  }
+  // The next line the peer printed, without its end ("" once it is gone).
+  std::string ReadLine() {
+    std::string line;
+    char c;
+    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
   }
   int Wait() {
     int status = 0;
@@ -61,13 +66,52 @@ class Peer {
 
  private:
   pid_t pid_ = -1;
+  int out_ = -1;
   HWND hwnd_ = nullptr;
 };
+
+// What this process writes to stderr (the endpoint's log) while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    fflush(stderr);
+    saved_ = dup(2);
+    file_ = tmpfile();
+    dup2(fileno(file_), 2);
+  }
+  ~StderrCapture() { Stop(); }
+  std::string Stop() {
+    if (saved_ >= 0) {
+      fflush(stderr);
+      dup2(saved_, 2);
+      close(saved_);
+      saved_ = -1;
+      rewind(file_);
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, file_)) > 0) text_.append(buf, n);
+      fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  int saved_ = -1;
+  FILE* file_ = nullptr;
+  std::string text_;
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 LRESULT SendCopyData(HWND to, ULONG_PTR tag, std::vector<uint8_t> bytes, UINT timeoutMs, BOOL* ok) {
   COPYDATASTRUCT cds{tag, static_cast<DWORD>(bytes.size()), bytes.data()};
   DWORD_PTR result = 0;
-  *ok = SendMessageTimeoutW(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, timeoutMs, &result) != 0;
+  *ok = SendMessageTimeoutW(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, timeoutMs,
+                            &result) != 0;
   return static_cast<LRESULT>(result);
 }
 
@@ -110,7 +154,7 @@ TEST(RemoteWindows, CopyDataReachesThePeerAndItsAnswerComesBack) {
   EXPECT_EQ(SendCopyData(peer.hwnd(), 3, {}, 5000, &ok), 3 * 1000000);
   EXPECT_TRUE(ok);
   // The receiver sees who sent it.
-  EXPECT_EQ(SendMessageW(peer.hwnd(), WM_USER + 2, 0, 0), static_cast<LRESULT>(getpid()));
+  EXPECT_EQ(SendCopyData(peer.hwnd(), 99, {}, 5000, &ok), static_cast<LRESULT>(getpid()));
 }
 
 TEST(RemoteWindows, SendTimeoutIsHonouredAndALateAnswerIsNotMistakenForTheNext) {
@@ -132,12 +176,13 @@ TEST(RemoteWindows, MessagesSentBackAreServedWhileWaiting) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-    if (msg == WM_USER + 1) return 7;
+    if (msg == WM_COPYDATA) return static_cast<LRESULT>(reinterpret_cast<COPYDATASTRUCT*>(lParam)->dwData);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   };
   wc.lpszClassName = u"AnswersSeven";
   RegisterClassExW(&wc);
-  HWND mine = CreateWindowExW(0, u"AnswersSeven", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND mine =
+      CreateWindowExW(0, u"AnswersSeven", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   Peer peer({"--reply-to"});
   uint32_t handle = HandleToU32(mine);
   std::vector<uint8_t> record(4);
@@ -167,8 +212,56 @@ TEST(RemoteWindows, APeerThatClosesOrDiesLeavesNoWindowBehind) {
     BOOL ok = TRUE;
     SendCopyData(h, 700, {1}, 1000, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(PostMessageW(h, WM_USER, 0, 0));
+    EXPECT_FALSE(PostMessageW(h, WM_CLOSE, 0, 0));
   }
+}
+
+// Another process of the same user hands our window private messages with chosen values, a timer
+// message with an address as its procedure and a text message with an address: none reaches the
+// window, each is logged, and the record and the close that peers may send still pass.
+TEST(RemoteWindows, MessagesNoPeerMaySendAreRefusedAndLogged) {
+  static std::vector<UINT> seen;
+  seen.clear();
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    seen.push_back(msg);
+    if (msg == WM_CLOSE) {
+      PostQuitMessage(0);
+      return 0;
+    }
+    if (msg == WM_COPYDATA) {
+      auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      LRESULT sum = static_cast<LRESULT>(cds->dwData) * 100;
+      for (DWORD i = 0; i < cds->cbData; ++i) sum += static_cast<const uint8_t*>(cds->lpData)[i];
+      return sum;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  };
+  wc.lpszClassName = u"Receiver";
+  RegisterClassExW(&wc);
+  HWND mine = CreateWindowExW(0, u"Receiver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(mine, nullptr);
+  seen.clear();
+
+  StderrCapture log;
+  Peer peer({"--hostile", std::to_string(HandleToU32(mine))});
+  SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  EXPECT_EQ(msg.wParam, 0u) << "the close never came";
+  std::vector<std::string> results;
+  for (int i = 0; i < 8; ++i) results.push_back(peer.ReadLine());
+  const std::string text = log.Stop();
+
+  EXPECT_EQ(results, (std::vector<std::string>{"post-user 0", "send-user 0", "post-timer 0", "send-timer 0",
+                                               "post-app 0", "send-settext 0", "copydata 506", "close 1"}));
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_COPYDATA, WM_CLOSE}));
+  EXPECT_EQ(Count(text, "window endpoint: refused message"), 6u) << text;
+  EXPECT_NE(text.find("0x0113 (posted) from process " + std::to_string(peer.pid())), std::string::npos)
+      << text;
+  EXPECT_TRUE(IsWindow(mine));
+  DestroyWindow(mine);
 }
 
 }  // namespace
