@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/win/clock.h"
+#include "platform/win/timer_rate.h"
 #include "platform/win/window_registry.h"
 
 namespace platform::win {
@@ -347,6 +348,7 @@ bool ThreadQueue::WaitForDescriptor(int fd, uint64_t deadlineMs) {
 }
 
 UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+  elapseMs = ScaleTimerInterval(elapseMs);
   if (elapseMs < USER_TIMER_MINIMUM) elapseMs = USER_TIMER_MINIMUM;
   const uint64_t due = MonotonicMs() + elapseMs;
   {
