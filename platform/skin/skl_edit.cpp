@@ -1,9 +1,10 @@
 // The simple edit and the combo box.
+#include "platform/skin/skl_edit.h"
+
 #include <algorithm>
 
 #include "platform/display/display.h"
 #include "platform/skin/skl_caret.h"
-#include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_res.h"

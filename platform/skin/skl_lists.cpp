@@ -1,7 +1,8 @@
 // The tab control, the scroll container and the list control.
+#include "platform/skin/skl_lists.h"
+
 #include <algorithm>
 
-#include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_res.h"
 #include "platform/skin/skl_skinfile.h"

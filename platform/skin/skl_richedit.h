@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_object.h"
+#include "platform/skin/skl_paint.h"
+#include "platform/skin/skl_scroll_state.h"
 
 class IVQAnimatedImage;
 

@@ -6,7 +6,9 @@
 
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_defs.h"
+#include "platform/skin/skl_edit.h"
 #include "platform/skin/skl_form.h"
+#include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_object.h"
 #include "platform/skin/skl_res.h"
