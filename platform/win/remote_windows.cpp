@@ -16,6 +16,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/win/byte_budget.h"
 #include "platform/win/clock.h"
 #include "platform/win/handle_space.h"
 #include "platform/win/peer_message_filter.h"
@@ -26,6 +27,8 @@ namespace platform::win {
 namespace {
 
 constexpr uint32_t kMaxFrame = 16u << 20;  // a WM_COPYDATA record larger than this is refused
+// All peers together: unfinished frames plus records handed on and not yet answered.
+constexpr size_t kMaxHeldForPeers = 32u << 20;
 constexpr uint32_t kQueryTimeoutMs = 2000;
 constexpr uint32_t kControlTimeoutMs = 5000;
 
@@ -66,6 +69,7 @@ struct Connection {
   std::mutex writeMu;
   std::atomic<bool> open{true};
   std::vector<uint8_t> in;
+  size_t held = 0;  // bytes of `in` taken from the endpoint's budget
 };
 
 }  // namespace
@@ -78,6 +82,7 @@ struct RemoteWindows::Impl {
   std::atomic<bool> stop{false};
   std::mutex poolMu;
   std::unordered_map<std::string, std::vector<int>> pool;
+  std::shared_ptr<ByteBudget> budget = std::make_shared<ByteBudget>(kMaxHeldForPeers);
 
   void Handle(const std::shared_ptr<Connection>& conn, RemoteRequest req, const uint8_t* data);
 };
@@ -151,6 +156,7 @@ void RemoteWindows::ServeLoop() {
       std::lock_guard<std::mutex> lock(it->second->writeMu);
       it->second->open = false;
     }
+    impl_->budget->Give(it->second->held);
     conns.erase(it);
   };
 
@@ -186,6 +192,13 @@ void RemoteWindows::ServeLoop() {
       for (;;) {
         ssize_t r = recv(fd, buf, sizeof buf, 0);
         if (r > 0) {
+          if (!impl_->budget->TryTake(static_cast<size_t>(r))) {
+            fprintf(stderr, "window endpoint: %zu bytes already held for peers; dropped process %u\n",
+                    impl_->budget->held(), conn->peerPid);
+            closed = true;
+            break;
+          }
+          conn->held += static_cast<size_t>(r);
           conn->in.insert(conn->in.end(), buf, buf + r);
           continue;
         }
@@ -211,16 +224,21 @@ void RemoteWindows::ServeLoop() {
           closed = true;
           break;
         }
+        // The frame's bytes leave the budget before a record copied from them takes its share.
+        impl_->budget->Give(4 + len);
+        conn->held -= 4 + len;
         impl_->Handle(conn, req, conn->in.data() + off + 4 + sizeof req);
         off += 4 + len;
       }
       conn->in.erase(conn->in.begin(), conn->in.begin() + static_cast<std::ptrdiff_t>(off));
+      if (conn->in.empty() && conn->in.capacity() > sizeof buf) conn->in = {};
       if (closed) drop(fd);
     }
   }
   for (auto& [fd, conn] : conns) {
     std::lock_guard<std::mutex> lock(conn->writeMu);
     conn->open = false;
+    impl_->budget->Give(conn->held);
   }
   close(ep);
 }
@@ -276,11 +294,20 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, Remote
   sent->hwnd = hwnd;
   sent->senderProcessId = conn->peerPid;
   const RemoteRequest r = req;
+  std::shared_ptr<ByteBudget::Hold> hold;
   if (r.op == static_cast<uint32_t>(RemoteOp::Send)) {
     sent->msg = r.msg;
     sent->wParam = static_cast<WPARAM>(r.wParam);
     sent->lParam = static_cast<LPARAM>(r.lParam);
     if (r.hasCopyData) {
+      // The record counts against the budget until the receiver has answered it.
+      hold = budget->TryHold(r.dataSize);
+      if (!hold) {
+        fprintf(stderr, "window endpoint: no room for a record of %u bytes from process %u\n", r.dataSize,
+                conn->peerPid);
+        conn->Reply(reply);
+        return;
+      }
       sent->data.assign(data, data + r.dataSize);
       sent->copyData.dwData = static_cast<ULONG_PTR>(r.copyDataTag);
       sent->copyData.cbData = r.dataSize;
@@ -296,7 +323,7 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, Remote
   } else {
     sent->call = [r] { return static_cast<LRESULT>(ShowWindow(U32ToHandle(r.hwnd), r.showCmd)); };
   }
-  sent->onDone = [conn, reply](LRESULT result, bool delivered) mutable {
+  sent->onDone = [conn, reply, hold](LRESULT result, bool delivered) mutable {
     reply.result = result;
     reply.status = delivered ? kReplyDone : kReplyFailed;
     conn->Reply(reply);
