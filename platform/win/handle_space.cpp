@@ -16,29 +16,7 @@ namespace {
 constexpr uint32_t kFirstBlock = 1;
 constexpr uint32_t kLastBlock = (0x7FFFFFFFu >> HandleSpace::kBlockBits);  // handles stay positive
 
-bool EnsurePrivateDir(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st{};
-  if (lstat(dir.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  if ((st.st_mode & 0077) != 0 && chmod(dir.c_str(), 0700) != 0) return false;
-  return true;
-}
-
 }  // namespace
-
-std::string PrivateRuntimeDir() {
-  if (const char* own = getenv("ORVANTA_RUNTIME_DIR"); own && *own) {
-    std::string dir = own;
-    return EnsurePrivateDir(dir) ? dir : std::string();
-  }
-  if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
-    std::string dir = std::string(xdg) + "/orvanta";
-    if (EnsurePrivateDir(dir)) return dir;
-  }
-  std::string dir = "/tmp/orvanta-" + std::to_string(geteuid());
-  return EnsurePrivateDir(dir) ? dir : std::string();
-}
 
 HandleSpace& HandleSpace::Instance() {
   static HandleSpace space;
@@ -64,9 +42,13 @@ HandleSpace::HandleSpace() {
   if (symlink(endpointName_.c_str(), link.c_str()) != 0) usable_ = false;
 }
 
-HandleSpace::~HandleSpace() { Release(); }
+HandleSpace::~HandleSpace() {
+  Release();
+}
 
-std::string HandleSpace::BlockLink(uint32_t block) const { return dir_ + "/b" + std::to_string(block); }
+std::string HandleSpace::BlockLink(uint32_t block) const {
+  return dir_ + "/b" + std::to_string(block);
+}
 
 bool HandleSpace::ReserveBlock() {
   const std::string counterPath = dir_ + "/counter";

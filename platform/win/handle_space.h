@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/runtime_dir.h"
+
 namespace platform::win {
 
 class HandleSpace {
@@ -52,9 +54,5 @@ class HandleSpace {
   uint32_t next_ = 0;
   uint32_t blockEnd_ = 0;
 };
-
-// The private runtime folder for this user: $ORVANTA_RUNTIME_DIR, else $XDG_RUNTIME_DIR/orvanta,
-// else /tmp/orvanta-<uid>; created with mode 0700 and refused when someone else owns it.
-std::string PrivateRuntimeDir();
 
 }  // namespace platform::win
