@@ -1,14 +1,18 @@
 #include "platform/gfx/image_decoder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/gfx/diagnostics.h"
+#include "platform/gfx/jpeg_decoder.h"
+#include "platform/gfx/png_decoder.h"
 
 namespace platform::gfx {
 
@@ -25,6 +29,63 @@ std::optional<ImageFormat> Sniff(const uint8_t* d, size_t n) {
   if (n >= 2 && d[0] == 'B' && d[1] == 'M') return ImageFormat::kBmp;
   if (n >= 6 && (memcmp(d, "GIF87a", 6) == 0 || memcmp(d, "GIF89a", 6) == 0)) return ImageFormat::kGif;
   return std::nullopt;
+}
+
+// What stb_image takes for a BMP: its file header and a known info header size. Anything else it
+// would try as other formats, so it never sees it.
+bool IsBmpStbReads(const uint8_t* d, size_t n) {
+  if (n < 18 || d[0] != 'B' || d[1] != 'M') return false;
+  const uint32_t header = d[14] | d[15] << 8 | d[16] << 16 | static_cast<uint32_t>(d[17]) << 24;
+  return header == 12 || header == 40 || header == 56 || header == 108 || header == 124;
+}
+
+// A picture file larger than this is refused unread.
+constexpr off_t kMaxFileBytes = 256 << 20;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The bytes of a regular file; false with a diagnostic for a folder, a device or a read error.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
+    Diagnose("%s: cannot open (%s)", path.c_str(), strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Diagnose("%s: not a picture file", path.c_str());
+    return false;
+  }
+  if (st.st_size > kMaxFileBytes) {
+    Diagnose("%s: too large for a picture (%lld bytes)", path.c_str(), static_cast<long long>(st.st_size));
+    return false;
+  }
+  bytes->resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes->size()) {
+    const ssize_t n = read(fd.get(), bytes->data() + got, bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Diagnose("%s: cannot read (%s)", path.c_str(), strerror(errno));
+      return false;
+    }
+    if (n == 0) break;  // shrank while we read
+    got += static_cast<size_t>(n);
+  }
+  bytes->resize(got);
+  return true;
 }
 
 std::shared_ptr<Pixmap> FromRgba(const uint8_t* rgba, int w, int h) {
@@ -300,8 +361,17 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const 
     Diagnose("%s: not a PNG, JPEG, BMP or GIF picture", what.c_str());
     return std::nullopt;
   }
-  // GIF goes through giflib: stb_image's GIF reader is not safe with hostile bytes.
-  if (*format == ImageFormat::kGif) return DecodeGif(data, size, what);
+  // Each format goes through its maintained decoder; stb_image is left the BMPs only.
+  switch (*format) {
+    case ImageFormat::kGif: return DecodeGif(data, size, what);
+    case ImageFormat::kPng: return DecodePng(data, size, what);
+    case ImageFormat::kJpeg: return DecodeJpeg(data, size, what);
+    case ImageFormat::kBmp: break;
+  }
+  if (!IsBmpStbReads(data, size)) {
+    Diagnose("%s: corrupt BMP (unknown header)", what.c_str());
+    return std::nullopt;
+  }
   const int len = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &channels) ||
@@ -322,12 +392,8 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const 
 }
 
 std::optional<DecodedImage> DecodeImageFile(const std::string& nativePath) {
-  std::ifstream in(nativePath, std::ios::binary);
-  if (!in) {
-    Diagnose("%s: cannot open", nativePath.c_str());
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  if (!ReadPictureFile(nativePath, &bytes)) return std::nullopt;
   return DecodeImage(bytes.data(), bytes.size(), nativePath);
 }
 

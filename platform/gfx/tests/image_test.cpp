@@ -1,13 +1,17 @@
 // Decoding of each picture format and the GDI+ calls on the pictures.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/image_decoder.h"
 #include "platform/gfx/tests/gfx_fixture.h"
 #include "platform/gfx/window_surface.h"
 #include "platform/win/wstr.h"
@@ -233,6 +237,135 @@ TEST(Decoding, FromFiles) {
   Bitmap missing(u"/tmp/no/such/picture.png");
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(missing.GetLastStatus(), Win32Error);
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  while (n--) {
+    c ^= *p++;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+void PutBig32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// The picture's header claims width x height; the pixel data stays as it was.
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> png = TwoPixelPng();
+  PutBig32(&png[16], width);  // IHDR data follows the signature, length and type
+  PutBig32(&png[20], height);
+  PutBig32(&png[29], Crc32(&png[12], 17));
+  return png;
+}
+
+std::vector<uint8_t> JpegClaiming(uint16_t width, uint16_t height) {
+  std::vector<uint8_t> jpeg = Jpeg(8, 8, 10, 20, 30);
+  for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // start of frame: length, precision, height, width
+      jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<uint8_t>(height);
+      jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<uint8_t>(width);
+      break;
+    }
+  return jpeg;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
+  bytes.resize(std::min(keep, bytes.size()));
+  return bytes;
+}
+
+std::vector<uint8_t> Junk(std::vector<uint8_t> start, size_t total) {
+  for (size_t i = start.size(); i < total; ++i) start.push_back(static_cast<uint8_t>(i * 37 + 11));
+  return start;
+}
+
+// Each decoder against what a hostile or damaged file holds: a picture comes out whole or not at
+// all, with a diagnostic.
+TEST(Decoding, PngAndJpegTable) {
+  const std::vector<uint8_t> png = TwoPixelPng(), jpeg = Jpeg(16, 16, 200, 40, 40);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int width;  // 0: refused
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"png", png, 2, ""},
+      {"png cut in its header", Cut(png, 20), 0, "corrupt PNG"},
+      {"png cut in its data", Cut(png, png.size() - 16), 0, "corrupt PNG"},
+      {"png signature then junk", Junk({0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, 300), 0, "corrupt PNG"},
+      {"png claiming 100000 x 100000", PngClaiming(100000, 100000), 0, "oversized"},
+      {"png claiming 0 x 1", PngClaiming(0, 1), 0, "PNG"},
+      {"jpeg", jpeg, 16, ""},
+      {"jpeg without its end marker", Cut(jpeg, jpeg.size() - 2), 16, ""},
+      {"jpeg cut in its header", Cut(jpeg, 30), 0, "corrupt JPEG"},
+      {"jpeg cut in its data", Cut(jpeg, jpeg.size() - 40), 0, "corrupt JPEG"},
+      {"jpeg start then junk", Junk({0xFF, 0xD8, 0xFF, 0xE0}, 300), 0, "corrupt JPEG"},
+      {"jpeg claiming 65000 x 65000", JpegClaiming(65000, 65000), 0, "oversized"},
+      {"bmp signature then junk", Junk({'B', 'M'}, 300), 0, "BMP"},
+      {"bmp", Bmp24(), 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    auto image = platform::gfx::DecodeImage(c.bytes.data(), c.bytes.size(), "case");
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (c.width == 0) {
+      EXPECT_FALSE(image);
+      EXPECT_NE(log.find("[gfx] case: "), std::string::npos) << log;
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+      continue;
+    }
+    ASSERT_TRUE(image) << log;
+    EXPECT_EQ(image->width(), c.width);
+    EXPECT_EQ(image->frames.size(), 1u);
+  }
+  auto decoded = platform::gfx::DecodeImage(jpeg.data(), jpeg.size(), "jpeg");
+  ASSERT_TRUE(decoded);
+  const uint32_t px = decoded->frames[0].pixels->Pixel(8, 8);
+  EXPECT_EQ(px >> 24, 255u);
+  EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 200, 6);
+  EXPECT_NEAR(static_cast<int>((px >> 8) & 0xFF), 40, 6);
+  EXPECT_FALSE(decoded->hasAlpha);
+  decoded = platform::gfx::DecodeImage(png.data(), png.size(), "png");
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->hasAlpha);
+  EXPECT_EQ(decoded->frames[0].pixels->Pixel(1, 0), Argb(128, 0, 0, 128));
+}
+
+TEST(Decoding, FilesThatAreNoPicturesFailWithoutThrowing) {
+  const std::string dir = "/tmp/orvanta_gfx_dir_" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string empty = dir + "/empty.png", good = dir + "/good.png";
+  std::ofstream(empty, std::ios::binary).flush();
+  const auto bytes = TwoPixelPng();
+  std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  struct Case {
+    std::string path;
+    const char* logged;
+  };
+  for (const Case& c : {Case{dir, "not a picture file"}, Case{dir + "/", "not a picture file"},
+                        Case{dir + "/none.png", "cannot open"}, Case{empty, "no picture data"},
+                        Case{"/dev/null", "not a picture file"}}) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStderr();
+    std::optional<platform::gfx::DecodedImage> image;
+    EXPECT_NO_THROW(image = platform::gfx::DecodeImageFile(c.path));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(image);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+  auto image = platform::gfx::DecodeImageFile(good);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 2);
+  unlink(empty.c_str());
+  unlink(good.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(GdiPlus, LockBitsConvertsFormats) {

@@ -1,0 +1,16 @@
+// JPEG pictures through libjpeg-turbo.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/gfx/image_decoder.h"
+
+namespace platform::gfx {
+
+// One opaque frame; nothing (with a diagnostic) for a damaged, truncated or oversized picture.
+std::optional<DecodedImage> DecodeJpeg(const uint8_t* data, size_t size, const std::string& what);
+
+}  // namespace platform::gfx

@@ -1,0 +1,59 @@
+#include "platform/gfx/png_decoder.h"
+
+#include <png.h>
+
+#include <vector>
+
+#include "platform/gfx/diagnostics.h"
+
+namespace platform::gfx {
+
+namespace {
+
+// libpng's simplified reader: it keeps its own error handling inside, so nothing here jumps.
+class PngImage {
+ public:
+  PngImage() { image_.version = PNG_IMAGE_VERSION; }
+  ~PngImage() { png_image_free(&image_); }
+  PngImage(const PngImage&) = delete;
+  PngImage& operator=(const PngImage&) = delete;
+
+  png_image* get() { return &image_; }
+  const char* message() const { return image_.message[0] ? image_.message : "unknown error"; }
+
+ private:
+  png_image image_{};
+};
+
+}  // namespace
+
+std::optional<DecodedImage> DecodePng(const uint8_t* data, size_t size, const std::string& what) {
+  PngImage png;
+  png_image* image = png.get();
+  if (!png_image_begin_read_from_memory(image, data, size)) {
+    Diagnose("%s: corrupt PNG (%s)", what.c_str(), png.message());
+    return std::nullopt;
+  }
+  const int w = static_cast<int>(image->width), h = static_cast<int>(image->height);
+  if (image->width > INT32_MAX || image->height > INT32_MAX || w <= 0 || h <= 0 ||
+      static_cast<int64_t>(w) * h > Pixmap::kMaxPixels) {
+    Diagnose("%s: oversized picture (PNG of %ux%u)", what.c_str(), image->width, image->height);
+    return std::nullopt;
+  }
+  DecodedImage out{ImageFormat::kPng, (image->format & PNG_FORMAT_FLAG_ALPHA) != 0, {}};
+  image->format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(*image));
+  if (!png_image_finish_read(image, nullptr, rgba.data(), 0, nullptr)) {
+    Diagnose("%s: corrupt PNG (%s)", what.c_str(), png.message());
+    return std::nullopt;
+  }
+  auto pixels = Pixmap::CreateUncleared(w, h);
+  if (!pixels) return std::nullopt;
+  for (int y = 0; y < h; ++y)
+    PremultiplyRgbaRow(rgba.data() + static_cast<size_t>(y) * w * 4, pixels->Row(y), w);
+  pixels->MarkDirty();
+  out.frames.push_back(ImageFrame{std::move(pixels), 0});
+  return out;
+}
+
+}  // namespace platform::gfx
