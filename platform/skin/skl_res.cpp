@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr int64_t kMaxListPixels = 16LL * 1024 * 1024;
+constexpr int64_t kMinFramePixels = 32 * 32;
+
 bool CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
   if (!buffer || size <= 0) return false;
   const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
@@ -81,10 +84,11 @@ class ImageEffect final : public IVQImageEffect {
 }  // namespace
 
 CSKLImageCom::CSKLImageCom(std::u16string name, skl::PixmapPtr pixmap, int frames, skl::NineGrid grid)
-    : CSKLObjCom(101, std::move(name)),
-      pixmap_(std::move(pixmap)),
-      frames_(std::max(1, frames)),
-      grid_(grid) {}
+    : CSKLObjCom(101, std::move(name)), pixmap_(std::move(pixmap)), frames_(1), grid_(grid) {
+  // Each frame is at least a pixel wide.
+  const int width = pixmap_ ? pixmap_->width() : 1;
+  frames_ = std::clamp(frames, 1, std::max(1, width));
+}
 
 int CSKLImageCom::GetWidth() const {
   return pixmap_ ? pixmap_->width() / frames_ : 0;
@@ -149,11 +153,18 @@ void CSKLRes::LoadResources() {
       std::vector<int> m = e->Ints("margins");
       skl::NineGrid grid;
       if (m.size() == 4) grid = skl::NineGrid{m[0], m[1], m[2], m[3]};
-      objects_.push_back(std::make_unique<CSKLImageCom>(e->caption, d.frames[0], e->Int("frames", 1), grid));
+      const int frames = e->Int("frames", 1), width = d.frames[0]->width();
+      if (frames < 1 || frames > width)
+        skl::Log("image %s: %d frames in a picture %d pixels wide; %d taken",
+                 platform::Utf16ToUtf8(e->caption).c_str(), frames, width, std::clamp(frames, 1, width));
+      objects_.push_back(std::make_unique<CSKLImageCom>(e->caption, d.frames[0], frames, grid));
     } else if (e->element == "TextStyle") {
       objects_.push_back(std::make_unique<CSKLTextStyleCom>(e->caption, TextFormatOf(*e)));
     } else if (e->element == "ImageList") {
       auto list = std::make_unique<CSKLImageListCom>(e->caption);
+      // A list copies its pictures' frames: a short list naming a big picture many times would
+      // ask for gigabytes. A frame counts as at least kMinFramePixels, for what a bitmap costs.
+      int64_t pixels = 0;
       for (const std::string& name : [&] {
              std::vector<std::string> names;
              std::string all = e->Str("images"), cur;
@@ -168,6 +179,16 @@ void CSKLRes::LoadResources() {
              return names;
            }()) {
         if (CSKLImageCom* img = Image(platform::Utf8ToUtf16(name))) {
+          const int64_t cost =
+              std::max<int64_t>(int64_t{img->GetWidth()} * img->GetHeight(), kMinFramePixels) *
+              img->GetFrameCount();
+          if (pixels + cost > kMaxListPixels) {
+            skl::Log("image list %s: more than %lld pixels; \"%s\" and the rest are left out",
+                     platform::Utf16ToUtf8(e->caption).c_str(), static_cast<long long>(kMaxListPixels),
+                     name.c_str());
+            break;
+          }
+          pixels += cost;
           for (int f = 0; f < img->GetFrameCount(); ++f) {
             const int w = img->GetWidth();
             skl::PixmapPtr frame = platform::gfx::Pixmap::Create(w, img->GetHeight());

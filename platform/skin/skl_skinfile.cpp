@@ -1,9 +1,14 @@
 #include "platform/skin/skl_skinfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/skin/skl_defs.h"
 #include "platform/skin/skl_log.h"
@@ -42,16 +47,107 @@ bool IsPartElement(const std::string& name) {
   return name == "Item" || name == "Column" || name == "Separator" || name == "Template";
 }
 
-std::unique_ptr<TiXmlDocument> LoadXml(const std::string& path, const char* what) {
-  auto doc = std::make_unique<TiXmlDocument>();
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
+// TinyXML and the reading below recurse once per level of nesting: a file of a few megabytes of
+// nested elements would overflow the stack. Real skins nest a handful of levels.
+constexpr int kMaxDepth = 64;
+constexpr off_t kMaxFileBytes = 16 << 20;
+
+// Whether no element of `xml` lies deeper than `limit`, counted over the tags as TinyXML will read
+// them (comments, CDATA, declarations and quoted attribute values hold no tags). Linear and
+// without recursion, so it runs before the parser.
+bool NestingWithin(std::string_view xml, int limit) {
+  int depth = 0;
+  const size_t n = xml.size();
+  for (size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i)) {
+    size_t end;
+    if (xml.substr(i, 4) == "<!--") {
+      end = xml.find("-->", i + 4);
+    } else if (xml.substr(i, 9) == "<![CDATA[") {
+      end = xml.find("]]>", i + 9);
+    } else if (i + 1 < n && (xml[i + 1] == '!' || xml[i + 1] == '?' || xml[i + 1] == '/')) {
+      end = xml.find('>', i + 1);
+      if (xml[i + 1] == '/' && depth > 0) --depth;
+    } else {
+      char quote = 0;
+      for (end = i + 1; end < n; ++end) {
+        const char c = xml[end];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+      if (end >= n) break;
+      if (xml[end - 1] != '/' && ++depth > limit) return false;
+    }
+    if (end == std::string_view::npos) break;  // unterminated: the parser reports it
+    i = end + 1;
+  }
+  return true;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The text of a regular file with its line ends made '\n' (as TinyXML's own file reader does);
+// false with a log line otherwise.
+bool ReadText(const std::string& path, const char* what, std::string* text) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
     Log("%s missing: %s", what, path.c_str());
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+    Log("%s refused: %s is not a file of at most %d bytes", what, path.c_str(),
+        static_cast<int>(kMaxFileBytes));
+    return false;
+  }
+  std::string raw(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < raw.size()) {
+    const ssize_t r = read(fd.get(), raw.data() + got, raw.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  raw.resize(got);
+  text->clear();
+  text->reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\r') {
+      text->push_back(raw[i]);
+    } else {
+      text->push_back('\n');
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<TiXmlDocument> LoadXml(const std::string& path, const char* what) {
+  std::string text;
+  if (!ReadText(path, what, &text)) return nullptr;
+  if (!NestingWithin(text, kMaxDepth)) {
+    Log("%s refused: %s nests elements deeper than %d levels", what, path.c_str(), kMaxDepth);
     return nullptr;
   }
-  const bool ok = doc->LoadFile(f, TIXML_ENCODING_UTF8);
-  fclose(f);
-  if (!ok) {
+  auto doc = std::make_unique<TiXmlDocument>();
+  doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (doc->Error()) {
     Log("%s broken: %s line %d: %s", what, path.c_str(), doc->ErrorRow(), doc->ErrorDesc());
     return nullptr;
   }

@@ -131,6 +131,98 @@ TEST(SkinFiles, ABrokenOrMissingFileGivesNoSkinAndALogLine) {
   system(("rm -rf " + dir).c_str());
 }
 
+std::string Nested(const std::string& open, const std::string& close, int levels) {
+  std::string s;
+  s.reserve((open.size() + close.size()) * levels);
+  for (int i = 0; i < levels; ++i) s += open;
+  for (int i = 0; i < levels; ++i) s += close;
+  return s;
+}
+
+// Files made to hurt: nesting that would overflow the parser's stack is refused before parsing;
+// counts that would stall start-up are cut down; a picture that is a folder is left out. Each
+// with a log line, and the skin otherwise opens.
+TEST(SkinFiles, HostileFilesAreRefusedOrCutDownWithALogLine) {
+  TestSkin();
+  const std::string dir = "/tmp/skin-hostile-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0755);
+  const std::string good = skin_test::TestDataDir();
+  {
+    std::ifstream in(good + "/red8.png", std::ios::binary);
+    std::ofstream(dir + "/red8.png", std::ios::binary) << in.rdbuf();
+  }
+
+  struct Refused {
+    const char* name;
+    std::string skl, skn;
+    const char* expectInLog;
+  };
+  const std::string deepForms =
+      "<Skin><Form name=\"a\">" + Nested("<Form caption=\"f\">", "</Form>", 200000) + "</Form></Skin>";
+  const std::string deepMenu =
+      "<Resources><Menu name=\"m\">" + Nested("<Item id=\"1\">", "</Item>", 200000) + "</Menu></Resources>";
+  const Refused refused[] = {
+      {"200,000 nested forms", dir + "/deep.skl", good + "/test.skn", "deeper than 64 levels"},
+      {"200,000 nested menu items", good + "/test.skl", dir + "/deep.skn", "deeper than 64 levels"},
+      {"a folder for the form file", dir, good + "/test.skn", "refused"},
+      {"a folder for the resource file", good + "/test.skl", dir + "/", "refused"},
+  };
+  std::ofstream(dir + "/deep.skl") << deepForms;
+  std::ofstream(dir + "/deep.skn") << deepMenu;
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.name);
+    TakeLog();
+    EXPECT_EQ(Open(c.skl, c.skn), nullptr);
+    EXPECT_TRUE(Logged(TakeLog(), c.expectInLog));
+  }
+
+  // Nesting up to the limit still opens; the innermost object is found.
+  std::string levels;
+  for (int i = 0; i < 61; ++i) levels += "<Form caption=\"f\">";
+  levels += "<Button caption=\"Button_Deep\"/>";
+  for (int i = 0; i < 61; ++i) levels += "</Form>";
+  std::ofstream(dir + "/nested.skl") << "<Skin><Form name=\"a\">" << levels << "</Form></Skin>";
+  CSKLRes* nested = Open(dir + "/nested.skl", good + "/test.skn");
+  ASSERT_NE(nested, nullptr) << ::testing::PrintToString(TakeLog());
+  CSkyloomCom* form = nested->CreateSkyloom(u"a", nullptr);
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(form->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_Deep", 0), nullptr);
+  nested->DestroySkyloom(form);
+
+  std::string greedy;
+  for (int i = 0; i < 3000; ++i) greedy += "Strip,";
+  std::ofstream(dir + "/hostile.skn") << "<Resources version=\"1\">"
+                                      << "<Image name=\"Strip\" file=\"red8.png\" frames=\"2000000000\"/>"
+                                      << "<Image name=\"Backwards\" file=\"red8.png\" frames=\"-5\"/>"
+                                      << "<Image name=\"Folder\" file=\"\"/>"
+                                      << "<ImageList name=\"Frames\" images=\"Strip\"/>"
+                                      << "<ImageList name=\"Greedy\" images=\"" << greedy << "\"/>"
+                                      << "</Resources>";
+  TakeLog();
+  CSKLRes* skin = Open(good + "/test.skl", dir + "/hostile.skn");
+  ASSERT_NE(skin, nullptr) << ::testing::PrintToString(TakeLog());
+  const std::vector<std::string> log = TakeLog();
+  auto* strip = static_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, u"Strip"));
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->GetFrameCount(), 8);  // one per pixel of width
+  EXPECT_EQ(strip->GetWidth(), 1);
+  EXPECT_TRUE(Logged(log, "2000000000 frames in a picture 8 pixels wide; 8 taken"));
+  auto* backwards = static_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, u"Backwards"));
+  ASSERT_NE(backwards, nullptr);
+  EXPECT_EQ(backwards->GetFrameCount(), 1);
+  EXPECT_EQ(skin->GetResObject(SKL_RES_IMAGE, u"Folder"), nullptr);
+  EXPECT_TRUE(Logged(log, "image Folder: cannot read"));
+  auto* frames = static_cast<CSKLImageListCom*>(skin->GetResObject(SKL_RES_IMAGELIST, u"Frames"));
+  ASSERT_NE(frames, nullptr);
+  EXPECT_EQ(frames->GetImageCount(), 8);
+  auto* list = static_cast<CSKLImageListCom*>(skin->GetResObject(SKL_RES_IMAGELIST, u"Greedy"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_GT(list->GetImageCount(), 0);
+  EXPECT_LT(list->GetImageCount(), 3000 * 8);
+  EXPECT_TRUE(Logged(log, "image list Greedy: more than"));
+  system(("rm -rf " + dir).c_str());
+}
+
 TEST(SkinFiles, ResourcesComeByTypeAndNameAndAMissingPictureIsLeftOut) {
   CSKLRes* skin = TestSkin();
   ASSERT_NE(skin, nullptr);
