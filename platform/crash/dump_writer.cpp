@@ -106,9 +106,11 @@ bool CopyMemoryMap(SectionWriter& out) {
 
 bool WriteDumpFile(const char* nativePath, const CrashCapture& capture) {
   if (!nativePath || !*nativePath) return false;
-  // A dump of an earlier crash goes first; a link planted at the path is not followed.
+  // A dump of an earlier crash goes first. The new file is made here and read by its owner only:
+  // it holds the faulting stack, which may hold anything the program had in hand. A file or link
+  // planted at the path in between makes the open fail rather than be written through.
   unlink(nativePath);
-  const int fd = open(nativePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = open(nativePath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   SectionWriter out(fd);
 

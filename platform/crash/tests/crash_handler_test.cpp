@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -175,6 +177,21 @@ TEST_F(CrashProbe, DumpHoldsTheRecordTheRegistersTheStackAndTheMemoryMap) {
   EXPECT_GT(dump->stackAddress + dump->stack.size(), dump->registers->rsp + 64);
   EXPECT_THAT(dump->memoryMap, HasSubstr("crash-probe"));
   EXPECT_THAT(dump->memoryMap, HasSubstr("[stack]"));
+}
+
+TEST_F(CrashProbe, DumpIsReadableByItsOwnerOnlyWhateverTheUmask) {
+  {
+    std::ofstream(DumpPath()) << "an older dump, readable by all";
+    chmod(DumpPath().c_str(), 0644);
+  }
+  const mode_t umaskBefore = umask(0);
+  const ChildResult result = Run("null-write");
+  umask(umaskBefore);
+  EXPECT_EQ(Parse(result.out).values.at("dump"), "1");
+  struct stat st {};
+  ASSERT_EQ(stat(DumpPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_TRUE(platform::crash::ReadDumpFile(DumpPath(), nullptr));
 }
 
 TEST_F(CrashProbe, DumpOfALaterCrashReplacesTheEarlierOne) {
