@@ -1,5 +1,5 @@
-// Received channel frames through reassembly, the receive queue and the drain, against the raw
-// recv() rate of the same bytes over loopback.
+// Received channel frames through reassembly, the receive queue, the drain and the dispatcher to a
+// typed route, against the raw recv() rate of the same bytes over loopback.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "BaseMsg.pb.h"
+#include "KChannelMsg.pb.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "platform/mfc/afx.h"
 
@@ -54,8 +56,14 @@ void BM_ReassembleQueueDrain(benchmark::State& state) {
   frame->LoadFrame(0, WS_OVERLAPPED);
   app.m_pMainWnd = frame;
   CClientNetService service;
+  service.SetNotifyWindow(frame->GetSafeHwnd());  // as a connect would, so each read posts as it does live
+  // Through the real dispatcher: the room window exists and owns the message's route.
+  auto* room = new BenchFrame;
+  room->LoadFrame(0, WS_OVERLAPPED);
+  SetLiveRoomWindow(room);
   size_t handled = 0;
-  service.SetMessageHandler([&](const char*, int) { ++handled; });
+  const auto route =
+      service.GetRouter().On<KChannelMsg::NotifyPublicChatKChannel>([&](const auto&) { ++handled; });
   size_t frames = 0;
   const std::string stream = Stream(static_cast<size_t>(state.range(0)), &frames);
   MSG msg;
@@ -70,6 +78,8 @@ void BM_ReassembleQueueDrain(benchmark::State& state) {
   if (handled != frames * static_cast<size_t>(state.iterations())) state.SkipWithError("frames were lost");
   state.SetItemsProcessed(static_cast<int64_t>(handled));
   state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
+  SetLiveRoomWindow(nullptr);
+  room->DestroyWindow();
   frame->DestroyWindow();
   app.m_pMainWnd = nullptr;
 }

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "orvanta/app/SensitiveWordFilter.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
 #include "platform/win/wstr.h"
 
 namespace {

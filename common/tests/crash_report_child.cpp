@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/CrashReport.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/OrvantaCrashReport.h"
 #include "platform/crash/tests/crash_kinds.h"
 #include "platform/vqsystem/vqSystem.h"

@@ -3,9 +3,9 @@
 #include "BaseMsg.pb.h"
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/ClientNetService.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/MainCharacter.h"
-#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 
 namespace {
 

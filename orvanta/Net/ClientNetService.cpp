@@ -4,11 +4,11 @@
 
 #include "BaseMsg.pb.h"
 #include "KChannelMediaMsg.pb.h"
-#include "common/SysMsgBox.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
-#include "orvanta/room/VideoChannelInfo.h"
-#include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/Net/NetDispatch.h"
+#include "orvanta/app/core/AppMessages.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 #include "platform/mfc/afx.h"
 #include "platform/win/crt.h"
 #include "platform/win/window.h"
@@ -16,7 +16,12 @@
 
 namespace {
 
-constexpr WCHAR kCaption[] = u"Pemba提示";
+INetServiceEvent* g_fatalErrorSink = nullptr;
+
+// A destroyed window's handle is refused by the post, so the receive thread needs no check.
+void PostToWindow(const std::atomic<HWND>& window, UINT message) {
+  if (HWND hwnd = window.load()) PostMessageW(hwnd, message, 0, 0);
+}
 
 bool IsUsablePort(int port) {
   return port >= 1 && port <= 65535;
@@ -58,7 +63,6 @@ std::vector<int> ParsePortList(const char* text) {
 }
 
 CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, this) {
-  m_reassembly.reserve(kInitialReassemblyCapacity);
   m_sendBuffer.reserve(kInitialSendCapacity);
 }
 
@@ -104,7 +108,7 @@ bool CClientNetService::ConnectNextServer() {
 
 void CClientNetService::Disconnect() {
   m_connector.Stop();  // waits for the receive thread
-  m_reassembly.clear();
+  m_codec.Clear();
 }
 
 bool CClientNetService::Send(const void* data, uint32_t len) {
@@ -151,18 +155,15 @@ void CClientNetService::OnConnectFailed() {
 
 void CClientNetService::ShowErrorAndQuit(const CString& text) {
   WriteLog("[CClientNetService] %s，退出\n", platform::WideToAnsi(text.str()).c_str());
-  if (CVideoRoomMainWnd* room = GetLiveRoomWindow()) ShowSysMsgBox(text, room, 0, 4, kCaption);
+  if (g_fatalErrorSink) g_fatalErrorSink->OnFatalError(text);
   PostQuitMessage(0);
 }
 
-void OnReturnLoginMedia(const char* data, int len) {
+void SetNetFatalErrorSink(INetServiceEvent* sink) { g_fatalErrorSink = sink; }
+
+void OnReturnLoginMedia(const KChannelMediaMsg::ReturnLoginKMedia& reply) {
   CClientNetService* service = CClientNetService::GetInstance();
   if (!service) return;
-  KChannelMediaMsg::ReturnLoginKMedia reply;
-  if (!reply.ParseFromArray(data, len)) {
-    WriteLog("[OnReturnLoginMedia] 登录回复无法解析，丢弃 (%d bytes)\n", len);
-    return;
-  }
   WriteLog("[OnReturnLoginMedia] retcode %d\n", static_cast<int>(reply.retcode()));
   switch (reply.retcode()) {
     case KChannelMediaMsg::LOGIN_SUCCESS:
@@ -174,4 +175,54 @@ void OnReturnLoginMedia(const char* data, int len) {
       break;
     default: service->ShowErrorAndQuit(u"登录Media服务器失败，请重新尝试"); break;
   }
+}
+
+int OnNetDataReceived(void* user, const char* data, int len) {
+  return static_cast<CClientNetService*>(user)->OnDataReceived(data, len);
+}
+
+int CClientNetService::OnDataReceived(const char* data, int len) {
+  m_queuedThisRead = false;
+  uint32_t declared = 0;
+  const bool whole = m_codec.Append(data, len, *this, &declared);
+  if (m_queuedThisRead) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  if (!whole) {
+    WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes, declared);
+    return -1;
+  }
+  return 0;
+}
+
+void CClientNetService::OnPayload(const uint8_t* payload, uint32_t len) {
+  if (m_receiveQueue.Push(payload, len))
+    m_queuedThisRead = true;
+  else
+    WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
+}
+
+void CClientNetService::OnHeartbeat() { PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT); }
+
+void DrainReceiveQueue() {
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (!service) return;
+  const uint32_t mark = FrameAllocator::GetTop();
+  FrameVector payload;
+  while (service->GetReceiveQueue().PopInto(payload)) {
+    if (payload.HasStorage()) {
+      const auto* data = reinterpret_cast<const char*>(payload.Data());
+      const int len = static_cast<int>(payload.Size());
+      DispatchNetMessage(data, len);
+    } else {
+      WriteLog("Message is NULL! size: %d\n", static_cast<int>(payload.Size()));
+    }
+    payload.Release();
+    FrameAllocator::Rewind(mark);
+  }
+  payload.Release();
+  FrameAllocator::Rewind(mark);
+}
+
+int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& socket) {
+  CFrameCodec::Encode(data, len, m_sendBuffer);
+  return socket.Send(reinterpret_cast<const char*>(m_sendBuffer.data()), static_cast<int>(len + 4));
 }

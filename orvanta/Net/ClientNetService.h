@@ -1,5 +1,6 @@
 // The channel connection service: the server list, connecting one server after the other, the media
-// login, the receive queue and reassembly of received frames, and the one send entry point.
+// login, the receive queue fed from the frame codec, the message router the queue drains into, and
+// the one send entry point.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,8 @@
 
 #include "common/Singleton.h"
 #include "orvanta/Net/FrameAllocator.h"
+#include "orvanta/Net/FrameCodec.h"
+#include "orvanta/Net/MessageRouter.h"
 #include "orvanta/Net/NetConnector.h"
 #include "orvanta/Net/StreamQueue.h"
 #include "orvanta/Net/TCPSocket.h"
@@ -20,13 +23,10 @@ namespace google::protobuf {
 class MessageLite;
 }
 
-// Takes the drained payloads in place of DispatchNetMessage (the benchmark measures the drain alone).
-using NetMessageHandler = std::function<void(const char* data, int len)>;
-
-class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent {
+class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent, private CFrameCodec::Sink {
  public:
   static constexpr uint32_t kMaxMessageSize = 0xFFFC;    // the largest payload a sender serialises
-  static constexpr uint32_t kMaxPendingBytes = 0x10000;  // unconsumed bytes that end the connection
+  static constexpr uint32_t kMaxPendingBytes = CFrameCodec::kMaxPendingBytes;
   static constexpr uint32_t kInitialReassemblyCapacity = 4096;
   static constexpr uint32_t kInitialSendCapacity = 2048;
 
@@ -61,7 +61,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   void OnConnectFailed() override;
   void OnReconnected() override { OnConnected(); }
 
-  // Tells the user of a failure the program cannot go on from, then ends the program.
+  // Logs a failure the program cannot go on from, hands it to the shell's sink to tell the user,
+  // then ends the program.
   virtual void ShowErrorAndQuit(const CString& text);
 
   // Receive side (receive thread): cuts frames out of `data` appended to what is held.
@@ -72,8 +73,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // The window the receive thread posts its notices to (UI thread); null posts nothing.
   void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
 
-  void SetMessageHandler(NetMessageHandler handler) { m_messageHandler = std::move(handler); }
-  const NetMessageHandler& GetMessageHandler() const { return m_messageHandler; }
+  // The routes of received messages; owners register while they exist.
+  CMessageRouter& GetRouter() { return m_router; }
 
  private:
   CNetConnector m_connector;
@@ -81,23 +82,31 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   std::vector<std::string> m_vecAddresses;
   std::vector<int> m_vecPorts;
   uint32_t m_nNextServer = 0;
-  std::vector<uint8_t> m_reassembly;  // receive thread only while it runs
+  // CFrameCodec::Sink, on the receive thread.
+  void OnPayload(const uint8_t* payload, uint32_t len) override;
+  void OnHeartbeat() override;
+
+  CFrameCodec m_codec{kInitialReassemblyCapacity};  // receive thread only while it runs
+  bool m_queuedThisRead = false;
   std::vector<uint8_t> m_sendBuffer;
   // A handle, not the frame: the frame is a UI-thread object that deletes itself.
   std::atomic<HWND> m_hNotifyWnd{nullptr};
-  NetMessageHandler m_messageHandler;
+  CMessageRouter m_router;
 };
+
+// The shell's sink of fatal connection errors (null: logged only).
+void SetNetFatalErrorSink(INetServiceEvent* sink);
 
 // The socket's receive callback (receive thread), `user` being the service: 0 to go on, -1 to end
 // the connection.
 int OnNetDataReceived(void* user, const char* data, int len);
 // Dispatches every queued payload on the UI thread.
 void DrainReceiveQueue();
-// Hands one payload to the handler of its message id (UI thread), only while the room window exists
-// with its window; the handlers the dispatcher holds itself are in NetDispatch.h.
-void DispatchNetMessage(const char* data, int len);
 // The media login reply (id 4098).
-void OnReturnLoginMedia(const char* data, int len);
+namespace KChannelMediaMsg {
+class ReturnLoginKMedia;
+}
+void OnReturnLoginMedia(const KChannelMediaMsg::ReturnLoginKMedia& reply);
 
 // Server lists as the room window hands them over.
 std::vector<std::string> SplitServerAddresses(const char* text);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 
 namespace FrameAllocator {
 namespace {

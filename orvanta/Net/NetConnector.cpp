@@ -1,7 +1,7 @@
 #include "orvanta/Net/NetConnector.h"
 
 #include "orvanta/Net/ClientNetService.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/win/window.h"
 
 namespace {

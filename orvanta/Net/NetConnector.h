@@ -7,18 +7,22 @@
 #include <string>
 
 #include "orvanta/Net/TCPSocket.h"
+#include "platform/mfc/cstring.h"
 #include "platform/win/types.h"
 
 // The reconnect state: 0 normal, 1 reconnecting, 3 exhausted (the budget is used up).
 enum ConnectorState : uint32_t { kConnectorNormal = 0, kConnectorReconnecting = 1, kConnectorExhausted = 3 };
 
+// What the connection reports: the connector's outcomes to the network service, and the failures
+// the program cannot go on from to the shell, which tells the user.
 class INetServiceEvent {
  public:
   virtual ~INetServiceEvent() = default;
-  virtual void OnConnected() = 0;
-  virtual void OnConnectFailed() = 0;
+  virtual void OnConnected() {}
+  virtual void OnConnectFailed() {}
   virtual void OnReconnected() {}
   virtual void OnReconnectFailed() {}
+  virtual void OnFatalError(const CString& /*text*/) {}
 };
 
 class CNetConnector {

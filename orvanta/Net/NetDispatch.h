@@ -1,12 +1,12 @@
-// The handlers that the channel dispatcher holds itself. DispatchNetMessage (ClientNetService.h)
-// routes every payload by its id; these get the whole payload like every other handler.
+// The channel dispatcher: every received payload goes to the route of its message, on the UI
+// thread, and only while the room window exists with its window. The room, the gifts and the
+// dispatcher itself register their routes on the service's router while they exist.
 #pragma once
 
-// NotifyHornToChannel (8261): a text banner with a channel or game link, or a hairy-crab coupon.
-void OnNotifyHorn(const char* data, int len);
-// BroadcastPresentItem (8262): a gift banner; item 94 is told to the host first.
-void OnBroadcastPresentItem(const char* data, int len);
-// The red-packet messages (8293 to 8306).
-void DispatchRedPacketMessage(const char* data, int len);
-// The performer events 8307, 8359 and 8360.
-void DispatchSingerEventMessage(const char* data, int len);
+#include "orvanta/Net/MessageRouter.h"
+
+// Hands one payload to its route; nothing while the room window is missing or has no window.
+void DispatchNetMessage(const char* data, int len);
+
+// The routes the dispatcher answers itself: the media login reply and the leave notice.
+void RegisterDispatcherRoutes(CMessageRouter& router, RouteSet& routes);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "orvanta/Net/FrameAllocator.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 
 CStreamQueue::Buffer CStreamQueue::Allocate(uint32_t size, const char* where) {
   Buffer b(static_cast<uint8_t*>(std::malloc(size)));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/crash/exception.h"
 #include "platform/win/clock.h"
 

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "orvanta/Net/ClientNetService.h"
-#include "orvanta/app/AppMessages.h"
-#include "orvanta/app/HostLink.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/ObserverManage.h"
-#include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/TimerManager.h"
+#include "orvanta/app/core/AppMessages.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "common/SysMsgBox.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/RoomServices.h"
+#include "orvanta/app/core/TimerManager.h"
 
 namespace {
 const uint8_t kHeartbeatPayload[2] = {0x00, 0x01};
@@ -37,7 +39,17 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   SetTimer(IDT_HOST_WATCH, 1000, nullptr);
+  SetNetFatalErrorSink(this);
   return 0;
+}
+
+void CMainFrame::OnDestroy() {
+  SetNetFatalErrorSink(nullptr);
+  CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnFatalError(const CString& text) {
+  if (CWnd* room = LiveRoomWindow()) ShowSysMsgBox(text, room, 0, 4, u"Pemba提示");
 }
 
 void CMainFrame::OnSetFocus(CWnd*) {}
@@ -45,9 +57,8 @@ void CMainFrame::OnSetFocus(CWnd*) {}
 BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
   if (!data) return FALSE;
   // Only the host's own process may speak for the host.
-  COrvantaApp* app = GetOrvantaApp();
-  DWORD hostProcess = 0;
-  if (app && app->m_hHostWnd) GetWindowThreadProcessId(app->m_hHostWnd, &hostProcess);
+  const CProgramContext* context = CProgramContext::GetInstance();
+  const DWORD hostProcess = context ? context->HostProcessId() : 0;
   const DWORD senderProcess = platform::CurrentSenderProcessId();
   if (hostProcess == 0 || senderProcess != hostProcess) {
     WriteLog("[CMainFrame::OnCopyData] 丢弃非主程序进程%u发来的数据，类型%u，长度%u\n", senderProcess,
@@ -80,8 +91,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
         WriteLog("video netservice send client heart msg failed\n");
       break;
     case IDT_HOST_WATCH: {
-      COrvantaApp* app = GetOrvantaApp();
-      if (!app || !IsWindow(app->m_hHostWnd)) {
+      if (!IsWindow(ProgramHostWindow())) {
         KillTimer(IDT_HOST_WATCH);
         PostQuitMessage(0);
       }

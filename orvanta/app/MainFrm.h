@@ -2,9 +2,11 @@
 // the three frame timers.
 #pragma once
 
+#include "orvanta/Net/NetConnector.h"
 #include "platform/mfc/afx.h"
 
-class CMainFrame : public CFrameWnd {
+// It is also the sink of fatal connection errors: it tells the user over the room window.
+class CMainFrame : public CFrameWnd, public INetServiceEvent {
  public:
   CMainFrame() = default;
 
@@ -15,6 +17,9 @@ class CMainFrame : public CFrameWnd {
   void OnSetFocus(CWnd* oldWnd) override;
   BOOL OnCopyData(CWnd* sender, COPYDATASTRUCT* data) override;
   void OnTimer(UINT_PTR id) override;
+  void OnDestroy() override;
+
+  void OnFatalError(const CString& text) override;
 
   LRESULT OnNetDataQueued(WPARAM wParam, LPARAM lParam);
   LRESULT OnObserverNotify(WPARAM wParam, LPARAM lParam);

@@ -15,17 +15,18 @@
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/DllRcImageManager.h"
-#include "orvanta/app/HostLink.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
-#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/app/OrvantaCrashReport.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/gifts/XmlConfig.h"
-#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/icons.h"
@@ -136,7 +137,10 @@ BOOL COrvantaApp::InitApp() {
   InitCommonControlsEx(&icc);
   // The crash filter of every thread: the report goes into this log, the dialog is Orvanta's.
   InstallOrvantaCrashHandler(
-      [] { return std::string(GetOrvantaApp() ? GetOrvantaApp()->m_szStartDate : ""); });
+      [] {
+        const CProgramContext* context = CProgramContext::GetInstance();
+        return std::string(context ? context->m_szStartDate : "");
+      });
   CreateSingletons(m_singletons);
   CWinApp::InitInstance();
   if (!StartOle()) {
@@ -172,7 +176,7 @@ BOOL COrvantaApp::ParseCommandLine() {
   auto starts = [](const char* token, const char* option) { return strncmp(token, option, strlen(option)) == 0; };
   for (const char* token : tokens) {
     if (starts(token, "-hCopydata")) {
-      m_hHostWnd = U32ToHandle(static_cast<uint32_t>(platform::Atoi32(token + 10)));
+      m_context.SetHostWindow(U32ToHandle(static_cast<uint32_t>(platform::Atoi32(token + 10))));
     } else if (starts(token, "-log")) {
       AllocConsole();
     } else if (starts(token, "-userid")) {
@@ -189,8 +193,9 @@ BOOL COrvantaApp::ParseCommandLine() {
       if (channel) channel->m_bInVisible = platform::Atoi32(token + 11);
     }
   }
-  if (!m_hHostWnd || !IsWindow(m_hHostWnd)) {
-    WriteLog("[COrvantaApp::ParseCommandLine] 主程序窗口%u不存在，退出\n", HandleToU32(m_hHostWnd));
+  const HWND host = m_context.HostWindow();
+  if (!host || !IsWindow(host)) {
+    WriteLog("[COrvantaApp::ParseCommandLine] 主程序窗口%u不存在，退出\n", HandleToU32(host));
     PostQuitMessage(0);
   }
   return TRUE;
@@ -218,20 +223,20 @@ BOOL COrvantaApp::OpenSkin() {
   const SkinOpening how{u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", "Orvanta.skl文件版本号:%s\n",
                         "Orvanta.skl文件版本号:%s\n", &WriteLog,
                         [](const CString& text) { ShowStartupFailure(text); }};
-  if (!OpenProgramSkin(how, m_pControlFactory.get(), &m_pSkin)) {
+  if (!OpenProgramSkin(how, m_pControlFactory.get(), &m_context.m_pSkin)) {
     PostQuitMessage(0);
     return FALSE;
   }
-  if (!m_pSkin) WriteLog("[COrvantaApp::OpenSkin] 没有皮肤库，不加载皮肤\n");
-  GetSkinContext().skin = m_pSkin;
+  if (!m_context.m_pSkin) WriteLog("[COrvantaApp::OpenSkin] 没有皮肤库，不加载皮肤\n");
+  GetSkinContext().skin = m_context.m_pSkin;
   return TRUE;
 }
 
 BOOL COrvantaApp::LoadResourceDlls() {
   const CString dir = GetExeDir();
   for (int i = 0; i < kResourceDllCount; ++i) {
-    m_hResourceDlls[i] = LoadLibraryW(dir + kResourceDlls[i].file);
-    if (!m_hResourceDlls[i] && kResourceDlls[i].required) {
+    m_context.m_hResourceDlls[i] = LoadLibraryW(dir + kResourceDlls[i].file);
+    if (!m_context.m_hResourceDlls[i] && kResourceDlls[i].required) {
       WriteLog("[COrvantaApp::LoadResourceDlls] %s\n", kResourceDlls[i].failure);
       ShowStartupFailure(kResourceDlls[i].failure);
       return FALSE;
@@ -241,7 +246,7 @@ BOOL COrvantaApp::LoadResourceDlls() {
 }
 
 void COrvantaApp::FreeResourceDlls() {
-  for (HMODULE& module : m_hResourceDlls) {
+  for (HMODULE& module : m_context.m_hResourceDlls) {
     if (module) FreeLibrary(module);
     module = nullptr;
   }
@@ -279,10 +284,11 @@ BOOL COrvantaApp::InitWindows() {
   m_bWinsockStarted = true;
   WriteLog("[COrvantaApp::InitWindows] 创建房间窗口\n");
   CreateVideoRoomMainWnd();
+  RegisterWithHost();
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  strftime(m_szStartDate, sizeof m_szStartDate, "[%m/%d/%y]", &local);
+  strftime(m_context.m_szStartDate, sizeof m_context.m_szStartDate, "[%m/%d/%y]", &local);
   return TRUE;
 }
 
@@ -300,7 +306,7 @@ BOOL COrvantaApp::OnIdle(LONG count) {
         break;
       default:
         WriteLog("********************后台断线重连次数太多，断开网络连接*********************\n");
-        if (CVideoRoomMainWnd* room = GetLiveRoomWindow())
+        if (CWnd* room = LiveRoomWindow())
           ShowSysMsgBox(u"对不起，断线重连失败，即将退出频道", room, 0, 4, kCaption);
         PostQuitMessage(0);
         break;
@@ -316,7 +322,7 @@ int COrvantaApp::ExitInstance() {
     const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
     SendRequestLeaveKChannel(me ? me->m_dwUserId : 0, channel ? channel->m_nChannelId : 0);
   }
-  SendHostCode(kCodeLeaving, m_bHostAskedQuit ? 0 : 1);
+  SendHostCode(kCodeLeaving, m_context.m_bHostAskedQuit ? 0 : 1);
   DestroySingletons(m_singletons);
   FreeResourceDlls();
   AfxOleTerm(FALSE);

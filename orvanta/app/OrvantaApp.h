@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "orvanta/app/core/ProgramContext.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
 
@@ -16,8 +17,6 @@ class CXmlConfig;
 
 // Set at start-up when the font family "微软雅黑" is installed.
 extern bool g_bHasYaHeiFont;
-
-inline constexpr int kResourceDllCount = 8;
 
 // The process-wide singletons, in creation order; destroyed in the exit order.
 struct AppSingletons {
@@ -47,15 +46,12 @@ class COrvantaApp : public CWinApp {
 
   BOOL ParseCommandLine();
 
-  HWND m_hHostWnd = nullptr;
-  bool m_bHostAskedQuit = false;  // the host's quit request (record kind 1, code 5)
-  CSKLRes* m_pSkin = nullptr;
+  // Made first and gone last, so every other object can read it.
+  CProgramContext m_context;
   std::unique_ptr<CSKLControlFactoryCom> m_pControlFactory;
   HFONT m_hAppFont = nullptr;
   HICON m_hIconLarge = nullptr;
   HICON m_hIconSmall = nullptr;
-  char m_szStartDate[260] = {0};
-  HMODULE m_hResourceDlls[kResourceDllCount] = {};
 
  protected:
   // The start-up steps; each returns FALSE after showing what the user must be told.

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "common/CrashReport.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 
 void InstallOrvantaCrashHandler(std::function<std::string()> startText) {
   CrashReportHooks crash;

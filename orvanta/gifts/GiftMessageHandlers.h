@@ -1,8 +1,6 @@
-// The gift, effect and event windows' handlers of channel messages, as the dispatcher reaches them.
-// The gift layer installs its implementation; until then the calls go nowhere. Each method is named
-// after the handler it stands for, written above it. A handler given (data, len) receives the whole
-// payload and parses it again as its own message; the dispatcher calls it only while the room window
-// exists with its window.
+// The gift, effect and event windows' handlers of channel messages, as their routes reach them
+// (GiftRoutes.h). Each method is named after the handler it stands for, written above it, and gets
+// its message parsed once by the router; the routes exist only while the room window does.
 #pragma once
 
 #include <cstdint>
@@ -10,30 +8,31 @@
 #include <utility>
 #include <vector>
 
+#include "KChannelMsg.pb.h"
+#include "platform/mfc/afx.h"
 #include "platform/mfc/cstring.h"
 
 struct BroadcastInfo;
-class CVideoRoomMainWnd;
 
 class IGiftMessageHandlers {
  public:
   virtual ~IGiftMessageHandlers() = default;
 
   // CPresentPanelObj::OnReturnPresentItem (the gift panel).
-  virtual void OnReturnPresentItem(const char* /*data*/, int /*len*/) {}
+  virtual void OnReturnPresentItem(const KChannelMsg::ReturnPresentItemKChannel& /*message*/) {}
   // CFreePresentEffectObj::OnNotifyFreePresentItem (the video view's floating icons).
-  virtual void OnNotifyFreePresentItem(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyFreePresentItem(const KChannelMsg::NotifyFreePresentItemKChannel& /*message*/) {}
   // CSunshineItemCollectObj::OnNotifyUserSunInfo, OnNotifySingerGameTicket, of the sunshine widget
   // the public chat panel holds (CVideoPublicChatObj::GetSunshineCollectObj).
-  virtual void OnNotifyUserSunInfo(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifySingerGameTicket(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyUserSunInfo(const KChannelMsg::NotifyUserSunInfoKChannel& /*message*/) {}
+  virtual void OnNotifySingerGameTicket(const KChannelMsg::NotifySingerGameTicketKChannel& /*message*/) {}
   // CVideoLiveSingerTaskObj::OnNotifySingerTaskInfo (the performer task widget).
-  virtual void OnNotifySingerTaskInfo(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifySingerTaskInfo(const KChannelMsg::NotifySingerTaskInfoKChannel& /*message*/) {}
   // CFuLinMenMgrObj::OnNotifySingerFuLinMenInfo, OnRtnRobFuLinMen (the lucky-door widget), and the
   // free function OnNotifyFuLinMenStatusInfo.
-  virtual void OnNotifySingerFuLinMenInfo(const char* /*data*/, int /*len*/) {}
-  virtual void OnRtnRobFuLinMen(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyFuLinMenStatusInfo(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifySingerFuLinMenInfo(const KChannelMsg::NotifySingerFuLinMenInfo& /*message*/) {}
+  virtual void OnRtnRobFuLinMen(const KChannelMsg::RtnRobFuLinMen& /*message*/) {}
+  virtual void OnNotifyFuLinMenStatusInfo(const KChannelMsg::NotifyFuLinMenStatusInfo& /*message*/) {}
 
   // CHairyCrabObj::AppendCouponMessage: a coupon line on the hairy-crab page.
   virtual void AppendCouponMessage(const CString& /*name*/, const CString& /*coupon*/) {}
@@ -47,20 +46,20 @@ class IGiftMessageHandlers {
   // room window), shows it and tells whether it then has a window; the calls after it go to that
   // window.
   // ShowVideoShowBonusWnd; CVideoShowBonusWnd::AddPacket, RemovePacket, OnNotifyChannelRedPacketStatus.
-  virtual bool ShowVideoShowBonusWnd(CVideoRoomMainWnd* /*room*/) { return false; }
+  virtual bool ShowVideoShowBonusWnd(CWnd* /*room*/) { return false; }
   virtual void AddPacket(uint32_t /*id*/, const std::string& /*name*/, uint32_t /*delay*/,
                          uint32_t /*people*/, uint64_t /*channelId*/, const std::string& /*passwd*/) {}
   virtual void RemovePacket(uint32_t /*id*/) {}
-  virtual void OnNotifyChannelRedPacketStatus(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyChannelRedPacketStatus(const KChannelMsg::NotifyChannelRedPacketStatus20160428& /*message*/) {}
   // ShowVideoBonusDelayWnd; CVideoBonusDelayWnd::AddPending.
-  virtual bool ShowVideoBonusDelayWnd(CVideoRoomMainWnd* /*room*/) { return false; }
+  virtual bool ShowVideoBonusDelayWnd(CWnd* /*room*/) { return false; }
   virtual void AddPending(uint32_t /*userId*/, uint32_t /*coin*/, uint32_t /*seconds*/) {}
   // ShowVideoBonusDetailWnd; CVideoBonusDetailWnd::OnRtnChannelRedPacketDetail.
-  virtual bool ShowVideoBonusDetailWnd(CVideoRoomMainWnd* /*room*/) { return false; }
-  virtual void OnRtnChannelRedPacketDetail(const char* /*data*/, int /*len*/) {}
+  virtual bool ShowVideoBonusDetailWnd(CWnd* /*room*/) { return false; }
+  virtual void OnRtnChannelRedPacketDetail(const KChannelMsg::RtnChannelRedPacketDetail& /*message*/) {}
   // ShowQiangBonusResultWnd; CQiangBonusResultWnd::OnRtnGetChannelRedPacket.
-  virtual bool ShowQiangBonusResultWnd(CVideoRoomMainWnd* /*room*/) { return false; }
-  virtual void OnRtnGetChannelRedPacket(const char* /*data*/, int /*len*/) {}
+  virtual bool ShowQiangBonusResultWnd(CWnd* /*room*/) { return false; }
+  virtual void OnRtnGetChannelRedPacket(const KChannelMsg::RtnGetChannelRedPacket20160527& /*message*/) {}
 
   // The send window CVideoThrowBonusWnd is never created here: HasThrowBonusWnd is true only when it
   // already exists with its window. OnConfigure gets the (minimum amount, minimum count) pairs in
@@ -72,6 +71,7 @@ class IGiftMessageHandlers {
   virtual void OnFansLevel(uint32_t /*level*/) {}
 };
 
+// The gift layer's handlers that banners reach (BroadcastInfo::Play); the room installs them with its
+// routes (null: the defaults again).
 IGiftMessageHandlers& GiftMessageHandlers();
-// Installs the gift layer's implementation (null: the defaults again).
 void SetGiftMessageHandlers(IGiftMessageHandlers* handlers);

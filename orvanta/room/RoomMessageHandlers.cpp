@@ -1,9 +1,8 @@
 #include "orvanta/room/RoomMessageHandlers.h"
 
-#include "KChannelMsg.pb.h"
 #include "common/SysMsgBox.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/win/win32.h"
 
@@ -19,12 +18,7 @@ void SetRoomMessageHandlers(IRoomMessageHandlers* handlers) {
   g_handlers = handlers ? handlers : &g_defaults;
 }
 
-void IRoomMessageHandlers::OnNotifyKickUserWithTime(const char* data, int len) {
-  KChannelMsg::NotifyKickUserWithTimeKChannel notice;
-  if (!notice.ParseFromArray(data, len)) {
-    WriteLog("[OnNotifyKickUserWithTime] 消息无法解析，丢弃 (%d bytes)\n", len);
-    return;
-  }
+void IRoomMessageHandlers::OnNotifyKickUserWithTime(const KChannelMsg::NotifyKickUserWithTimeKChannel& notice) {
   const CMainCharacter* me = CMainCharacter::GetInstance();
   if (!me || notice.useridlimit() != me->m_dwUserId) return;
   WriteLog("[OnNotifyKickUserWithTime] 被管理员踢出频道，退出\n");

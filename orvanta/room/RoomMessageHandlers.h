@@ -1,75 +1,63 @@
-// The room window's handlers of channel messages, as the dispatcher reaches them. The room installs
-// its implementation when its panels exist; until then the calls go nowhere. Each method is named
-// after the handler it stands for, written above it. A handler given (data, len) receives the whole
-// payload and parses it again as its own message; the dispatcher calls it only while the room window
-// exists with its window.
+// The room window's handlers of channel messages, as their routes reach them (RoomRoutes.h). The
+// room installs its implementation when its panels exist; until then the calls go nowhere. Each
+// method is named after the handler it stands for, written above it, and gets its message parsed
+// once by the router; the routes exist only while the room window does.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/mfc/cstring.h"
+#include "KChannelMsg.pb.h"
 
 class IRoomMessageHandlers {
  public:
   virtual ~IRoomMessageHandlers() = default;
 
   // CVideoRoomMainWnd::OnReturnEnter, OnNotifyUserPerform, OnNotifyUserUnPerform, OnNotifyVideoMsgCommon.
-  virtual void OnReturnEnter(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyUserPerform(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyUserUnPerform(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyVideoMsgCommon(const char* /*data*/, int /*len*/) {}
+  virtual void OnReturnEnter(const KChannelMsg::ReturnEnterKChannel& /*message*/) {}
+  virtual void OnNotifyUserPerform(const KChannelMsg::NotifyUserPerformKChannel& /*message*/) {}
+  virtual void OnNotifyUserUnPerform(const KChannelMsg::NotifyUserUnPerformKChannel& /*message*/) {}
+  virtual void OnNotifyVideoMsgCommon(const KChannelMsg::NotifyVideoMsgCommon& /*message*/) {}
 
   // CVideoChannelInfo::OnNotifyMemberInfo, OnNotifyUpdateWealthInfo.
-  virtual void OnNotifyMemberInfo(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyUpdateWealthInfo(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyMemberInfo(const KChannelMsg::NotifyMemberInfoKChannel& /*message*/) {}
+  virtual void OnNotifyUpdateWealthInfo(const KChannelMsg::NotifyUpdateWealthInfoKChannel& /*message*/) {}
 
   // CVideoSceneMsgShowObj::OnNotifyEnter, OnNotifyPresentItem.
-  virtual void OnNotifyEnter(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyPresentItem(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel& /*message*/) {}
+  virtual void OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& /*message*/) {}
 
   // CChannelSceneHelper::OnReturnPresentItemInfoList, on the catalogue GetChannelSceneHelper returns.
-  virtual void OnReturnPresentItemInfoList(const char* /*data*/, int /*len*/) {}
+  virtual void OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& /*message*/) {}
 
   // CVideoSingerInfoObj::OnNotifySingerFollowChange.
-  virtual void OnNotifySingerFollowChange(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifySingerFollowChange(const KChannelMsg::NotifySingerFollowChangeKChannel& /*message*/) {}
 
   // The free functions OnReturnPublicChat, OnReturnNotifyGuardState, OnNotifyUserMountInfo.
-  virtual void OnReturnPublicChat(const char* /*data*/, int /*len*/) {}
-  virtual void OnReturnNotifyGuardState(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyUserMountInfo(const char* /*data*/, int /*len*/) {}
+  virtual void OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& /*message*/) {}
+  virtual void OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& /*message*/) {}
+  virtual void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& /*message*/) {}
 
   // COpenGuardListObj::OnReturnPerformerCherishSeat, OnReturnNotifyCherishSeatChange.
-  virtual void OnReturnPerformerCherishSeat(const char* /*data*/, int /*len*/) {}
-  virtual void OnReturnNotifyCherishSeatChange(const char* /*data*/, int /*len*/) {}
+  virtual void OnReturnPerformerCherishSeat(const KChannelMsg::ReturnPerformerCherishSeatKChannel& /*message*/) {}
+  virtual void OnReturnNotifyCherishSeatChange(const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& /*message*/) {}
 
   // CConsumerRankObj: the rich-fan week and day lists.
-  virtual void OnNotifyPerformerRichRednecks(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyRefreshRichRednecksRank(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyRefreshRichRedneckPoint(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyDailyRichRednecks(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyRefreshDailyRichRednecksRank(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyRefreshDailyRichRednecksPoint(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyPerformerRichRednecks(const KChannelMsg::NotifyPerformerRichRednecksKChannel& /*message*/) {}
+  virtual void OnNotifyRefreshRichRednecksRank(const KChannelMsg::NotifyRefreshRichRednecksRankKChannel& /*message*/) {}
+  virtual void OnNotifyRefreshRichRedneckPoint(const KChannelMsg::NotifyRefreshRichRedneckPointKChannel& /*message*/) {}
+  virtual void OnNotifyDailyRichRednecks(const KChannelMsg::NotifyDailyRichRednecksKChannel& /*message*/) {}
+  virtual void OnNotifyRefreshDailyRichRednecksRank(const KChannelMsg::NotifyRefreshDailyRichRednecksRankKChannel& /*message*/) {}
+  virtual void OnNotifyRefreshDailyRichRednecksPoint(const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& /*message*/) {}
 
   // CVideoPublicChatShowObj, the public chat display: OnNotifyPublicChat, OnNotifySingerWinsActivity,
   // OnNotifySingerAccomplish, OnNotifyChannelRobInfo and OnNotifyKickUserWithTime.
-  virtual void OnNotifyPublicChat(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifySingerWinsActivity(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifySingerAccomplish(const char* /*data*/, int /*len*/) {}
-  virtual void OnNotifyChannelRobInfo(const char* /*data*/, int /*len*/) {}
+  virtual void OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& /*message*/) {}
+  virtual void OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& /*message*/) {}
+  virtual void OnNotifySingerAccomplish(const KChannelMsg::NotifySingerAccomplish& /*message*/) {}
+  virtual void OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& /*message*/) {}
   // The kick needs no panel, so the default is the whole handler: for the own user the room window
   // hides, the box is shown over it and the program ends.
-  virtual void OnNotifyKickUserWithTime(const char* data, int len);
-
-  // CVideoPublicChatShowObj: the lines the dispatcher's own handlers write. AppendRedPacketNotice
-  // with amount 0: the user sent a red packet, otherwise grabbed that amount;
-  // AppendRedPacketResultNotice with a total: the packet's total and grabbers, otherwise one
-  // grabber's amount and items.
-  virtual void AppendHairyCrabCouponNotice(const CString& /*name*/, const CString& /*coupon*/) {}
-  virtual void AppendRedPacketNotice(const CString& /*name*/, uint64_t /*channelId*/, uint32_t /*coin*/,
-                                     uint32_t /*userId*/) {}
-  virtual void AppendRedPacketResultNotice(const CString& /*name*/, uint32_t /*total*/, uint32_t /*grabbers*/,
-                                           uint32_t /*coin*/, uint32_t /*packageId*/, uint32_t /*packageNum*/,
-                                           uint32_t /*package2Id*/, uint32_t /*package2Num*/) {}
+  virtual void OnNotifyKickUserWithTime(const KChannelMsg::NotifyKickUserWithTimeKChannel& notice);
 };
 
 IRoomMessageHandlers& RoomMessageHandlers();

@@ -14,8 +14,9 @@
 #include "common/CommonLog.h"
 #include "net_fixture.h"
 #include "orvanta/Net/NetDispatch.h"
-#include "orvanta/app/HostRecord.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/RoomServices.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/core/LogFile.h"
 #include "sim/channel/ChannelSim.h"
 
 namespace net_test {
@@ -212,14 +213,13 @@ TEST_F(Dispatcher, APayloadThatDoesNotParseIsLoggedAndDropped) {
       Build("ReturnPresentItemInfoListKChannel") + std::string("\x22\x02\x0f\x01", 4);
   Deliver(catalogue);
   Deliver(std::string(8, '\xFF'));  // not even an envelope
-  // The red-packet messages are read again by their own dispatcher: a grab result cut in a field.
-  DispatchRedPacketMessage("\x08\xe7\x40\x10", 4);
+  Deliver(std::string("\x08\xe7\x40\x10", 4));  // a grab result cut in a field
   EXPECT_EQ(Names(calls), "");
   EXPECT_TRUE(log.Contains(orvanta_test::Utf8(
       ("[DispatchNetMessage] 消息8216无法解析，丢弃 (" + std::to_string(catalogue.size()) + " bytes)")
           .c_str())));
   EXPECT_TRUE(log.Contains(orvanta_test::Utf8("[DispatchNetMessage] 消息无法解析，丢弃 (8 bytes)")));
-  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("[DispatchRedPacketMessage] 消息无法解析，丢弃 (4 bytes)")));
+  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("[DispatchNetMessage] 消息8295无法解析，丢弃 (4 bytes)")));
 }
 
 // ---- The leave notice and the kick ----
@@ -501,11 +501,11 @@ TEST_F(Dispatcher, StepsAfterAHandlerThatClosedTheRoomWindowAreSkipped) {
   giftHandlers.after = nullptr;
   room.reset();
   room = std::make_unique<orvanta_test::RoomWindow>();
-  roomHandlers.after = [&](const std::string&) { room->Close(); };
+  chatNotices.after = [&](const std::string&) { room->Close(); };
   Deliver(Build("NotifyChannelRedPacketClose20160527", "id: 4 coin: 10 name: \"g\" arryrecord { coin: 6 }"));
   EXPECT_EQ(Names(calls),
             "ShowVideoShowBonusWnd, RemovePacket 4, AppendRedPacketResultNotice g 10 0 0 0 0 0 0");
-  roomHandlers.after = nullptr;
+  chatNotices.after = nullptr;
 }
 
 // ---- Performer events ----

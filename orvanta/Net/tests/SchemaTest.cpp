@@ -6,6 +6,7 @@
 #include "BaseMsg.pb.h"
 #include "KChannelMediaMsg.pb.h"
 #include "net_fixture.h"
+#include "orvanta/Net/NetDispatch.h"
 
 namespace net_test {
 namespace {

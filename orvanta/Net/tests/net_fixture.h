@@ -14,13 +14,13 @@
 
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/tests/recording_handlers.h"
-#include "orvanta/app/AppMessages.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/AppMessages.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/tests/app_fixture.h"
 #include "orvanta/app/tests/recording_room.h"
-#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 #include "platform/win/win32.h"
 
 namespace net_test {
@@ -54,13 +54,14 @@ class NetFixture : public ::testing::Test {
     channel = std::make_unique<CVideoChannelInfo>();
     channel->m_nChannelId = kChannelId;
     ResetService();
-    app.m_hHostWnd = host.hwnd();
+    app.m_context.SetHostWindow(host.hwnd());
     frame = new CMainFrame;  // a frame deletes itself when its window is destroyed
     ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW, nullptr));
     app.m_pMainWnd = frame;
-    room = std::make_unique<orvanta_test::RoomWindow>();
+    room = std::make_unique<orvanta_test::RoomWindow>();  // takes the service's routes
     SetRoomMessageHandlers(&roomHandlers);
     SetGiftMessageHandlers(&giftHandlers);
+    SetRoomServices(&chatNotices);
   }
 
   void TearDown() override {
@@ -69,6 +70,7 @@ class NetFixture : public ::testing::Test {
     app.m_pMainWnd = nullptr;
     SetRoomMessageHandlers(nullptr);
     SetGiftMessageHandlers(nullptr);
+    SetRoomServices(nullptr);
     room.reset();
     CleanupWinsock();
   }
@@ -91,6 +93,10 @@ class NetFixture : public ::testing::Test {
   void ResetService() {
     service.reset();
     service = std::make_unique<RecordingNetService>();
+    if (room) {  // the new service's routes
+      room.reset();
+      room = std::make_unique<orvanta_test::RoomWindow>();
+    }
     calls.clear();
     quit = false;
   }
@@ -124,6 +130,7 @@ class NetFixture : public ::testing::Test {
   HandlerCalls calls;
   RecordingRoomHandlers roomHandlers{&calls};
   RecordingGiftHandlers giftHandlers{&calls};
+  RecordingChatNotices chatNotices{&calls};
   bool quit = false;
 };
 

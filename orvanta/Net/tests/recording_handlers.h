@@ -22,48 +22,64 @@ struct HandlerCall {
 
 using HandlerCalls = std::vector<HandlerCall>;
 
-#define NET_TEST_RECORD_PAYLOAD(method)                      \
-  void method(const char* d, int n) override {               \
-    Record(#method, std::string(d, static_cast<size_t>(n))); \
-  }
-
+// The typed message is written down as its bytes, which the server's canonical encoding makes the
+// payload it came in.
+#define NET_TEST_RECORD_PAYLOAD(method, Message)                             \
+  void method(const KChannelMsg::Message& m) override { Record(#method, m.SerializeAsString()); }
 class RecordingRoomHandlers : public IRoomMessageHandlers {
  public:
   explicit RecordingRoomHandlers(HandlerCalls* calls) : calls_(calls) {}
 
-  NET_TEST_RECORD_PAYLOAD(OnReturnEnter)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyEnter)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyMemberInfo)
-  NET_TEST_RECORD_PAYLOAD(OnReturnPublicChat)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyPublicChat)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyUserPerform)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyUserUnPerform)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyPresentItem)
-  NET_TEST_RECORD_PAYLOAD(OnReturnPresentItemInfoList)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyUpdateWealthInfo)
-  NET_TEST_RECORD_PAYLOAD(OnNotifySingerFollowChange)
-  NET_TEST_RECORD_PAYLOAD(OnReturnPerformerCherishSeat)
-  NET_TEST_RECORD_PAYLOAD(OnReturnNotifyCherishSeatChange)
-  NET_TEST_RECORD_PAYLOAD(OnReturnNotifyGuardState)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyPerformerRichRednecks)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshRichRednecksRank)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshRichRedneckPoint)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyDailyRichRednecks)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshDailyRichRednecksRank)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshDailyRichRednecksPoint)
-  NET_TEST_RECORD_PAYLOAD(OnNotifySingerWinsActivity)
-  NET_TEST_RECORD_PAYLOAD(OnNotifySingerAccomplish)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyChannelRobInfo)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyUserMountInfo)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyVideoMsgCommon)
+  NET_TEST_RECORD_PAYLOAD(OnReturnEnter, ReturnEnterKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyEnter, NotifyEnterKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyMemberInfo, NotifyMemberInfoKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPublicChat, ReturnPublicChatKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyPublicChat, NotifyPublicChatKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserPerform, NotifyUserPerformKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserUnPerform, NotifyUserUnPerformKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyPresentItem, NotifyPresentItemKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPresentItemInfoList, ReturnPresentItemInfoListKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUpdateWealthInfo, NotifyUpdateWealthInfoKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerFollowChange, NotifySingerFollowChangeKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPerformerCherishSeat, ReturnPerformerCherishSeatKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnReturnNotifyCherishSeatChange, ReturnNotifyCherishSeatChangeKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnReturnNotifyGuardState, ReturnNotifyGuardStateKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyPerformerRichRednecks, NotifyPerformerRichRednecksKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshRichRednecksRank, NotifyRefreshRichRednecksRankKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshRichRedneckPoint, NotifyRefreshRichRedneckPointKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyDailyRichRednecks, NotifyDailyRichRednecksKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshDailyRichRednecksRank, NotifyRefreshDailyRichRednecksRankKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyRefreshDailyRichRednecksPoint, NotifyRefreshDailyRichRednecksPointKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerWinsActivity, NotifySingerWinsActivity)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerAccomplish, NotifySingerAccomplish)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyChannelRobInfo, NotifyChannelRobInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserMountInfo, NotifyUserMountInfoK)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyVideoMsgCommon, NotifyVideoMsgCommon)
 
   // The kick's own handling stays unless a test wants it recorded.
-  void OnNotifyKickUserWithTime(const char* d, int n) override {
+  void OnNotifyKickUserWithTime(const KChannelMsg::NotifyKickUserWithTimeKChannel& m) override {
     if (recordKick)
-      Record("OnNotifyKickUserWithTime", std::string(d, static_cast<size_t>(n)));
+      Record("OnNotifyKickUserWithTime", m.SerializeAsString());
     else
-      IRoomMessageHandlers::OnNotifyKickUserWithTime(d, n);
+      IRoomMessageHandlers::OnNotifyKickUserWithTime(m);
   }
+
+  bool recordKick = true;
+  // Runs after a call is recorded, for tests that change the world inside a handler.
+  std::function<void(const std::string& name)> after;
+
+ private:
+  void Record(const std::string& name, std::string payload, std::string args = {}) {
+    calls_->push_back({name, std::move(payload), std::move(args)});
+    if (after) after(name);
+  }
+  HandlerCalls* calls_;
+};
+
+// The public-chat lines that handlers below the room write through the room's services.
+class RecordingChatNotices : public orvanta_test::RecordingRoom {
+ public:
+  explicit RecordingChatNotices(HandlerCalls* calls) : calls_(calls) {}
 
   void AppendHairyCrabCouponNotice(const CString& name, const CString& coupon) override {
     Record("AppendHairyCrabCouponNotice", {}, orvanta_test::U8(name) + "|" + orvanta_test::U8(coupon));
@@ -83,8 +99,6 @@ class RecordingRoomHandlers : public IRoomMessageHandlers {
     Record("AppendRedPacketResultNotice", {}, args);
   }
 
-  bool recordKick = true;
-  // Runs after a call is recorded, for tests that change the world inside a handler.
   std::function<void(const std::string& name)> after;
 
  private:
@@ -99,17 +113,17 @@ class RecordingGiftHandlers : public IGiftMessageHandlers {
  public:
   explicit RecordingGiftHandlers(HandlerCalls* calls) : calls_(calls) {}
 
-  NET_TEST_RECORD_PAYLOAD(OnReturnPresentItem)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyFreePresentItem)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyUserSunInfo)
-  NET_TEST_RECORD_PAYLOAD(OnNotifySingerGameTicket)
-  NET_TEST_RECORD_PAYLOAD(OnNotifySingerTaskInfo)
-  NET_TEST_RECORD_PAYLOAD(OnNotifySingerFuLinMenInfo)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyFuLinMenStatusInfo)
-  NET_TEST_RECORD_PAYLOAD(OnRtnRobFuLinMen)
-  NET_TEST_RECORD_PAYLOAD(OnNotifyChannelRedPacketStatus)
-  NET_TEST_RECORD_PAYLOAD(OnRtnChannelRedPacketDetail)
-  NET_TEST_RECORD_PAYLOAD(OnRtnGetChannelRedPacket)
+  NET_TEST_RECORD_PAYLOAD(OnReturnPresentItem, ReturnPresentItemKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyFreePresentItem, NotifyFreePresentItemKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyUserSunInfo, NotifyUserSunInfoKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerGameTicket, NotifySingerGameTicketKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerTaskInfo, NotifySingerTaskInfoKChannel)
+  NET_TEST_RECORD_PAYLOAD(OnNotifySingerFuLinMenInfo, NotifySingerFuLinMenInfo)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyFuLinMenStatusInfo, NotifyFuLinMenStatusInfo)
+  NET_TEST_RECORD_PAYLOAD(OnRtnRobFuLinMen, RtnRobFuLinMen)
+  NET_TEST_RECORD_PAYLOAD(OnNotifyChannelRedPacketStatus, NotifyChannelRedPacketStatus20160428)
+  NET_TEST_RECORD_PAYLOAD(OnRtnChannelRedPacketDetail, RtnChannelRedPacketDetail)
+  NET_TEST_RECORD_PAYLOAD(OnRtnGetChannelRedPacket, RtnGetChannelRedPacket20160527)
 
   void AppendCouponMessage(const CString& name, const CString& coupon) override {
     Record("AppendCouponMessage", {}, orvanta_test::U8(name) + "|" + orvanta_test::U8(coupon));
@@ -122,7 +136,7 @@ class RecordingGiftHandlers : public IGiftMessageHandlers {
     banners.push_back(info);
     Record("AddBroadcast", {}, std::to_string(info.dwKind));
   }
-  bool ShowVideoShowBonusWnd(CVideoRoomMainWnd*) override { return Show("ShowVideoShowBonusWnd"); }
+  bool ShowVideoShowBonusWnd(CWnd*) override { return Show("ShowVideoShowBonusWnd"); }
   void AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people, uint64_t channelId,
                  const std::string& passwd) override {
     Record("AddPacket", {},
@@ -130,13 +144,13 @@ class RecordingGiftHandlers : public IGiftMessageHandlers {
                " " + std::to_string(channelId) + " " + passwd);
   }
   void RemovePacket(uint32_t id) override { Record("RemovePacket", {}, std::to_string(id)); }
-  bool ShowVideoBonusDelayWnd(CVideoRoomMainWnd*) override { return Show("ShowVideoBonusDelayWnd"); }
+  bool ShowVideoBonusDelayWnd(CWnd*) override { return Show("ShowVideoBonusDelayWnd"); }
   void AddPending(uint32_t userId, uint32_t coin, uint32_t seconds) override {
     Record("AddPending", {},
            std::to_string(userId) + " " + std::to_string(coin) + " " + std::to_string(seconds));
   }
-  bool ShowVideoBonusDetailWnd(CVideoRoomMainWnd*) override { return Show("ShowVideoBonusDetailWnd"); }
-  bool ShowQiangBonusResultWnd(CVideoRoomMainWnd*) override { return Show("ShowQiangBonusResultWnd"); }
+  bool ShowVideoBonusDetailWnd(CWnd*) override { return Show("ShowVideoBonusDetailWnd"); }
+  bool ShowQiangBonusResultWnd(CWnd*) override { return Show("ShowQiangBonusResultWnd"); }
   bool HasThrowBonusWnd() override { return throwWindow; }
   void OnGiveResult(uint32_t code, uint32_t limit) override {
     Record("OnGiveResult", {}, std::to_string(code) + " " + std::to_string(limit));

@@ -1,10 +1,10 @@
-#include "orvanta/app/AppUtil.h"
+#include "orvanta/app/core/AppUtil.h"
 
 #include <memory>
 #include <mutex>
 #include <sstream>
 
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/win/win32.h"
 
 std::string WideToAnsi(const CString& text) {

@@ -1,8 +1,8 @@
-#include "orvanta/app/Crc32Checked.h"
+#include "orvanta/app/core/Crc32Checked.h"
 
 #include <memory>
 
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/SetupConfig.h"
 
 CCrc32Checked_Manager* CCrc32Checked_Manager::CreateInstance() {
   static std::unique_ptr<CCrc32Checked_Manager> instance;

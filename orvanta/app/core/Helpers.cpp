@@ -1,11 +1,11 @@
-#include "orvanta/app/Helpers.h"
+#include "orvanta/app/core/Helpers.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/win/win32.h"
 
 const char* FormatText(const char* format, ...) {

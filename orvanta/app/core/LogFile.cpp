@@ -1,4 +1,4 @@
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 
 #include <cstdarg>
 #include <cstring>

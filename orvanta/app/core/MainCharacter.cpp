@@ -1,4 +1,4 @@
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/MainCharacter.h"
 
 #include "platform/win/clock.h"
 

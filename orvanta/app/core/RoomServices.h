@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/afx.h"
 #include "platform/win/types.h"
 
 class IRoomServices {
@@ -53,8 +54,24 @@ class IRoomServices {
   // Host-window placement: the gift panel's "Btn_DefaultScene" in the room window's client
   // coordinates; false without the button.
   virtual bool GetDefaultSceneButtonRect(RECT* /*rect*/) { return false; }
+
+  // Lines of the public chat that handlers below the room write. AppendRedPacketNotice with amount
+  // 0: the user sent a red packet, otherwise grabbed that amount; AppendRedPacketResultNotice with a
+  // total: the packet's total and grabbers, otherwise one grabber's amount and items.
+  virtual void AppendHairyCrabCouponNotice(const CString& /*name*/, const CString& /*coupon*/) {}
+  virtual void AppendRedPacketNotice(const CString& /*name*/, uint64_t /*channelId*/, uint32_t /*coin*/,
+                                     uint32_t /*userId*/) {}
+  virtual void AppendRedPacketResultNotice(const CString& /*name*/, uint32_t /*total*/, uint32_t /*grabbers*/,
+                                           uint32_t /*coin*/, uint32_t /*packageId*/, uint32_t /*packageNum*/,
+                                           uint32_t /*package2Id*/, uint32_t /*package2Num*/) {}
 };
 
 IRoomServices& RoomServices();
 // Installs the room's implementation (null: the calls go nowhere again).
 void SetRoomServices(IRoomServices* services);
+
+// The room window while it exists with its window, else null. The room sets it when its window is
+// made and clears it when the window goes; callers below the room look it up again after anything
+// that may run a modal loop.
+CWnd* LiveRoomWindow();
+void SetLiveRoomWindow(CWnd* room);

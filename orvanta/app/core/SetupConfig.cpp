@@ -1,9 +1,9 @@
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/SetupConfig.h"
 
 #include "platform/win/no_destructor.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "platform/win/win32.h"
 
 namespace {

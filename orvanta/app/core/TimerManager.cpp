@@ -1,7 +1,7 @@
-#include "orvanta/app/TimerManager.h"
+#include "orvanta/app/core/TimerManager.h"
 
-#include "orvanta/app/AppMessages.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/AppMessages.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/win/win32.h"
 

@@ -1,7 +1,7 @@
-#include "orvanta/app/TipsWnd.h"
+#include "orvanta/app/core/TipsWnd.h"
 
 #include "common/SkinContext.h"
-#include "orvanta/app/Helpers.h"
+#include "orvanta/app/core/Helpers.h"
 #include "platform/win/win32.h"
 
 CGuestAccountTipsWnd* g_pGuestAccountTips = nullptr;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/PembaBaseWnd.h"
-#include "orvanta/app/TimerManager.h"
+#include "orvanta/app/core/TimerManager.h"
 
 class CSysMsgTipsWnd : public CPembaBaseWnd, public ITimerCallBack {
  public:

@@ -1,10 +1,9 @@
-#include "orvanta/app/ActivitySwitch.h"
+#include "orvanta/app/host/ActivitySwitch.h"
 
 #include <cstring>
 
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/room/RoomServices.h"
-#include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -84,12 +83,12 @@ void CActivitySwitch::OnKeyValue(const uint8_t* packet, uint32_t length) {
   if (level != m_dwWealthLevelThreshold || star != m_dwWealthStarThreshold) {
     m_dwWealthLevelThreshold = level;
     m_dwWealthStarThreshold = star;
-    if (GetLiveRoomWindow()) RoomServices().RefreshWealthGatedPanels();
+    if (LiveRoomWindow()) RoomServices().RefreshWealthGatedPanels();
   }
 }
 
 void ApplyActivitySwitch(uint8_t state, int index) {
-  if (!GetLiveRoomWindow()) return;
+  if (!LiveRoomWindow()) return;
   IRoomServices& room = RoomServices();
   switch (index + 1) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 17: case 18:

@@ -1,33 +1,30 @@
-#include "orvanta/app/HostLink.h"
+#include "orvanta/app/host/HostLink.h"
 
 #include <vector>
 
-#include "orvanta/app/ActivitySwitch.h"
-#include "orvanta/app/AppMessages.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/HostRecord.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/MainCharacter.h"
-#include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/PembaClientWndMgr.h"
-#include "orvanta/app/SensitiveWordFilter.h"
-#include "orvanta/room/RoomServices.h"
-#include "orvanta/room/VideoChannelInfo.h"
-#include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/core/AppMessages.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
+#include "orvanta/app/core/RoomServices.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 #include "platform/win/win32.h"
 
 namespace {
 
-HWND HostWindow() {
-  COrvantaApp* app = GetOrvantaApp();
-  return app ? app->m_hHostWnd : nullptr;
-}
+HWND HostWindow() { return ProgramHostWindow(); }
 
 // Window handles the host names are taken only when the window is the host's own.
 bool BelongsToHost(HWND hwnd) {
-  DWORD hostProcess = 0, windowProcess = 0;
-  if (!HostWindow() || !GetWindowThreadProcessId(HostWindow(), &hostProcess)) return false;
-  if (!GetWindowThreadProcessId(hwnd, &windowProcess)) return false;
+  const CProgramContext* context = CProgramContext::GetInstance();
+  const DWORD hostProcess = context ? context->HostProcessId() : 0;
+  DWORD windowProcess = 0;
+  if (!hostProcess || !GetWindowThreadProcessId(hwnd, &windowProcess)) return false;
   return hostProcess != 0 && hostProcess == windowProcess;
 }
 
@@ -49,7 +46,7 @@ void OnOwnUserRecord(const HostRecordReader& r) {
   const uint32_t userId = r.U32(2);
   const uint32_t coin = r.U32(10);
   if (me && userId == me->m_dwUserId && me->m_dwCoin != coin) me->m_dwCoin = coin;
-  if (GetLiveRoomWindow()) {
+  if (LiveRoomWindow()) {
     IRoomServices& room = RoomServices();
     room.UpdatePresentBalance();
     room.SetOwnNickName(AnsiToWide(r.Text(91, 124)));
@@ -66,7 +63,7 @@ void OnOwnUserRecord(const HostRecordReader& r) {
 }
 
 void OnHeadImageRecord(const HostRecordReader& r) {
-  if (!GetLiveRoomWindow()) return;
+  if (!LiveRoomWindow()) return;
   const uint32_t userId = r.U32(2), custom = r.U32(6), number = r.U32(10);
   const std::string path = r.Text(14);
   const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
@@ -80,11 +77,11 @@ void OnCodeRecord(uint32_t code, uint32_t value) {
       SetServerTimeFromHost(value);
       break;
     case kCodeLeaving:
-      if (COrvantaApp* app = GetOrvantaApp()) app->m_bHostAskedQuit = true;
+      if (CProgramContext* context = CProgramContext::GetInstance()) context->m_bHostAskedQuit = true;
       PostQuitMessage(0);
       break;
     case kCodeFansTaskAnimation:
-      if (GetLiveRoomWindow()) RoomServices().ShowFansTaskAnimation(value != 0);
+      if (LiveRoomWindow()) RoomServices().ShowFansTaskAnimation(value != 0);
       break;
     default:
       break;
@@ -138,7 +135,7 @@ void SendHostPacket(const void* packet, uint32_t length) {
 
 void RegisterWithHost() {
   CWnd* frame = AfxGetMainWnd();
-  CVideoRoomMainWnd* room = GetLiveRoomWindow();
+  CWnd* room = LiveRoomWindow();
   HostRecordWriter registration(kHostRegister);
   registration.U32(frame ? HandleToU32(frame->m_hWnd) : 0).U32(room ? HandleToU32(room->m_hWnd) : 0);
   SendToHost(registration.data(), registration.size());
@@ -210,7 +207,7 @@ void OnHostRecord(const uint8_t* data, uint32_t size) {
       if (need(10)) RouteHostPacket(data, size);
       break;
     case kHostCommonActivityWindow:
-      if (need(6) && GetLiveRoomWindow()) {
+      if (need(6) && LiveRoomWindow()) {
         HWND window = U32ToHandle(r.U32(2));
         if (BelongsToHost(window)) {
           RoomServices().ShowCommonActivity(window);
@@ -243,7 +240,7 @@ void OnHostRecord(const uint8_t* data, uint32_t size) {
       if (need(10)) GetSensitiveWordFilter()->AddHostWords(data, size);
       break;
     case kHostUserMenu:
-      if (need(10) && GetLiveRoomWindow()) RoomServices().UpdateUserMenu(r.U32(2), r.U32(6));
+      if (need(10) && LiveRoomWindow()) RoomServices().UpdateUserMenu(r.U32(2), r.U32(6));
       break;
     default:
       break;
@@ -252,7 +249,7 @@ void OnHostRecord(const uint8_t* data, uint32_t size) {
 
 void RouteHostPacket(const uint8_t* record, uint32_t size) {
   HostRecordReader r(record, size);
-  if (!GetLiveRoomWindow()) return;
+  if (!LiveRoomWindow()) return;
   const uint32_t length = r.U32(6);
   if (length == 0) return;
   if (!r.Has(10, length)) {

@@ -1,8 +1,7 @@
-#include "orvanta/app/PembaClientWndMgr.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
 
-#include "orvanta/app/LogFile.h"
-#include "orvanta/room/RoomServices.h"
-#include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "platform/win/win32.h"
 
 CPembaClientWndMgr& CPembaClientWndMgr::GetInstance() {
@@ -17,7 +16,7 @@ bool CPembaClientWndMgr::SetClientWnd(int type, HWND hwnd) {
 }
 
 bool CPembaClientWndMgr::OnMove_PembaClientWnd(int type, HWND hwnd) {
-  CVideoRoomMainWnd* room = GetLiveRoomWindow();
+  CWnd* room = LiveRoomWindow();
   if (!room || !hwnd || !IsWindow(hwnd)) return false;
   RECT own{}, anchor{};
   GetWindowRect(hwnd, &own);
@@ -51,7 +50,7 @@ bool CPembaClientWndMgr::OnMove_PembaClientWnd(int type, HWND hwnd) {
 }
 
 void CPembaClientWndMgr::OnMainWndMove() {
-  if (!GetLiveRoomWindow()) return;
+  if (!LiveRoomWindow()) return;
   for (auto it = m_mapWnds.begin(); it != m_mapWnds.end();) {
     if (!OnMove_PembaClientWnd(it->first, it->second)) it = m_mapWnds.erase(it);
     else ++it;

@@ -1,12 +1,12 @@
-#include "orvanta/app/AnimatedPlayers.h"
+#include "orvanta/app/res/AnimatedPlayers.h"
 
 #include "common/DrawHelpers.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/DllRcImageManager.h"
-#include "orvanta/app/ImageCache.h"
-#include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/RcDbManager.h"
-#include "orvanta/app/ResImagePath.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/res/ImageCache.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/ResImagePath.h"
 
 CGifPlayerObj::~CGifPlayerObj() {
   if (m_pImage) m_pImage->Release();
@@ -19,7 +19,7 @@ void CGifPlayerObj::Init(CSKLControlBaseCom* control, int imageType, uint16_t in
   if (m_pImage) m_pImage->Release();
   m_pImage = nullptr;
   CSKLRes* skin = m_pSkin;
-  if (!skin && GetOrvantaApp()) skin = GetOrvantaApp()->m_pSkin;
+  if (!skin && CProgramContext::GetInstance()) skin = CProgramContext::GetInstance()->m_pSkin;
   IVQImageEffect* effect = skin ? skin->GetVqImageDll() : nullptr;
   m_pImage = effect ? effect->CreateAnimatedImage() : nullptr;
   if (!m_pImage) return;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "orvanta/app/TimerManager.h"
+#include "orvanta/app/core/TimerManager.h"
 #include "platform/mfc/cstring.h"
 #include "platform/skin/skyloom.h"
 

@@ -1,12 +1,12 @@
-#include "orvanta/app/BitmapHelpers.h"
+#include "orvanta/app/res/BitmapHelpers.h"
 
 #include <cstdlib>
 #include <memory>
 
 #include "common/SkinContext.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "platform/skin/skyloom.h"
 #include "platform/gfx/gdi.h"
 
@@ -20,9 +20,8 @@ HBITMAP LoadHeadBitmap(BOOL customHead, int number, const CString& path, int wid
     number = 1;
   }
   if (number < 1 || number > 68) number = 1;
-  COrvantaApp* app = GetOrvantaApp();
   HBITMAP head = nullptr;
-  LoadPngFormResource(app ? app->m_hResourceDlls[kDeltaPack] : nullptr, static_cast<WORD>(699 + 4 * number), &head);
+  LoadPngFormResource(ProgramPack(kDeltaPack), static_cast<WORD>(699 + 4 * number), &head);
   if (!head) return nullptr;
   BITMAP info{};
   GetObjectW(head, sizeof info, &info);

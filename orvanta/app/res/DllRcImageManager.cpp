@@ -1,11 +1,11 @@
-#include "orvanta/app/DllRcImageManager.h"
+#include "orvanta/app/res/DllRcImageManager.h"
 
 #include <algorithm>
 
 #include "common/DrawHelpers.h"
-#include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/RcDbManager.h"
-#include "orvanta/app/ResImagePath.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/ResImagePath.h"
 #include "platform/skin/skyloom.h"
 
 namespace {
@@ -28,8 +28,7 @@ HMODULE CDllRcImageManager::Pack(ImagePack pack) const {
   const size_t index = static_cast<size_t>(pack);
   if (index >= m_packs.size()) return nullptr;
   if (m_bOwnPacks) return m_packs[index];
-  const COrvantaApp* app = GetOrvantaApp();
-  return app ? app->m_hResourceDlls[index] : nullptr;
+  return ProgramPack(static_cast<int>(index));
 }
 
 void CDllRcImageManager::GetWealthLevelImage(int level, ResImageInfo& info) const {

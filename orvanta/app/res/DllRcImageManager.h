@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/Singleton.h"
-#include "orvanta/app/MountFrames.h"
+#include "orvanta/app/res/MountFrames.h"
 #include "platform/mfc/cstring.h"
 #include "platform/win/types.h"
 

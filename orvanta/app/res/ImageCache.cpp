@@ -1,7 +1,7 @@
-#include "orvanta/app/ImageCache.h"
+#include "orvanta/app/res/ImageCache.h"
 
 #include "common/DrawHelpers.h"
-#include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "platform/gfx/gdi.h"
 
 CImageCache::CImageCache(CRcDbManager* store) : m_pStore(store) {}

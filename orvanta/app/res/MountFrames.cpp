@@ -1,4 +1,4 @@
-#include "orvanta/app/MountFrames.h"
+#include "orvanta/app/res/MountFrames.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "platform/gfx/gdiplus.h"
 #include "platform/skin/skyloom.h"
 #include "platform/win/win32.h"

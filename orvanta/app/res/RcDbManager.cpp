@@ -1,12 +1,12 @@
-#include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/res/RcDbManager.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/win/no_destructor.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/win/win32.h"
 
 namespace {

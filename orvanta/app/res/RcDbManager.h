@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "orvanta/app/SQLiteDBConnHandle.h"
+#include "orvanta/app/res/SQLiteDBConnHandle.h"
 #include "platform/win/types.h"
 
 class IVQAnimatedImage;

@@ -1,4 +1,4 @@
-#include "orvanta/app/ResImagePath.h"
+#include "orvanta/app/res/ResImagePath.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "orvanta/app/SQLiteDBConnHandle.h"
+#include "orvanta/app/res/SQLiteDBConnHandle.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "platform/win/win32.h"
 
 namespace {

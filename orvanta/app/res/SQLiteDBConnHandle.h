@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "orvanta/app/DBConnHandle.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/res/DBConnHandle.h"
+#include "orvanta/app/core/SetupConfig.h"
 
 inline constexpr size_t kRcDbKeyLength = kRcDbKeyBytes;
 

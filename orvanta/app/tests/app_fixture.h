@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/win/win32.h"
 
 namespace orvanta_test {

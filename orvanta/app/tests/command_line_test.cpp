@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/BitmapHelpers.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/res/BitmapHelpers.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "platform/gfx/gdi.h"
 #include "platform/win/module.h"
@@ -110,12 +110,12 @@ TEST(DrawingHelpers, ConversionsKeepOrientationAndScale) {
 
 TEST(DrawingHelpers, HeadPicturesComeFromTheDefaultsWhenThereIsNoOwnOne) {
   COrvantaApp app;
-  app.m_hResourceDlls[3] = LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/packdelta.dll").c_str());
-  ASSERT_NE(app.m_hResourceDlls[3], nullptr) << "the build lays out packdelta.dll";
+  app.m_context.m_hResourceDlls[3] = LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/packdelta.dll").c_str());
+  ASSERT_NE(app.m_context.m_hResourceDlls[3], nullptr) << "the build lays out packdelta.dll";
   HBITMAP first = nullptr, last = nullptr, missing = nullptr;
-  LoadPngFormResource(app.m_hResourceDlls[3], 703, &first);
-  LoadPngFormResource(app.m_hResourceDlls[3], 971, &last);
-  LoadPngFormResource(app.m_hResourceDlls[3], 1, &missing);
+  LoadPngFormResource(app.m_context.m_hResourceDlls[3], 703, &first);
+  LoadPngFormResource(app.m_context.m_hResourceDlls[3], 971, &last);
+  LoadPngFormResource(app.m_context.m_hResourceDlls[3], 1, &missing);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(missing, nullptr);
@@ -142,7 +142,7 @@ TEST(DrawingHelpers, HeadPicturesComeFromTheDefaultsWhenThereIsNoOwnOne) {
   HBITMAP small = LoadHeadBitmap(FALSE, 5, u"", 45, 45);
   EXPECT_EQ(SizeOf(small).cx, 45);
   for (HBITMAP b : {first, last, small}) DeleteObject(b);
-  FreeLibrary(app.m_hResourceDlls[3]);
+  FreeLibrary(app.m_context.m_hResourceDlls[3]);
 }
 
 }  // namespace

@@ -4,15 +4,15 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "orvanta/app/ActivitySwitch.h"
-#include "orvanta/app/HostLink.h"
-#include "orvanta/app/HostRecord.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/PembaClientWndMgr.h"
-#include "orvanta/room/RoomServices.h"
-#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/core/RoomServices.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "recording_room.h"
 
@@ -40,7 +40,7 @@ std::vector<uint8_t> Hex(const std::string& hex) {
 class HostLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.m_hHostWnd = host_.hwnd();
+    app_.m_context.SetHostWindow(host_.hwnd());
     me_.m_dwUserId = 10001;
     SetRoomServices(&room_);
     DrainMessages();
@@ -142,7 +142,7 @@ TEST_F(HostLink, AHostThatDoesNotAnswerInTimeMakesTheSendFail) {
     while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   });
   while (!silent) std::this_thread::yield();
-  app_.m_hHostWnd = silent;
+  app_.m_context.SetHostWindow(silent);
   std::thread clock([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     platform::AdvanceClockForTesting(kHostSendTimeoutMs);
@@ -161,7 +161,7 @@ TEST_F(HostLink, CodeRecordsSetTheClockAndAskForQuitting) {
   EXPECT_EQ(g_nServerTimeOffset, 995);
   EXPECT_FALSE(DrainMessages());
   Receive(Hex("0100 05000000 00000000"));
-  EXPECT_TRUE(app_.m_bHostAskedQuit);
+  EXPECT_TRUE(app_.m_context.m_bHostAskedQuit);
   EXPECT_TRUE(DrainMessages());
   Receive(Hex("0100 13000000 01000000"));  // no room window: nothing to show
   EXPECT_TRUE(room_.calls.empty());
@@ -238,7 +238,7 @@ TEST_F(HostLink, WindowsNamedByTheHostMustBeTheHosts) {
   EXPECT_EQ(room_.calls, std::vector<std::string>{"ShowCommonActivity"});
 
   room_.calls.clear();
-  app_.m_hHostWnd = orvanta_test::StartPeerWindow();  // the host is now another process
+  app_.m_context.SetHostWindow(orvanta_test::StartPeerWindow());  // the host is now another process
   LogTail log;
   Receive(activity.bytes());
   EXPECT_TRUE(room_.calls.empty());

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "orvanta/app/HttpObserver.h"
+#include "orvanta/app/web/HttpObserver.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "platform/win/module.h"
 #include "web_sim_process.h"
 

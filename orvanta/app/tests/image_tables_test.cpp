@@ -1,10 +1,10 @@
 // The fixed tables: image paths, wealth badges and stars, mounts, and the emoticon tokens.
 #include <gtest/gtest.h>
 
-#include "orvanta/app/DllRcImageManager.h"
-#include "orvanta/app/EmoticonText.h"
-#include "orvanta/app/MainCharacter.h"
-#include "orvanta/app/ResImagePath.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/text/EmoticonText.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/res/ResImagePath.h"
 #include "platform/win/wstr.h"
 
 namespace {

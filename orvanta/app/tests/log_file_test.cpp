@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 #include "platform/win/win32.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "orvanta/app/LogFile.h"
+#include "orvanta/app/core/LogFile.h"
 
 namespace {
 

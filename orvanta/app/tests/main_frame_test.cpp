@@ -6,7 +6,7 @@
 
 #include "app_fixture.h"
 #include "recording_room.h"
-#include "orvanta/app/AppMessages.h"
+#include "orvanta/app/core/AppMessages.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "platform/win/module.h"
@@ -23,7 +23,7 @@ using orvanta_test::Utf8;
 class MainFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.m_hHostWnd = host_.hwnd();
+    app_.m_context.SetHostWindow(host_.hwnd());
     frame_ = new CMainFrame;  // deletes itself with its window
     ASSERT_TRUE(frame_->LoadFrame(128));
     DrainMessages();
@@ -49,26 +49,26 @@ const std::vector<uint8_t> kQuitRequest{1, 0, 5, 0, 0, 0, 0, 0, 0, 0};
 TEST_F(MainFrame, HostRecordsAreCopiedPostedAndRoutedLater) {
   EXPECT_TRUE(Send(700, kQuitRequest));
   // Nothing runs inside the host's send: the record waits for the message loop.
-  EXPECT_FALSE(app_.m_bHostAskedQuit);
+  EXPECT_FALSE(app_.m_context.m_bHostAskedQuit);
   DrainMessages();
-  EXPECT_TRUE(app_.m_bHostAskedQuit);
+  EXPECT_TRUE(app_.m_context.m_bHostAskedQuit);
 }
 
 TEST_F(MainFrame, OtherTagsAndEmptyRecordsAreDropped) {
   EXPECT_TRUE(Send(701, kQuitRequest));
   EXPECT_TRUE(Send(700, {}));
   DrainMessages();
-  EXPECT_FALSE(app_.m_bHostAskedQuit);
+  EXPECT_FALSE(app_.m_context.m_bHostAskedQuit);
 }
 
 TEST_F(MainFrame, RecordsFromAProcessOtherThanTheHostsAreRefused) {
   // The host window now belongs to another process, so this process may not speak for it.
-  app_.m_hHostWnd = orvanta_test::StartPeerWindow();
+  app_.m_context.SetHostWindow(orvanta_test::StartPeerWindow());
 
   LogTail log;
   EXPECT_FALSE(Send(700, kQuitRequest));
   DrainMessages();
-  EXPECT_FALSE(app_.m_bHostAskedQuit);
+  EXPECT_FALSE(app_.m_context.m_bHostAskedQuit);
   EXPECT_TRUE(log.Contains(Utf8("丢弃非主程序进程")));
   orvanta_test::StopPeerWindow();
 }

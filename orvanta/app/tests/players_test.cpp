@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "app_fixture.h"
-#include "orvanta/app/AnimatedPlayers.h"
-#include "orvanta/app/DllRcImageManager.h"
-#include "orvanta/app/EmoticonText.h"
-#include "orvanta/app/RcDbManager.h"
+#include "orvanta/app/res/AnimatedPlayers.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/text/EmoticonText.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "platform/skin/skyloom.h"
 #include "platform/win/module.h"
 #include "rc_fixture.h"

@@ -13,12 +13,12 @@
 
 #include "app_fixture.h"
 #include "common/SkinContext.h"
-#include "orvanta/app/BitmapHelpers.h"
-#include "orvanta/app/Helpers.h"
+#include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/app/core/Helpers.h"
 #include "platform/gfx/gdi.h"
 #include "platform/skin/skyloom.h"
-#include "orvanta/app/MainCharacter.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/SetupConfig.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "app_fixture.h"
-#include "orvanta/app/ImageCache.h"
-#include "orvanta/app/MountFrames.h"
-#include "orvanta/app/RcDbManager.h"
-#include "orvanta/app/ResImagePath.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/res/ImageCache.h"
+#include "orvanta/app/res/MountFrames.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/ResImagePath.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "platform/gfx/gdi.h"
 #include "platform/win/module.h"
 #include "rc_fixture.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app_fixture.h"
-#include "orvanta/app/RcDbManager.h"
-#include "orvanta/app/SQLiteDBConnHandle.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/SQLiteDBConnHandle.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "rc_fixture.h"
 
 namespace {

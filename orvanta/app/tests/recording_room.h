@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "orvanta/room/RoomServices.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
@@ -86,7 +86,7 @@ class RoomWindow {
   ~RoomWindow() { Close(); }
   void Close() {
     if (room_.m_hWnd) room_.DestroyWindow();
-    g_pVideoRoomMainWnd = nullptr;
+    if (g_pVideoRoomMainWnd == &room_) g_pVideoRoomMainWnd = nullptr;
   }
   CVideoRoomMainWnd& wnd() { return room_; }
 

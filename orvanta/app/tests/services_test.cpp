@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "orvanta/app/Helpers.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/Helpers.h"
+#include "orvanta/app/core/MainCharacter.h"
 
 namespace {
 

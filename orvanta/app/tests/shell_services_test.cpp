@@ -3,14 +3,14 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "orvanta/app/ActivitySwitch.h"
-#include "orvanta/app/Crc32Checked.h"
-#include "orvanta/app/HostRecord.h"
-#include "orvanta/app/MainCharacter.h"
-#include "orvanta/app/ObserverManage.h"
-#include "orvanta/app/PembaClientWndMgr.h"
-#include "orvanta/app/SetupConfig.h"
-#include "orvanta/app/TimerManager.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/core/Crc32Checked.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/core/TimerManager.h"
 #include "recording_room.h"
 
 namespace {

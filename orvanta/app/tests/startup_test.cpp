@@ -5,9 +5,9 @@
 
 #include "app_fixture.h"
 #include "orvanta/Net/ClientNetService.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "orvanta/room/VideoChannelInfo.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 
 namespace {
 
@@ -74,14 +74,14 @@ TEST_F(Startup, RunsItsStepsInOrderAndLeavesTellingTheHost) {
   LogTail log;
   FailingApp app(FailAt::Nothing);
   ASSERT_TRUE(app.InitInstance());
-  EXPECT_EQ(app.m_hHostWnd, host_.hwnd());
+  EXPECT_EQ(app.m_context.HostWindow(), host_.hwnd());
   ASSERT_NE(CMainCharacter::GetInstance(), nullptr);
   EXPECT_EQ(CMainCharacter::GetInstance()->m_dwUserId, 7u);
   ASSERT_NE(app.m_pMainWnd, nullptr);
   EXPECT_TRUE(IsWindow(app.m_pMainWnd->m_hWnd));
   EXPECT_FALSE(IsWindowVisible(app.m_pMainWnd->m_hWnd));
-  for (HMODULE pack : {app.m_hResourceDlls[0], app.m_hResourceDlls[3]}) EXPECT_NE(pack, nullptr);
-  EXPECT_EQ(app.m_hResourceDlls[4], nullptr);  // optional packs may be missing
+  for (HMODULE pack : {app.m_context.m_hResourceDlls[0], app.m_context.m_hResourceDlls[3]}) EXPECT_NE(pack, nullptr);
+  EXPECT_EQ(app.m_context.m_hResourceDlls[4], nullptr);  // optional packs may be missing
 
   const std::string text = log.Text();
   size_t at = 0;
@@ -97,7 +97,7 @@ TEST_F(Startup, RunsItsStepsInOrderAndLeavesTellingTheHost) {
                   static_cast<void*>(CVideoChannelInfo::GetInstance()),
                   static_cast<void*>(CClientNetService::GetInstance())})
     EXPECT_EQ(p, nullptr);
-  for (HMODULE pack : app.m_hResourceDlls) EXPECT_EQ(pack, nullptr);
+  for (HMODULE pack : app.m_context.m_hResourceDlls) EXPECT_EQ(pack, nullptr);
   ASSERT_FALSE(host_.records.empty());
   EXPECT_EQ(host_.records.back(), LeavingRecord(1));
 }
@@ -105,7 +105,7 @@ TEST_F(Startup, RunsItsStepsInOrderAndLeavesTellingTheHost) {
 TEST_F(Startup, TheHostsQuitRequestMakesTheLastRecordCarryZero) {
   FailingApp app(FailAt::Nothing);
   ASSERT_TRUE(app.InitInstance());
-  app.m_bHostAskedQuit = true;
+  app.m_context.m_bHostAskedQuit = true;
   Exit(app);
   ASSERT_FALSE(host_.records.empty());
   EXPECT_EQ(host_.records.back(), LeavingRecord(0));
@@ -140,13 +140,13 @@ TEST_F(Startup, AFailingStepEndsStartupThereAndExitCleansUpWhatExists) {
       MSG msg;
       EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "no quit message posted";
       if (c.at == FailAt::PackGamma) {
-        EXPECT_NE(app.m_hResourceDlls[1], nullptr);
-        EXPECT_EQ(app.m_hResourceDlls[3], nullptr);  // later packs are not tried
+        EXPECT_NE(app.m_context.m_hResourceDlls[1], nullptr);
+        EXPECT_EQ(app.m_context.m_hResourceDlls[3], nullptr);  // later packs are not tried
       }
       Exit(app);
       EXPECT_EQ(CMainCharacter::GetInstance(), nullptr);
       EXPECT_EQ(CClientNetService::GetInstance(), nullptr);
-      for (HMODULE pack : app.m_hResourceDlls) EXPECT_EQ(pack, nullptr);
+      for (HMODULE pack : app.m_context.m_hResourceDlls) EXPECT_EQ(pack, nullptr);
     }
     EXPECT_TRUE(log.Contains(Utf8(c.lastStep)));
     EXPECT_FALSE(log.Contains(Utf8(c.firstMissing)));

@@ -7,7 +7,7 @@
 #include "common/CommonLog.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
-#include "orvanta/app/TipsWnd.h"
+#include "orvanta/app/core/TipsWnd.h"
 #include "platform/skin/skl_test_api.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include "app_fixture.h"
 #include "orvanta/app/MainFrm.h"
-#include "orvanta/app/Md5.h"
-#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/web/Md5.h"
+#include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/SensitiveWordFilter.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "rc_fixture.h"
 #include "web_sim_process.h"
 

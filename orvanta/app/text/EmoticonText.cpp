@@ -1,10 +1,10 @@
-#include "orvanta/app/EmoticonText.h"
+#include "orvanta/app/text/EmoticonText.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "orvanta/app/DllRcImageManager.h"
-#include "orvanta/app/MainCharacter.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "platform/skin/skyloom.h"
 
 namespace {

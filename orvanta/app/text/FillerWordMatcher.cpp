@@ -1,4 +1,4 @@
-#include "orvanta/app/FillerWordMatcher.h"
+#include "orvanta/app/text/FillerWordMatcher.h"
 
 uint64_t CharMask(std::u16string_view text) {
   uint64_t mask = 0;

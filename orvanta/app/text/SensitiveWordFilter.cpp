@@ -1,4 +1,4 @@
-#include "orvanta/app/SensitiveWordFilter.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
 
 #include <json/json.h>
 
@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "platform/win/no_destructor.h"
-#include "orvanta/app/AppUtil.h"
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/Md5.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/web/Md5.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "platform/win/win32.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orvanta/app/FillerWordMatcher.h"
-#include "orvanta/app/HttpObserver.h"
+#include "orvanta/app/text/FillerWordMatcher.h"
+#include "orvanta/app/web/HttpObserver.h"
 #include "platform/mfc/cstring.h"
 
 // The words of one level in code-unit order, indexed by first character so that a text only

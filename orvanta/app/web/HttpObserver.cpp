@@ -1,4 +1,4 @@
-#include "orvanta/app/HttpObserver.h"
+#include "orvanta/app/web/HttpObserver.h"
 
 #include <curl/curl.h>
 
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "orvanta/app/LogFile.h"
-#include "orvanta/app/SetupConfig.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "platform/crash/exception.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/win/win32.h"

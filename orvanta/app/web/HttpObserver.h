@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/web/ObserverManage.h"
 
 using HttpDataCallback = std::function<bool(bool ok, const uint8_t* data, unsigned long size)>;
 using HttpDownloadCallback = std::function<bool(bool ok, int unused, int error)>;

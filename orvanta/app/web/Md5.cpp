@@ -1,4 +1,4 @@
-#include "orvanta/app/Md5.h"
+#include "orvanta/app/web/Md5.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "orvanta/app/ObserverManage.h"
+#include "orvanta/app/web/ObserverManage.h"
 
-#include "orvanta/app/AppMessages.h"
+#include "orvanta/app/core/AppMessages.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/win/win32.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "common/Singleton.h"
-#include "orvanta/app/TimerManager.h"
+#include "orvanta/app/core/TimerManager.h"
 #include "platform/win/types.h"
 
 using ObserverCallback = std::function<bool(int entryId, int ok, const uint8_t* data, unsigned long size)>;

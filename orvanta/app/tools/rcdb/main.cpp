@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "orvanta/app/MountFrames.h"
-#include "orvanta/app/ResImagePath.h"
+#include "orvanta/app/res/MountFrames.h"
+#include "orvanta/app/res/ResImagePath.h"
 #include "tools/art/gif_writer.h"
 #include "tools/art/sketch.h"
 
