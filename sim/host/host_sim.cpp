@@ -1,14 +1,17 @@
 // host-sim: stands in for the host chat client. It owns a window, starts a program from that
 // program's folder with the host's command line, prints every record it receives and sends records
-// from a script.
+// from a script. With --game it plays the game server for Game too.
 //
 //   host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] -- PROGRAM [OPTIONS...]
+//   host-sim --game [--rate N] [--script FILE] [...] -- Game OWNER [POPONCE]
 //
-// Output: one line per record received, "recv <dwData> <hex>". Script lines:
+// Output: one line per record received, "recv <dwData> <hex>" (and with --game one per packet
+// sent, "send 300 <hex>"). Script lines:
 //   send <dwData> <hex>   send a record to the program's window (learned from its registration)
 //   sleep <ms>            wait
 //   wait-recv <dwData>    wait for the next record with that tag
 //   close                 destroy the host window (the program is expected to notice and quit)
+// and, with --game, the server's verbs (host-sim --help lists them).
 // Exit status: the program's.
 #include <fcntl.h>
 #include <signal.h>
@@ -29,8 +32,10 @@
 #include <vector>
 
 #include "platform/win/module.h"
+#include "platform/win/timer_rate.h"
 #include "platform/win/win32.h"
 #include "sim/hex_text.h"
+#include "sim/host/game_server.h"
 
 extern char** environ;
 
@@ -38,9 +43,10 @@ namespace {
 
 constexpr UINT_PTR kStepTimer = 1;
 constexpr UINT_PTR kCloseTimer = 2;
-constexpr UINT_PTR kTimeoutTimer = 3;
+constexpr UINT kSendQueued = WM_APP + 1;
 constexpr uint32_t kOrvantaTag = 700;
 constexpr uint32_t kGameOutTag = 400;
+constexpr uint32_t kGameInTag = 300;
 constexpr DWORD kSendTimeoutMs = 5000;
 constexpr DWORD kWaitForTargetMs = 5000;
 
@@ -49,9 +55,59 @@ struct Step {
   uint32_t tag = 0;
   std::vector<uint8_t> bytes;
   DWORD ms = 0;
+  std::vector<long> args;
 };
 
-bool LoadScript(const std::string& path, std::deque<Step>* steps) {
+struct Options {
+  bool game = false;
+  int rate = 1;
+};
+
+DWORD Scaled(const Options& options, long ms) {
+  const long scaled = ms / options.rate;
+  return static_cast<DWORD>(scaled < 1 ? 1 : scaled);
+}
+
+// A race cycle as primitive steps: prepare, betting with its countdown (and a restored bet), the
+// track, the race, the result mid-race, the winners and the end.
+void ExpandCycles(const Options& options, long count, long betting, long race, long restoreCar,
+                  long restoreStake, std::deque<Step>* steps) {
+  auto add = [&](std::string verb, std::vector<long> args) {
+    Step s;
+    s.verb = std::move(verb);
+    s.args = std::move(args);
+    steps->push_back(std::move(s));
+  };
+  auto sleep = [&](long ms) {
+    Step s;
+    s.verb = "sleep";
+    s.ms = Scaled(options, ms);
+    steps->push_back(std::move(s));
+  };
+  for (long cycle = 1; cycle <= count; ++cycle) {
+    add("state", {101, 3});
+    sleep(2000);
+    add("state", {102, betting});
+    add("countdown", {betting, 0});
+    if (cycle == 1 && restoreCar >= 0) {
+      add("restore", {restoreCar, restoreStake});
+      add("echo", {restoreCar, restoreStake});
+    }
+    sleep((betting > 2 ? betting - 2 : 1) * 1000);
+    add("track", {cycle});
+    sleep(2000);
+    add("state", {103, race});
+    sleep((race > 10 ? race - 10 : race / 2) * 1000);
+    add("state", {104, 12});
+    add("result", {});
+    add("ranks", {0});
+    sleep(10000);
+    add("state", {105, 8});
+    sleep(5000);
+  }
+}
+
+bool LoadScript(const std::string& path, const Options& options, std::deque<Step>* steps) {
   std::ifstream in(path);
   if (!in) {
     fprintf(stderr, "host-sim: cannot read script %s\n", path.c_str());
@@ -65,6 +121,11 @@ bool LoadScript(const std::string& path, std::deque<Step>* steps) {
     Step step;
     if (!(words >> step.verb) || step.verb[0] == '#') continue;
     bool ok = true;
+    auto numbers = [&](size_t least, size_t most) {
+      long v;
+      while (words >> v) step.args.push_back(v);
+      return step.args.size() >= least && step.args.size() <= most;
+    };
     if (step.verb == "send") {
       std::string rest;
       ok = static_cast<bool>(words >> step.tag);
@@ -73,10 +134,54 @@ bool LoadScript(const std::string& path, std::deque<Step>* steps) {
       ok = ok && bytes.has_value();
       if (ok) step.bytes.assign(bytes->begin(), bytes->end());
     } else if (step.verb == "sleep") {
-      ok = static_cast<bool>(words >> step.ms);
+      long ms = 0;
+      ok = static_cast<bool>(words >> ms) && ms >= 0;
+      step.ms = options.game ? Scaled(options, ms) : static_cast<DWORD>(ms);
     } else if (step.verb == "wait-recv") {
       ok = static_cast<bool>(words >> step.tag);
-    } else if (step.verb != "close") {
+    } else if (step.verb == "close") {
+    } else if (!options.game) {
+      ok = false;
+    } else if (step.verb == "wait-packet") {
+      std::string rest;
+      std::getline(words, rest);
+      const std::optional<std::string> bytes = sim::ParseHexBytes(rest);
+      ok = bytes.has_value() && !bytes->empty();
+      if (ok) step.bytes.assign(bytes->begin(), bytes->end());
+    } else if (step.verb == "serve" || step.verb == "silence" || step.verb == "stats" ||
+               step.verb == "result") {
+      ok = numbers(0, 0);
+    } else if (step.verb == "state") {
+      ok = numbers(1, 2) && step.args[0] >= 0 && step.args[0] <= 0xFFFF;
+      if (ok && step.args.size() == 1) step.args.push_back(30);
+    } else if (step.verb == "countdown" || step.verb == "restore" || step.verb == "echo" ||
+               step.verb == "tickets") {
+      ok = numbers(2, 2);
+    } else if (step.verb == "track") {
+      ok = numbers(0, 1);
+      if (ok && step.args.empty()) step.args.push_back(1);
+    } else if (step.verb == "ranks" || step.verb == "cold" || step.verb == "user" || step.verb == "poponce" ||
+               step.verb == "answer") {
+      ok = numbers(1, 1) && (step.verb != "answer" || (step.args[0] >= 0 && step.args[0] <= 255));
+    } else if (step.verb == "cycles") {
+      long count = 0, betting = 10, race = 22, car = -1, stake = 0;
+      ok = static_cast<bool>(words >> count) && count > 0;
+      std::string key;
+      while (ok && words >> key) {
+        if (key == "betting")
+          ok = static_cast<bool>(words >> betting) && betting > 0;
+        else if (key == "race")
+          ok = static_cast<bool>(words >> race) && race > 0;
+        else if (key == "restore")
+          ok = static_cast<bool>(words >> car >> stake) && car >= 0 && car < 6;
+        else
+          ok = false;
+      }
+      if (ok) {
+        ExpandCycles(options, count, betting, race, car, stake, steps);
+        continue;
+      }
+    } else {
       ok = false;
     }
     if (!ok) {
@@ -88,46 +193,72 @@ bool LoadScript(const std::string& path, std::deque<Step>* steps) {
   return true;
 }
 
+std::string Hex(const uint8_t* bytes, size_t n) {
+  std::string out;
+  char two[3];
+  for (size_t i = 0; i < n; ++i) {
+    snprintf(two, sizeof two, "%02x", bytes[i]);
+    out += two;
+  }
+  return out;
+}
+
+void OnTimeout(HWND, UINT, UINT_PTR, DWORD);
+
 class HostSim {
  public:
   static HostSim* instance;
 
-  bool Start(std::deque<Step> steps, int closeAfter, int timeout, std::vector<std::string> program) {
+  bool Start(std::deque<Step> steps, int closeAfter, int timeout, const Options& options,
+             std::vector<std::string> program) {
     steps_ = std::move(steps);
+    options_ = options;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &HostSim::Proc;
     wc.lpszClassName = u"PembaHostSim";
     RegisterClassExW(&wc);
-    hwnd_ = CreateWindowExW(0, u"PembaHostSim", u"Pemba", WS_POPUP, 100, 100, 800, 600, nullptr, nullptr, nullptr,
-                            nullptr);
+    hwnd_ = CreateWindowExW(0, u"PembaHostSim", u"Pemba", WS_POPUP, 100, 100, 800, 600, nullptr, nullptr,
+                            nullptr, nullptr);
     if (!hwnd_) {
       fprintf(stderr, "host-sim: cannot create the host window\n");
       return false;
     }
     if (!Launch(program)) return false;
     if (closeAfter >= 0) SetTimer(hwnd_, kCloseTimer, static_cast<UINT>(closeAfter * 1000), nullptr);
-    SetTimer(hwnd_, kTimeoutTimer, static_cast<UINT>(timeout * 1000), nullptr);
+    // A thread timer: it outlives the host window, so a program that ignores the window's end
+    // is still stopped.
+    SetTimer(nullptr, 0, static_cast<UINT>(timeout * 1000), &OnTimeout);
     PostMessageW(hwnd_, WM_TIMER, kStepTimer, 0);
     return true;
   }
 
   int Run() {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+      if (msg.hwnd == nullptr && msg.message == kSendQueued) {
+        SendQueued();
+        continue;
+      }
+      DispatchMessageW(&msg);
+    }
     return exitStatus_;
+  }
+
+  void Timeout() {
+    if (child_ <= 0 || childFd_ < 0) return;
+    fprintf(stderr, "host-sim: the program is still running; stopping it\n");
+    kill(child_, SIGKILL);
   }
 
  private:
   static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
       case WM_COPYDATA:
-        return instance->OnCopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<COPYDATASTRUCT*>(lParam));
-      case WM_TIMER:
-        instance->OnTimer(wParam);
-        return 0;
-      default:
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return instance->OnCopyData(reinterpret_cast<HWND>(wParam),
+                                    reinterpret_cast<COPYDATASTRUCT*>(lParam));
+      case WM_TIMER: instance->OnTimer(wParam); return 0;
+      default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
   }
 
@@ -135,15 +266,28 @@ class HostSim {
     std::string path = program[0];
     if (path.find('/') == std::string::npos) path = platform::ProgramDir() + path;
     const std::string folder = path.substr(0, path.rfind('/') + 1);
-    std::vector<std::string> args{path, "-hCopydata" + std::to_string(HandleToU32(hwnd_))};
+    std::vector<std::string> args{path};
+    if (options_.game)
+      args.push_back(std::to_string(HandleToU32(hwnd_)));
+    else
+      args.push_back("-hCopydata" + std::to_string(HandleToU32(hwnd_)));
     args.insert(args.end(), program.begin() + 1, program.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The program's timers follow the rate; its environment is ours otherwise.
+    std::vector<std::string> env;
+    const std::string rateName = std::string(platform::kTimerRateVariable) + "=";
+    for (char** e = environ; *e; ++e)
+      if (strncmp(*e, rateName.c_str(), rateName.size()) != 0) env.push_back(*e);
+    if (options_.rate > 1) env.push_back(rateName + std::to_string(options_.rate));
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    int err = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), environ);
+    int err = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
       fprintf(stderr, "host-sim: cannot start %s: %s\n", path.c_str(), strerror(err));
@@ -173,18 +317,33 @@ class HostSim {
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* cds) {
     if (!cds) return FALSE;
     const auto* bytes = static_cast<const uint8_t*>(cds->lpData);
-    printf("recv %u ", static_cast<unsigned>(cds->dwData));
-    for (DWORD i = 0; i < cds->cbData; ++i) printf("%02x", bytes[i]);
-    printf("\n");
+    printf("recv %u %s\n", static_cast<unsigned>(cds->dwData), Hex(bytes, cds->cbData).c_str());
     fflush(stdout);
-    // Where the program wants to be sent to: the main frame of a registration record (kind 2), or
-    // the window a game's packet came from.
+    // Where the program wants to be sent to: the main frame of a registration record (kind 2), the
+    // race window of a game's hello, or the window a game's packet came from.
     if (cds->dwData == kOrvantaTag && cds->cbData >= 6 && bytes[0] == 2 && bytes[1] == 0) {
       uint32_t frame;
       memcpy(&frame, bytes + 2, 4);
       target_ = U32ToHandle(frame);
-    } else if (cds->dwData == kGameOutTag && sender) {
+    } else if (cds->dwData == kGameOutTag && cds->cbData >= 10 && bytes[0] == 0 && bytes[1] == 1) {
+      uint32_t window;
+      memcpy(&window, bytes + 6, 4);
+      if (window) {
+        target_ = U32ToHandle(window);
+        if (!queued_.empty()) PostThreadMessageW(GetCurrentThreadId(), kSendQueued, 0, 0);
+      }
+    } else if (cds->dwData == kGameOutTag && sender && !options_.game) {
       target_ = sender;
+    }
+    if (options_.game && cds->dwData == kGameOutTag) {
+      const sim::Packet packet(bytes, bytes + cds->cbData);
+      // Replies go out after this send has returned, never inside it.
+      for (auto& reply : server_.Reply(packet)) Queue(std::move(reply));
+      if (waitingPacket_ && packet.size() >= waitingPacket_->size() &&
+          std::equal(waitingPacket_->begin(), waitingPacket_->end(), packet.begin())) {
+        waitingPacket_.reset();
+        PostMessageW(hwnd_, WM_TIMER, kStepTimer, 0);
+      }
     }
     if (waitingFor_ && *waitingFor_ == cds->dwData) {
       waitingFor_.reset();
@@ -193,13 +352,41 @@ class HostSim {
     return TRUE;
   }
 
+  void Queue(sim::Packet packet) {
+    queued_.push_back(std::move(packet));
+    PostThreadMessageW(GetCurrentThreadId(), kSendQueued, 0, 0);
+  }
+
+  void SendQueued() {
+    // Replies to requests made before the hello wait until the race window is known.
+    while (!queued_.empty() && target_) {
+      sim::Packet packet = std::move(queued_.front());
+      queued_.pop_front();
+      SendToProgram(kGameInTag, packet);
+    }
+  }
+
+  bool SendToProgram(uint32_t tag, const std::vector<uint8_t>& bytes) {
+    if (!target_ || !hwnd_) return false;
+    if (options_.game) {
+      printf("send %u %s\n", static_cast<unsigned>(tag), Hex(bytes.data(), bytes.size()).c_str());
+      fflush(stdout);
+    }
+    std::vector<uint8_t> copy = bytes;
+    COPYDATASTRUCT cds{tag, static_cast<DWORD>(copy.size()), copy.data()};
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(target_, WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_),
+                             reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, kSendTimeoutMs, &result)) {
+      fprintf(stderr, "host-sim: send to %u failed\n", HandleToU32(target_));
+      return false;
+    }
+    return true;
+  }
+
   void OnTimer(UINT_PTR id) {
     if (id == kCloseTimer) {
       KillTimer(hwnd_, kCloseTimer);
       CloseHostWindow();
-    } else if (id == kTimeoutTimer) {
-      fprintf(stderr, "host-sim: the program is still running; stopping it\n");
-      kill(child_, SIGKILL);
     } else if (id == kStepTimer) {
       KillTimer(hwnd_, kStepTimer);
       RunSteps();
@@ -207,13 +394,35 @@ class HostSim {
   }
 
   void CloseHostWindow() {
-    if (!hwnd_ || hwnd_ == nullptr) return;
+    if (!hwnd_) return;
     // The window goes; the process stays until the program has ended.
     HWND gone = hwnd_;
     hwnd_ = nullptr;
     printf("closed\n");
     fflush(stdout);
     DestroyWindow(gone);
+  }
+
+  // A game step that makes a packet; nullopt for the steps that send nothing.
+  std::optional<sim::Packet> GamePacket(const Step& step) {
+    const auto& a = step.args;
+    const std::string& v = step.verb;
+    if (v == "state") return server_.State(static_cast<uint16_t>(a[0]), static_cast<uint32_t>(a[1]));
+    if (v == "countdown") return server_.Countdown(static_cast<uint32_t>(a[0]), static_cast<uint32_t>(a[1]));
+    if (v == "stats") return server_.CarStats();
+    if (v == "track") return server_.Track(static_cast<uint32_t>(a[0]));
+    if (v == "result") return server_.OwnResult();
+    if (v == "ranks") return server_.RankList(static_cast<uint8_t>(a[0]));
+    if (v == "cold") return server_.ColdCar(static_cast<uint16_t>(a[0]));
+    if (v == "restore") return server_.BetRestore(static_cast<uint16_t>(a[0]), static_cast<uint32_t>(a[1]));
+    if (v == "echo") return server_.BetEcho(static_cast<uint16_t>(a[0]), static_cast<uint32_t>(a[1]));
+    if (v == "user") {
+      server_.SetUserId(static_cast<uint32_t>(a[0]));
+      return server_.UserInfo(static_cast<uint32_t>(a[0]));
+    }
+    if (v == "tickets") return server_.TicketCount(static_cast<uint16_t>(a[0]), static_cast<uint32_t>(a[1]));
+    if (v == "poponce") return server_.PopOnce(static_cast<uint32_t>(a[0]));
+    return std::nullopt;
   }
 
   void RunSteps() {
@@ -229,12 +438,27 @@ class HostSim {
         steps_.pop_front();
         return;
       }
+      if (step.verb == "wait-packet") {
+        waitingPacket_ = step.bytes;
+        steps_.pop_front();
+        return;
+      }
       if (step.verb == "close") {
         steps_.pop_front();
         CloseHostWindow();
         return;
       }
-      // send
+      if (step.verb == "serve" || step.verb == "silence") {
+        server_.SetSilent(step.verb == "silence");
+        steps_.pop_front();
+        continue;
+      }
+      if (step.verb == "answer") {
+        server_.QueueAnswer(static_cast<int>(step.args[0]));
+        steps_.pop_front();
+        continue;
+      }
+      // The rest send to the program's window, once it is known.
       if (!target_) {
         if (waitedMs_ >= kWaitForTargetMs) {
           fprintf(stderr, "host-sim: the program never registered a window; record not sent\n");
@@ -246,11 +470,11 @@ class HostSim {
         SetTimer(hwnd_, kStepTimer, 50, nullptr);
         return;
       }
-      COPYDATASTRUCT cds{step.tag, static_cast<DWORD>(step.bytes.size()), step.bytes.data()};
-      DWORD_PTR result = 0;
-      if (!SendMessageTimeoutW(target_, WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_),
-                               reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, kSendTimeoutMs, &result))
-        fprintf(stderr, "host-sim: send to %u failed\n", HandleToU32(target_));
+      if (step.verb == "send") {
+        SendToProgram(step.tag, step.bytes);
+      } else if (auto packet = GamePacket(step)) {
+        SendToProgram(kGameInTag, *packet);
+      }
       steps_.pop_front();
     }
   }
@@ -260,23 +484,40 @@ class HostSim {
   pid_t child_ = -1;
   int childFd_ = -1;
   int exitStatus_ = 0;
+  Options options_;
   std::deque<Step> steps_;
   std::optional<uint32_t> waitingFor_;
+  std::optional<std::vector<uint8_t>> waitingPacket_;
   DWORD waitedMs_ = 0;
+  sim::GameServer server_;
+  std::deque<sim::Packet> queued_;
 };
 
 HostSim* HostSim::instance = nullptr;
 
-int Usage() {
-  fprintf(stderr, "usage: host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] -- PROGRAM [OPTIONS...]\n");
-  return 2;
+void OnTimeout(HWND, UINT, UINT_PTR, DWORD) {
+  HostSim::instance->Timeout();
+}
+
+int Usage(bool help) {
+  FILE* out = help ? stdout : stderr;
+  fprintf(
+      out,
+      "usage: host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] -- PROGRAM [OPTIONS...]\n"
+      "       host-sim --game [--rate N] [--script FILE] [--close-after SECONDS] [--timeout SECONDS]"
+      " -- Game OWNER [POPONCE]\n"
+      "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close.\n"
+      "--rate N (1-100) divides every timer of Game and every time of the script by N.\n%s",
+      sim::kGameScriptHelp);
+  return help ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::SetProcessArguments(argc, argv);
-  std::deque<Step> steps;
+  std::string scriptPath;
+  Options options;
   int closeAfter = -1, timeout = 60;
   int i = 1;
   for (; i < argc; ++i) {
@@ -285,21 +526,30 @@ int main(int argc, char** argv) {
       ++i;
       break;
     }
+    if (arg == "--help" || arg == "-h") return Usage(true);
     if (arg == "--script" && i + 1 < argc) {
-      if (!LoadScript(argv[++i], &steps)) return 2;
+      scriptPath = argv[++i];
+    } else if (arg == "--game") {
+      options.game = true;
+    } else if (arg == "--rate" && i + 1 < argc) {
+      const int rate = atoi(argv[++i]);
+      if (rate < 1 || rate > 100) return Usage(false);
+      options.rate = rate;
     } else if (arg == "--close-after" && i + 1 < argc) {
       closeAfter = atoi(argv[++i]);
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeout = atoi(argv[++i]);
     } else {
-      return Usage();
+      return Usage(false);
     }
   }
-  if (i >= argc) return Usage();
+  if (i >= argc) return Usage(false);
+  std::deque<Step> steps;
+  if (!scriptPath.empty() && !LoadScript(scriptPath, options, &steps)) return 2;
   std::vector<std::string> program(argv + i, argv + argc);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   HostSim sim;
   HostSim::instance = &sim;
-  if (!sim.Start(std::move(steps), closeAfter, timeout, program)) return 1;
+  if (!sim.Start(std::move(steps), closeAfter, timeout, options, program)) return 1;
   return sim.Run();
 }
