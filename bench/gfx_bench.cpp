@@ -9,7 +9,7 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
-#include "platform/gfx/tests/gfx_fixture.h"
+#include "testing/gfx_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "common/tests/crash_program_folder.h"
-#include "platform/display/tests/private_x_server.h"
+#include "testing/private_x_server.h"
 #include "platform/display/tests/screen_probe.h"
 
 namespace {

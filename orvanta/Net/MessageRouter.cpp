@@ -49,6 +49,7 @@ int CMessageRouter::ReadMessageId(const char* data, int len) {
     }
   }
   // Anything else is read the long way, as the envelope.
+  ++s_parsed;
   BaseMsg base;
   if (data && len >= 0 && base.ParseFromArray(data, len)) return base.msg();
   WriteLog("[DispatchNetMessage] 消息无法解析，丢弃 (%d bytes)\n", len);

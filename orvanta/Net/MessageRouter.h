@@ -65,7 +65,8 @@ class CMessageRouter {
   // The MSG_TYPE number of a message name, or 0.
   static int MessageIdOf(const std::string& messageName);
 
-  // Payloads parsed as their messages since the start, for tests that count the work per payload.
+  // Parses of payloads (as their messages, or as the envelope when the id could not be read
+  // directly) since the start, for tests that count the work per payload.
   static uint64_t ParsedCount() { return s_parsed; }
 
  private:

@@ -144,6 +144,25 @@ TEST_F(Dispatcher, EveryRoutedIdReachesItsEntryPointWithTheWholePayload) {
   EXPECT_FALSE(quit);
 }
 
+// From the socket to its handler a payload is parsed once: the id is read from its first field and
+// the route parses the message it registered, whose handler gets it typed.
+TEST_F(Dispatcher, APayloadIsParsedOnceOnItsWayFromTheSocketToItsHandler) {
+  sim::ChannelSim s;
+  ASSERT_TRUE(s.Start());
+  ConnectTo("127.0.0.1", std::to_string(s.Port()));
+  ASSERT_TRUE(Pump([&] { return !calls.empty(); }));  // the enter result after the login
+  calls.clear();
+  const uint64_t before = CMessageRouter::ParsedCount();
+  constexpr int kMessages = 20;
+  for (int i = 0; i < kMessages; ++i) {
+    std::string error;
+    ASSERT_TRUE(s.Execute("send-msg NotifyPublicChatKChannel userid: " + std::to_string(i + 1), &error)) << error;
+  }
+  ASSERT_TRUE(Pump([&] { return calls.size() >= static_cast<size_t>(kMessages); }));
+  EXPECT_EQ(calls.size(), static_cast<size_t>(kMessages));
+  EXPECT_EQ(CMessageRouter::ParsedCount() - before, static_cast<uint64_t>(kMessages));
+}
+
 // Ids with an action of the dispatcher itself (with every field zero, given the windows below).
 const std::set<int> kActing = {eReturnLoginKMedia,
                                eNotifyLeaveKChannel,

@@ -18,8 +18,8 @@
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/tests/app_fixture.h"
-#include "orvanta/app/tests/recording_room.h"
+#include "testing/app_fixture.h"
+#include "testing/recording_room.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "platform/win/win32.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "orvanta/app/tests/recording_room.h"
+#include "testing/recording_room.h"
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/room/RoomMessageHandlers.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/core/VideoChannelInfo.h"

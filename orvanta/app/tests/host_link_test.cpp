@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
@@ -14,7 +14,7 @@
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
-#include "recording_room.h"
+#include "testing/recording_room.h"
 
 namespace {
 

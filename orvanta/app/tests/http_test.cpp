@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/web/HttpObserver.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"

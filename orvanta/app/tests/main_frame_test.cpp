@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app_fixture.h"
-#include "recording_room.h"
+#include "testing/app_fixture.h"
+#include "testing/recording_room.h"
 #include "orvanta/app/core/AppMessages.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/res/AnimatedPlayers.h"
 #include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/text/EmoticonText.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "common/SkinContext.h"
 #include "orvanta/app/res/BitmapHelpers.h"
 #include "orvanta/app/core/Helpers.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/res/ImageCache.h"
 #include "orvanta/app/res/MountFrames.h"
 #include "orvanta/app/res/RcDbManager.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/SQLiteDBConnHandle.h"
 #include "orvanta/app/core/SetupConfig.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/core/Helpers.h"
 #include "orvanta/app/core/MainCharacter.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/core/Crc32Checked.h"
 #include "orvanta/app/host/HostRecord.h"
@@ -11,7 +11,7 @@
 #include "orvanta/app/host/PembaClientWndMgr.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/TimerManager.h"
-#include "recording_room.h"
+#include "testing/recording_room.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/OrvantaApp.h"

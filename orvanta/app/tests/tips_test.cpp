@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "common/CommonLog.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "app_fixture.h"
+#include "testing/app_fixture.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/web/Md5.h"
 #include "orvanta/app/web/ObserverManage.h"

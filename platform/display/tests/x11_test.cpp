@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/display/tests/private_x_server.h"
+#include "testing/private_x_server.h"
 #include "platform/display/display.h"
 #include "platform/display/tests/display_fixture.h"
 #include "platform/gfx/gdi.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/gdi.h"
-#include "platform/gfx/tests/gfx_fixture.h"
+#include "testing/gfx_fixture.h"
 #include "platform/gfx/window_surface.h"
 
 using gfx_test::Argb;

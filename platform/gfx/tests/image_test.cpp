@@ -12,7 +12,7 @@
 
 #include "platform/gfx/gdiplus.h"
 #include "platform/gfx/image_decoder.h"
-#include "platform/gfx/tests/gfx_fixture.h"
+#include "testing/gfx_fixture.h"
 #include "platform/gfx/window_surface.h"
 #include "platform/win/wstr.h"
 #include "tools/art/gif_writer.h"

@@ -5,7 +5,7 @@
 
 #include "platform/gfx/fonts.h"
 #include "platform/gfx/gdi.h"
-#include "platform/gfx/tests/gfx_fixture.h"
+#include "testing/gfx_fixture.h"
 #include "platform/win/wstr.h"
 
 using gfx_test::Argb;

@@ -1,6 +1,6 @@
 // A skinned window on a real X server: the form's pixels reach the server and a click sent to the
 // server comes back as the button's notification. Run under xvfb-run (ctest -L display).
-#include "platform/display/tests/private_x_server.h"
+#include "testing/private_x_server.h"
 #include "platform/display/display.h"
 
 #include <signal.h>
