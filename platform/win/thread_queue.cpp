@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/win/clock.h"
+#include "platform/win/no_destructor.h"
 #include "platform/win/timer_rate.h"
 #include "platform/win/window_registry.h"
 
@@ -17,11 +18,19 @@ namespace platform::win {
 namespace {
 
 std::mutex g_queuesMu;
-// Function-local statics outlive every thread_local of the main thread, so a queue can always
-// unregister itself.
+// Never destroyed: queues unregister themselves at thread exit, and the main thread's
+// thread_locals and statics (a display service among them) go while the process ends.
 std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>>& Queues() {
-  static std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
-  return queues;
+  static NoDestructor<std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>>> queues;
+  return *queues;
+}
+
+// The queue that watches each loop source, so the source can be removed from any thread, and
+// after that queue is gone (its thread ended, or the process is ending).
+std::mutex g_sourceOwnersMu;
+std::unordered_map<int, std::weak_ptr<ThreadQueue>>& SourceOwners() {
+  static NoDestructor<std::unordered_map<int, std::weak_ptr<ThreadQueue>>> owners;
+  return *owners;
 }
 
 thread_local std::vector<SentMessage*> t_handling;
@@ -408,6 +417,25 @@ void ThreadQueue::AddSource(int fd, std::function<void()> onReadable) {
 void ThreadQueue::RemoveSource(int fd) {
   std::lock_guard<std::mutex> lock(mu_);
   std::erase_if(sources_, [&](const Source& s) { return s.fd == fd; });
+}
+
+void AddLoopSource(int fd, std::function<void()> onReadable) {
+  auto& queue = ThreadQueue::Current();
+  queue.AddSource(fd, std::move(onReadable));
+  std::lock_guard<std::mutex> lock(g_sourceOwnersMu);
+  SourceOwners()[fd] = queue.weak_from_this();
+}
+
+void RemoveLoopSource(int fd) {
+  std::shared_ptr<ThreadQueue> owner;
+  {
+    std::lock_guard<std::mutex> lock(g_sourceOwnersMu);
+    auto it = SourceOwners().find(fd);
+    if (it == SourceOwners().end()) return;
+    owner = it->second.lock();
+    SourceOwners().erase(it);
+  }
+  if (owner) owner->RemoveSource(fd);
 }
 
 }  // namespace platform::win

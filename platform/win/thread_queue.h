@@ -119,6 +119,11 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   friend class ThreadQueueHolder;
 };
 
+// A descriptor the calling thread's loop watches. Removal finds the queue it was added to, from
+// any thread, and does nothing once that queue is gone.
+void AddLoopSource(int fd, std::function<void()> onReadable);
+void RemoveLoopSource(int fd);
+
 // Sent messages being handled on this thread, innermost last.
 SentMessage* CurrentSentMessage();
 

@@ -175,7 +175,9 @@ void SetScreenRect(const RECT& rect);
 bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn);
 
 // A file descriptor the calling thread's message loop watches; `onReadable` runs on that thread
-// whenever the descriptor is readable (the display uses it for its connection).
+// whenever the descriptor is readable (the display uses it for its connection). Removal takes it
+// off the loop that watches it from any thread, and does nothing once that thread's queue is gone
+// (a display service torn down while the process ends).
 void AddMessageLoopSource(int fd, std::function<void()> onReadable);
 void RemoveMessageLoopSource(int fd);
 

@@ -232,11 +232,11 @@ bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
 }
 
 void AddMessageLoopSource(int fd, std::function<void()> onReadable) {
-  win::ThreadQueue::Current().AddSource(fd, std::move(onReadable));
+  win::AddLoopSource(fd, std::move(onReadable));
 }
 
 void RemoveMessageLoopSource(int fd) {
-  win::ThreadQueue::Current().RemoveSource(fd);
+  win::RemoveLoopSource(fd);
 }
 
 }  // namespace platform

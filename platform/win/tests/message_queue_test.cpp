@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,13 +48,16 @@ class LoopThread {
  public:
   template <typename Proc>
   explicit LoopThread(Proc proc) {
+    // A class of its own each time: the procedure is the class's, and a class name is registered once.
+    const std::string name = "LoopThreadWindow" + std::to_string(made_++);
+    className_.assign(name.begin(), name.end());
     thread_ = std::thread([this, proc] {
-      static const WCHAR* kClass = u"LoopThreadWindow";
+      const WCHAR* kClass = className_.c_str();
       WNDCLASSEXW wc{};
       wc.cbSize = sizeof wc;
       wc.lpfnWndProc = proc;
       wc.lpszClassName = kClass;
-      RegisterClassExW(&wc);  // a second registration of the class fails harmlessly
+      RegisterClassExW(&wc);
       hwnd_ = CreateWindowExW(0, kClass, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
       ready_ = true;
       MSG msg;
@@ -66,6 +72,8 @@ class LoopThread {
   HWND hwnd() const { return hwnd_; }
 
  private:
+  static inline std::atomic<int> made_{0};
+  std::u16string className_;
   std::thread thread_;
   std::atomic<bool> ready_{false};
   HWND hwnd_ = nullptr;
@@ -75,6 +83,48 @@ LRESULT QuitOnDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DESTROY) PostQuitMessage(0);
   if (msg == WM_USER + 10) return static_cast<LRESULT>(wParam) * 2;
   return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A display service made on one thread may be torn down on another, or after its thread's queue is
+// gone (the main thread's thread_locals go before its statics): removing its loop sources then
+// takes them off the queue that watched them, or does nothing.
+TEST(MessageQueue, LoopSourcesAreRemovedFromTheirOwnQueueFromAnyThreadAndAfterItIsGone) {
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::atomic<int> calls{0};
+  std::atomic<int> step{0};
+  std::thread watcher([&] {
+    platform::AddMessageLoopSource(fd, [&] {
+      uint64_t v;
+      while (read(fd, &v, sizeof v) > 0) {
+      }
+      ++calls;
+    });
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    MSG msg;
+    for (int i = 0; i < 3; ++i) PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    step = 3;
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  platform::RemoveMessageLoopSource(fd);  // from this thread, not the watching one
+  uint64_t one = 1;
+  ASSERT_EQ(write(fd, &one, sizeof one), 8);
+  step = 2;
+  watcher.join();
+  EXPECT_EQ(calls.load(), 0);
+
+  // Removed at thread exit after the queue: thread_locals go in reverse order of their making.
+  struct RemoveAtExit {
+    int fd;
+    ~RemoveAtExit() { platform::RemoveMessageLoopSource(fd); }
+  };
+  std::thread late([fd] {
+    static thread_local std::optional<RemoveAtExit> remover;
+    remover.emplace(RemoveAtExit{fd});
+    platform::AddMessageLoopSource(fd, [] {});
+  });
+  late.join();
+  close(fd);
 }
 
 TEST(MessageQueue, PostedMessagesComeInOrderAndQuitOnlyAfterThem) {
@@ -147,7 +197,8 @@ TEST(MessageQueue, DestroyTakesOwnedWindowsFirstAndDropsPostedMessages) {
   log.clear();
   ASSERT_TRUE(DestroyWindow(owner));
   const std::string o = std::to_string(HandleToU32(owner)), p = std::to_string(HandleToU32(owned));
-  EXPECT_EQ(log, (std::vector<std::string>{"destroy " + p, "ncdestroy " + p, "destroy " + o, "ncdestroy " + o}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"destroy " + p, "ncdestroy " + p, "destroy " + o, "ncdestroy " + o}));
   EXPECT_FALSE(IsWindow(owner));
   EXPECT_FALSE(IsWindow(owned));
   MSG msg;
@@ -218,9 +269,12 @@ namespace {
 
 TEST(Windows, ChildrenAreFoundByWalkAndByPoint) {
   RegisterRecorder();
-  HWND top = CreateWindowExW(0, u"Recorder", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-  HWND a = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr, nullptr, nullptr);
-  HWND b = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, top, nullptr, nullptr, nullptr);
+  HWND top =
+      CreateWindowExW(0, u"Recorder", u"", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND a = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr,
+                           nullptr, nullptr);
+  HWND b = CreateWindowExW(0, u"Recorder", u"", WS_CHILD | WS_VISIBLE, 50, 50, 100, 100, top, nullptr,
+                           nullptr, nullptr);
   HWND inner = CreateWindowExW(0, u"Recorder", u"", WS_CHILD, 0, 0, 5, 5, a, nullptr, nullptr, nullptr);
   std::vector<HWND> seen;
   EnumChildWindows(
@@ -240,7 +294,8 @@ TEST(Windows, IconsGivenToAWindowAreKeptAndTheOldOneReturned) {
   HICON first = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x1000));
   HICON second = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x2000));
   EXPECT_EQ(SendMessageW(w, WM_SETICON, 1, reinterpret_cast<LPARAM>(first)), 0);
-  EXPECT_EQ(SendMessageW(w, WM_SETICON, 1, reinterpret_cast<LPARAM>(second)), reinterpret_cast<LRESULT>(first));
+  EXPECT_EQ(SendMessageW(w, WM_SETICON, 1, reinterpret_cast<LPARAM>(second)),
+            reinterpret_cast<LRESULT>(first));
   HICON big = nullptr, small = nullptr;
   platform::GetWindowIcons(w, &big, &small);
   EXPECT_EQ(big, second);
