@@ -88,6 +88,42 @@ bool NestingWithin(std::string_view xml, int limit) {
   return true;
 }
 
+// TinyXML steps over a UTF-8 sequence by the length its first byte announces, even past the end
+// of the text when the sequence is cut short: only well-formed UTF-8 without NUL bytes reaches it.
+bool IsUtf8Text(std::string_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 0) return false;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    int more;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the first
+    if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i <= static_cast<size_t>(more)) return false;
+    for (int k = 1; k <= more; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -141,6 +177,10 @@ bool ReadText(const std::string& path, const char* what, std::string* text) {
 std::unique_ptr<TiXmlDocument> LoadXml(const std::string& path, const char* what) {
   std::string text;
   if (!ReadText(path, what, &text)) return nullptr;
+  if (!IsUtf8Text(text)) {
+    Log("%s refused: %s is not UTF-8 text", what, path.c_str());
+    return nullptr;
+  }
   if (!NestingWithin(text, kMaxDepth)) {
     Log("%s refused: %s nests elements deeper than %d levels", what, path.c_str(), kMaxDepth);
     return nullptr;

@@ -164,11 +164,15 @@ TEST(SkinFiles, HostileFilesAreRefusedOrCutDownWithALogLine) {
   const Refused refused[] = {
       {"200,000 nested forms", dir + "/deep.skl", good + "/test.skn", "deeper than 64 levels"},
       {"200,000 nested menu items", good + "/test.skl", dir + "/deep.skn", "deeper than 64 levels"},
+      {"a text cut inside a character", dir + "/cut.skl", good + "/test.skn", "not UTF-8 text"},
+      {"a NUL byte", dir + "/nul.skl", good + "/test.skn", "not UTF-8 text"},
       {"a folder for the form file", dir, good + "/test.skn", "refused"},
       {"a folder for the resource file", good + "/test.skl", dir + "/", "refused"},
   };
   std::ofstream(dir + "/deep.skl") << deepForms;
   std::ofstream(dir + "/deep.skn") << deepMenu;
+  std::ofstream(dir + "/cut.skl") << "<Skin><Form name=\"a\" text=\"\xE4\xB8";
+  std::ofstream(dir + "/nul.skl") << std::string("<Skin><Form name=\"a\"/></Skin>\0<Form", 36);
   for (const Refused& c : refused) {
     SCOPED_TRACE(c.name);
     TakeLog();
