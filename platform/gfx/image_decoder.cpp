@@ -31,12 +31,38 @@ std::optional<ImageFormat> Sniff(const uint8_t* d, size_t n) {
   return std::nullopt;
 }
 
-// What stb_image takes for a BMP: its file header and a known info header size. Anything else it
-// would try as other formats, so it never sees it.
-bool IsBmpStbReads(const uint8_t* d, size_t n) {
-  if (n < 18 || d[0] != 'B' || d[1] != 'M') return false;
-  const uint32_t header = d[14] | d[15] << 8 | d[16] << 16 | static_cast<uint32_t>(d[17]) << 24;
-  return header == 12 || header == 40 || header == 56 || header == 108 || header == 124;
+uint32_t Le16(const uint8_t* p) {
+  return p[0] | p[1] << 8;
+}
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Why stb_image must not see these bytes as a BMP, or null. stb takes only a BMP whose header it
+// knows (anything else it would try as other formats), and it decodes rows the file does not hold
+// from nothing: a few bytes could cost seconds.
+const char* BmpRefusal(const uint8_t* d, size_t n) {
+  if (n < 26 || d[0] != 'B' || d[1] != 'M') return "no header";
+  const uint32_t header = Le32(d + 14);
+  int64_t width, height, bits;
+  if (header == 12) {
+    width = Le16(d + 18);
+    height = Le16(d + 20);
+    bits = Le16(d + 24);
+  } else if (header == 40 || header == 56 || header == 108 || header == 124) {
+    if (n < 30) return "no header";
+    width = static_cast<int32_t>(Le32(d + 18));
+    height = static_cast<int32_t>(Le32(d + 22));
+    bits = Le16(d + 28);
+  } else {
+    return "unknown header";
+  }
+  const int64_t rows = height < 0 ? -height : height;
+  if (width <= 0 || rows == 0 || bits == 0) return "no pixels";
+  const int64_t stride = (width * bits + 31) / 32 * 4;
+  if (stride > static_cast<int64_t>(n) || rows > static_cast<int64_t>(n) / stride)
+    return "fewer bytes than its rows need";
+  return nullptr;
 }
 
 // A picture file larger than this is refused unread.
@@ -368,8 +394,8 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const 
     case ImageFormat::kJpeg: return DecodeJpeg(data, size, what);
     case ImageFormat::kBmp: break;
   }
-  if (!IsBmpStbReads(data, size)) {
-    Diagnose("%s: corrupt BMP (unknown header)", what.c_str());
+  if (const char* refusal = BmpRefusal(data, size)) {
+    Diagnose("%s: corrupt BMP (%s)", what.c_str(), refusal);
     return std::nullopt;
   }
   const int len = static_cast<int>(size);

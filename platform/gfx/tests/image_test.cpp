@@ -12,9 +12,9 @@
 
 #include "platform/gfx/gdiplus.h"
 #include "platform/gfx/image_decoder.h"
-#include "testing/gfx_fixture.h"
 #include "platform/gfx/window_surface.h"
 #include "platform/win/wstr.h"
+#include "testing/gfx_fixture.h"
 #include "tools/art/gif_writer.h"
 #include "tools/art/sketch.h"
 
@@ -308,6 +308,14 @@ TEST(Decoding, PngAndJpegTable) {
       {"jpeg start then junk", Junk({0xFF, 0xD8, 0xFF, 0xE0}, 300), 0, "corrupt JPEG"},
       {"jpeg claiming 65000 x 65000", JpegClaiming(65000, 65000), 0, "oversized"},
       {"bmp signature then junk", Junk({'B', 'M'}, 300), 0, "BMP"},
+      {"bmp claiming 30000 rows",
+       [] {
+         auto bmp = Bmp24();
+         bmp[22] = 0x30;  // 30,000 rows of 8 bytes, in 70 bytes
+         bmp[23] = 0x75;
+         return bmp;
+       }(),
+       0, "fewer bytes than its rows need"},
       {"bmp", Bmp24(), 2, ""},
   };
   for (const Case& c : cases) {
