@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "orvanta/app/Md5.h"
+#include "orvanta/app/web/Md5.h"
 #include "platform/win/module.h"
 
 namespace {
