@@ -19,7 +19,7 @@ constexpr uint32_t kHostToldItem = 94;  // the gift the host hears of before its
 
 uint32_t PerformerOnTheAir() {
   const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->m_dwPerformerId : 0;
+  return channel ? channel->PerformerId() : 0;
 }
 
 // jsoncpp's readings throw where a member cannot be read as asked, so the type is tested first; a

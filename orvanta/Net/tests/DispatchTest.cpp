@@ -49,7 +49,7 @@ class Dispatcher : public NetFixture {
   void SetUp() override {
     NetFixture::SetUp();
     SetCommonLog(&WriteLog);  // the message box writes through the program's log
-    channel->m_dwPerformerId = kPerformer;
+    channel->m_performer.id = kPerformer;
   }
   void TearDown() override {
     SetCommonLog(nullptr);
@@ -332,7 +332,7 @@ TEST_F(Dispatcher, HornJsonAndMarkup) {
     SCOPED_TRACE(orvanta_test::Utf8(json.c_str()) + " with performer " + std::to_string(c.performer));
     calls.clear();
     giftHandlers.banners.clear();
-    channel->m_dwPerformerId = c.performer;
+    channel->m_performer.id = c.performer;
     KChannelMsg::NotifyHornToChannel horn;
     horn.set_msg(eNotifyHornToChannel);
     horn.set_size(12345);  // any size, no effect

@@ -18,13 +18,36 @@ struct MemberInfo {
   uint32_t dwSex = 0;
 };
 
+// The anchor on the air with the profile the web service gave for it.
+struct PerformerInfo {
+  uint32_t id = 0;  // 0: nobody on the air
+  std::string nick;  // 8-bit, ANSI code page
+  std::string sign;
+  uint32_t followNum = 0;
+  std::string faceUrl;
+  uint32_t sex = 0;
+
+  // id, followNum and sex 0, the texts empty (their storage kept).
+  void Reset() {
+    id = followNum = sex = 0;
+    nick.clear();
+    sign.clear();
+    faceUrl.clear();
+  }
+};
+
+// The data of the channel model. What changes it (the performer's profile request, the member and
+// wealth notices) is the room's (orvanta/room/model), since it reaches the web, the host and the
+// panels; the transport below the room reads the channel id, the invisible flag and the performer.
 class CVideoChannelInfo : public Singleton<CVideoChannelInfo> {
  public:
   CVideoChannelInfo() = default;
 
-  uint64_t m_nChannelId = 0;
+  uint32_t PerformerId() const { return m_performer.id; }
+
+  uint64_t m_nChannelId = 84918110;  // until the command line names the channel
   int m_bInVisible = 0;
-  uint32_t m_dwPerformerId = 0;  // 0: nobody on the air
-  uint32_t m_dwMemberCount = 0;
+  PerformerInfo m_performer;
   std::map<uint32_t, MemberInfo> m_mapMembers;
+  uint32_t m_dwTotalMembers = 0;  // the online count of the last member list
 };

@@ -67,7 +67,7 @@ void OnHeadImageRecord(const HostRecordReader& r) {
   const uint32_t userId = r.U32(2), custom = r.U32(6), number = r.U32(10);
   const std::string path = r.Text(14);
   const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  if (channel && channel->m_dwPerformerId == userId) RoomServices().SetSingerHeadImage(custom, number, path);
+  if (channel && channel->PerformerId() == userId) RoomServices().SetSingerHeadImage(custom, number, path);
   RoomServices().OnUserHeadImage(userId, custom, number, AnsiToWide(path));
 }
 

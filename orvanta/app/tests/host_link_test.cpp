@@ -169,7 +169,7 @@ TEST_F(HostLink, CodeRecordsSetTheClockAndAskForQuitting) {
 
 TEST_F(HostLink, RecordsReachTheirReceiversOnlyWhileTheRoomExists) {
   RoomWindow roomWindow;
-  channel_.m_dwPerformerId = 777;
+  channel_.m_performer.id = 777;
 
   HostRecordWriter own(3);
   own.U32(10001).U32(0).U32(12345).U32(0).U32(1).U32(9).Text("..\\..\\head.zip", 65).Text("nick", 33).U16(2).U32(99);

@@ -1,0 +1,237 @@
+// Game as the host starts it: host-sim --game runs the real program under the test's X server and
+// plays the server; the transcript and Game's log are checked.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Each test program gets its own runtime folder, so names held by one run never meet another's.
+const bool kPrivateRuntime = [] {
+  char name[] = "/tmp/game-runtime-XXXXXX";
+  if (mkdtemp(name)) setenv("ORVANTA_RUNTIME_DIR", name, 1);
+  return true;
+}();
+
+std::string ProgramDir() {
+  const char* dir = getenv("ORVANTA_PROGRAM_DIR");
+  return dir ? std::string(dir) + "/" : "./";
+}
+
+struct Line {
+  double seconds;
+  std::string text;
+};
+
+// Runs a command, handing each line of its output to `onLine` as it comes.
+std::vector<Line> RunCommand(const std::string& command,
+                             const std::function<void(const std::string&)>& onLine = {}) {
+  std::vector<Line> lines;
+  const auto start = Clock::now();
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return lines;
+  char buffer[8192];
+  while (fgets(buffer, sizeof buffer, out)) {
+    std::string text(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    lines.push_back({std::chrono::duration<double>(Clock::now() - start).count(), text});
+    if (onLine) onLine(text);
+  }
+  pclose(out);
+  return lines;
+}
+
+std::string WriteScript(const std::string& text) {
+  char name[] = "/tmp/game-script-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) close(fd);
+  std::ofstream(name) << text;
+  return name;
+}
+
+std::set<std::string> LogFiles() {
+  std::set<std::string> files;
+  std::error_code error;
+  for (auto& entry : fs::directory_iterator(ProgramDir() + "log", error))
+    if (entry.path().filename().string().rfind("Game_", 0) == 0) files.insert(entry.path().string());
+  return files;
+}
+
+// What Game logged since `before`, in the log's code page (936, like this file's narrow literals).
+std::string NewLog(const std::set<std::string>& before) {
+  std::string text;
+  for (const std::string& file : LogFiles()) {
+    if (before.count(file)) continue;
+    std::ifstream in(file, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), {});
+  }
+  return text;
+}
+
+std::vector<std::string> Received(const std::vector<Line>& lines) {
+  std::vector<std::string> out;
+  for (auto& l : lines)
+    if (l.text.rfind("recv 400 ", 0) == 0) out.push_back(l.text.substr(9));
+  return out;
+}
+
+std::string HostSim(const std::string& options, const std::string& program) {
+  return ProgramDir() + "host-sim --game " + options + " -- " + program;
+}
+
+bool HaveDisplay() {
+  return getenv("DISPLAY") != nullptr;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  char buffer[512];
+  while (p && fgets(buffer, sizeof buffer, p)) out += buffer;
+  if (p) pclose(p);
+  return out;
+}
+
+// Clicks at a point of the race window (client coordinates) the way a user does.
+void ClickInGame(int x, int y) {
+  // The host stand-in's window is never shown, so the only visible "Pemba" window is Game's.
+  const std::string window = Shell("timeout 10 xdotool search --sync --onlyvisible --name Pemba | head -1");
+  const std::string geometry = Shell("xdotool getwindowgeometry --shell " + window);
+  int left = 0, top = 0;
+  sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &left);
+  sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &top);
+  const std::string at = std::to_string(left + x) + " " + std::to_string(top + y);
+  Shell("xdotool mousemove " + at + " sleep 0.2 mousemove_relative 1 1 sleep 0.2 click 1");
+}
+
+const std::string kHelloPrefix = "0001";
+const std::string kZero32 = std::string(32, '0');
+
+TEST(GameProcess, GreetsBetsWithChipsAndRunsTheRace) {
+  if (!HaveDisplay() || Shell("command -v xdotool").empty()) GTEST_SKIP() << "needs a display and xdotool";
+  const auto before = LogFiles();
+  const std::string script = WriteScript(
+      "user 10001\n"
+      "state 102 40\n"
+      "countdown 40 0\n"
+      "wait-packet 2443\n"
+      "sleep 500\n"
+      "track 1\n"
+      "state 103 22\n"
+      "sleep 12000\n"
+      "state 104 10\n"
+      "result\n"
+      "sleep 10000\n"
+      "state 105 8\n"
+      "sleep 2000\n"
+      "close\n");
+  bool clicked = false;
+  int betting = 0;
+  const auto lines =
+      RunCommand(HostSim("--rate 2 --timeout 60 --script " + script, "Game 0"), [&](const std::string& l) {
+        // Betting is open once Game asks for the countdown with 165: pick chip 0.1, click car 4.
+        if (l == "recv 400 242b000000000000000000000000a5000000" && ++betting == 1 && !clicked) {
+          clicked = true;
+          ClickInGame(34, 349);
+          ClickInGame(20 + 160, 75 + 20 + 110 + 50);
+        }
+      });
+  const auto recv = Received(lines);
+  ASSERT_GE(recv.size(), 5u);
+  EXPECT_EQ(recv[0], "242d" + kZero32);
+  EXPECT_EQ(recv[1], "2463000000000000000000000000a5000000");
+  EXPECT_EQ(recv[2], "242b" + kZero32);
+  EXPECT_EQ(recv[3], "2429" + kZero32);
+  EXPECT_EQ(recv[4].substr(0, 12), "000100000000");
+  EXPECT_NE(recv[4].substr(12), "00000000");
+  auto at = [&](const std::string& packet) {
+    return std::find(recv.begin(), recv.end(), packet) - recv.begin();
+  };
+  const auto start = at("242d000000000000000000000000a5000000");
+  EXPECT_EQ(recv.at(start + 1), "242b000000000000000000000000a5000000");
+  const auto bet = at("2443" + kZero32 + "0400000a0000000300");
+  ASSERT_LT(bet, static_cast<long>(recv.size()));
+  EXPECT_EQ(recv.at(bet + 1), "242d" + kZero32);
+  EXPECT_LT(at("2434000000000000000000000000a500000000"), static_cast<long>(recv.size()));
+  const std::string log = NewLog(before);
+  EXPECT_NE(log.find("窗口状态 2 -> 3"), std::string::npos) << log;
+  EXPECT_NE(log.find("窗口状态 5 -> 6"), std::string::npos) << log;
+  EXPECT_NE(log.find("窗口状态 6 -> 7"), std::string::npos) << log;
+  EXPECT_EQ(lines.back().text, "exit 0");
+}
+
+TEST(GameProcess, SilentServerEndsTheGameAfterFiftyReasks) {
+  const auto before = LogFiles();
+  const std::string script = WriteScript("silence\nstate 0 0\n");
+  const auto lines = RunCommand(HostSim("--rate 50 --timeout 60 --script " + script, "Game 0"));
+  const auto recv = Received(lines);
+  const std::string reask = "2435000000000000000000000000a500000001";
+  EXPECT_EQ(std::count(recv.begin(), recv.end(), reask), 50);
+  ASSERT_GE(recv.size(), 2u);
+  EXPECT_EQ(recv[recv.size() - 2], "2435000000000000000000000000a500000000");
+  EXPECT_EQ(recv.back(), "00010000000000000000");
+  EXPECT_EQ(lines.back().text, "exit 0");
+  const std::string log = NewLog(before);
+  size_t from = 0;
+  for (int count = 1; count <= 50; ++count) {
+    const size_t found = log.find("服务器响应超时 count:" + std::to_string(count) + "\n", from);
+    ASSERT_NE(found, std::string::npos) << count;
+    from = found;
+  }
+  EXPECT_NE(log.find("请求超时，服务器长时间未响应，程序自动退出。", from), std::string::npos);
+  EXPECT_EQ(log.find("count:51"), std::string::npos);
+}
+
+TEST(GameProcess, EndsWithinASecondOfTheHostWindow) {
+  const auto before = LogFiles();
+  const std::string script = WriteScript("state 0 30\nsleep 1500\nclose\n");
+  const auto lines = RunCommand(HostSim("--timeout 20 --script " + script, "Game 0"));
+  double closedAt = -1, exitAt = -1;
+  for (auto& l : lines) {
+    if (l.text == "closed") closedAt = l.seconds;
+    if (l.text == "exit 0") exitAt = l.seconds;
+  }
+  ASSERT_GE(closedAt, 0);
+  ASSERT_GE(exitAt, 0);
+  EXPECT_LT(exitAt - closedAt, 1.5);
+  EXPECT_NE(NewLog(before).find("客户端窗口不存在，程序退出"), std::string::npos);
+}
+
+TEST(GameProcess, PopOnceStopsAnotherHostsGame) {
+  const auto before = LogFiles();
+  const std::string first = WriteScript("poponce 1\nsleep 4000\nclose\n");
+  std::vector<Line> second;
+  RunCommand(HostSim("--timeout 20 --script " + first, "Game 0"), [&](const std::string& l) {
+    if (l.rfind("send 300 0002", 0) == 0 && second.empty())
+      second = RunCommand(HostSim("--timeout 10", "Game 0 1"));
+  });
+  ASSERT_FALSE(second.empty());
+  EXPECT_TRUE(Received(second).empty());
+  EXPECT_EQ(second.back().text, "exit 0");
+  EXPECT_NE(NewLog(before).find("Pop Once!"), std::string::npos);
+}
+
+TEST(GameProcess, BadCommandLinesEndQuietly) {
+  const std::string game = ProgramDir() + "Game";
+  const auto before = LogFiles();
+  for (const std::string args : {"", "abc 0", "0 0", "4294967296 0", "12x 0", "123456"}) {
+    const auto lines = RunCommand("cd " + ProgramDir() + " && " + game + " " + args + "; echo exit $?");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "exit 0") << args;
+  }
+  EXPECT_NE(NewLog(before).find("参数错误，启动失败!"), std::string::npos);
+}
+
+}  // namespace
