@@ -27,7 +27,7 @@ const char kGameScriptHelp[] =
 Packet GameServer::State(uint16_t raceState, uint32_t seconds) {
   raceState_ = raceState;
   seconds_ = seconds;
-  if (raceState == 102) ClearBet();
+  if (raceState == 101 || raceState == 105) ClearBet();  // a new race: no bet yet
   Packet p = MakeGamePacket(kGameState, 28);
   PutU16(p, 18, raceState);
   PutU32(p, 24, seconds);
@@ -116,7 +116,9 @@ Packet GameServer::BetEcho(uint16_t car, uint32_t stake) const {
   return p;
 }
 
-Packet GameServer::BetRestore(uint16_t car, uint32_t stake) const {
+Packet GameServer::BetRestore(uint16_t car, uint32_t stake) {
+  betCar_ = car;
+  betStake_ = stake;
   Packet p = MakeClientPacket(kBetRestore, 16);
   PutU32(p, 6, 102);
   PutU16(p, 10, car);
@@ -182,7 +184,8 @@ std::vector<Packet> GameServer::Reply(const Packet& in) {
       Packet result = MakeGamePacket(kBetResultStake, 23);
       PutU8(result, 18, 7);
       PutU32(result, 19, betStake_);
-      return {result, BetEcho(car, betStake_)};
+      // The echo first: the window then shows the accepted bet from its first paint on.
+      return {BetEcho(car, betStake_), result};
     }
     default: return {};
   }

@@ -26,7 +26,8 @@ class GameServer {
   Packet RankList(uint8_t kind) const;
   Packet ColdCar(uint16_t car) const;
   Packet BetEcho(uint16_t car, uint32_t stake) const;
-  Packet BetRestore(uint16_t car, uint32_t stake) const;
+  // A bet the server holds for this race, told to Game again.
+  Packet BetRestore(uint16_t car, uint32_t stake);
   Packet UserInfo(uint32_t userId) const;
   Packet TicketCount(uint16_t kind, uint32_t count) const;
   Packet PopOnce(uint32_t claim) const;
@@ -36,7 +37,7 @@ class GameServer {
   // The answer to the next bets, in order; once used up, bets are accepted ('D' 7 and the echo).
   void QueueAnswer(int code) { answers_.push_back(code); }
   void SetUserId(uint32_t id) { userId_ = id; }
-  // The bet of this race (car -1 for none); cleared when betting opens.
+  // The bet of this race (car -1 for none); cleared when a race is prepared or ends.
   void ClearBet() { betCar_ = -1, betStake_ = 0; }
   int betCar() const { return betCar_; }
 

@@ -87,12 +87,13 @@ void ExpandCycles(const Options& options, long count, long betting, long race, l
   for (long cycle = 1; cycle <= count; ++cycle) {
     add("state", {101, 3});
     sleep(2000);
-    add("state", {102, betting});
-    add("countdown", {betting, 0});
+    // A restored bet comes just before betting opens, as for a game that starts again mid-race.
     if (cycle == 1 && restoreCar >= 0) {
       add("restore", {restoreCar, restoreStake});
       add("echo", {restoreCar, restoreStake});
     }
+    add("state", {102, betting});
+    add("countdown", {betting, 0});
     sleep((betting > 2 ? betting - 2 : 1) * 1000);
     add("track", {cycle});
     sleep(2000);
