@@ -1,6 +1,7 @@
 // Skin files as a hostile peer could write them: the input is a form file, a NUL byte and a
 // resource file (without a NUL, both are the input). Every form of a skin that opens is built and
-// taken down again. The resource file may name "a.png", a real picture beside it.
+// drawn into a small bitmap and taken down again. The resource file may name "a.png", a real
+// picture beside it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/gfx/gdi.h"
 #include "platform/skin/skl_log.h"
 #include "platform/skin/skl_skinfile.h"
 #include "platform/skin/skyloom.h"
@@ -35,6 +37,15 @@ struct Folder {
   std::string path;
 };
 
+// A 64 x 64 bitmap selected into a memory device context, for the forms to draw into.
+struct Target {
+  Target() : dc(CreateCompatibleDC(nullptr)), bitmap(CreateBitmap(64, 64, 1, 32, nullptr)) {
+    SelectObject(dc, bitmap);
+  }
+  HDC dc;
+  HBITMAP bitmap;
+};
+
 void Write(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 }
@@ -43,6 +54,7 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Folder folder;
+  static Target target;
   skl::SetLogFn(Quiet);
   const auto* nul = static_cast<const uint8_t*>(memchr(data, 0, size));
   const size_t sklSize = nul ? static_cast<size_t>(nul - data) : size;
@@ -57,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::u16string> names;
   for (const auto& form : forms->forms) names.push_back(form->caption);
   CSKLRes skin(std::move(forms), std::move(resources), folder.path + "/");
-  for (const std::u16string& name : names)
-    if (CSkyloomCom* form = skin.CreateSkyloom(name.c_str(), nullptr)) skin.DestroySkyloom(form);
+  const RECT area{0, 0, 64, 64};
+  for (const std::u16string& name : names) {
+    CSkyloomCom* form = skin.CreateSkyloom(name.c_str(), nullptr);
+    if (!form) continue;
+    form->DrawCurrentLayerEx(target.dc, &area, nullptr);
+    skin.DestroySkyloom(form);
+  }
   return 0;
 }
