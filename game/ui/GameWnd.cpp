@@ -2,6 +2,7 @@
 
 #include "common/DrawHelpers.h"
 #include "common/SysMsgBox.h"
+#include "game/app/CopyDataFilter.h"
 #include "game/app/GameContext.h"
 #include "game/app/HostLink.h"
 #include "game/app/HostPackets.h"
@@ -125,8 +126,11 @@ int CGameWnd::OnCreate(LPCREATESTRUCT cs) {
   GetHostLink()->SetRaceTarget(&m_race);
   if (CCarGameGuaJiManager* manager = GetGuaJiManager())
     manager->SetRunningObserver([this](bool) { m_race.OnHangUpStarted(); });
-  // Every window here takes the host's records; nothing to register with a message filter.
-  Release_WriteLogF("Register Safe Window Message By First Method\n");
+  const int filter = AllowCopyDataMessage(m_hWnd);
+  if (filter == 1)
+    Release_WriteLogF("Register Safe Window Message By First Method\n");
+  else if (filter == 2)
+    Release_WriteLogF("Register Safe Window Message By Second Method\n");
   StartTimer(GAMEWND_TIMER_FRAME, kFrameMs);
   Redraw();
   if (CHostLink* link = GetHostLink()) {
