@@ -1,0 +1,14 @@
+#include "orvanta/gifts/effects/BroadcastEffectObj.h"
+
+#include "orvanta/gifts/BroadcastInfo.h"
+
+void CBroadcastEffectObj::Init(CWnd* owner, CSkinObjResBaseCom* form) {
+  m_pOwner = owner;
+  m_pForm = form;
+}
+
+void CBroadcastEffectObj::AddBroadcast(const BroadcastInfo& /*info*/) {}
+
+int CBroadcastEffectObj::OnTimer(UINT /*id*/) {
+  return 0;
+}
