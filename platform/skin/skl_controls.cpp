@@ -438,6 +438,7 @@ void CSKLAnimationCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
         static_cast<CSKLImageListCom*>(ctx.res->GetResObject(SKL_RES_IMAGELIST, def.Text("images").c_str()));
   if (ctx.res && def.Has("image")) strip_ = ctx.res->Image(def.Text("image"));
   playing_ = def.Bool("autoplay", true);
+  mouse_ = def.Bool("mouse", true);
 }
 
 void CSKLAnimationCom::SetImageList(CSKLImageListCom* list) {

@@ -173,10 +173,12 @@ class CSKLSliderbarCom : public CSKLControlBaseCom {
   CSKLImageCom* thumb_ = nullptr;
 };
 
-// Plays the frames of an image list or of a strip image while it is shown.
+// Plays the frames of an image list or of a strip image while it is shown. With mouse="0" in the
+// skin it is decoration over another control, which then gets the clicks.
 class CSKLAnimationCom : public CSKLControlBaseCom {
  public:
   CSKLAnimationCom() : CSKLControlBaseCom(SKL_TYPE_ANIMATION) {}
+  bool TakesMouse() const override { return mouse_; }
   void SetImageList(CSKLImageListCom* list);
   void Play();
   void Stop();
@@ -195,4 +197,5 @@ class CSKLAnimationCom : public CSKLControlBaseCom {
   int intervalMs_ = 100;
   bool playing_ = false;
   bool armed_ = false;
+  bool mouse_ = true;
 };

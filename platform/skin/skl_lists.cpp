@@ -286,8 +286,29 @@ void CSKLScrollContainerCom::Layout() {
   if (itemW <= 0) itemW = W(r);
   const int perRow = std::max(1, (W(r) - kBarWidth + spaceX_) / std::max(1, itemW + spaceX_));
   const int n = GetItemCount();
-  const int rows = (n + perRow - 1) / perRow;
   scroll_.view = H(r);
+  if (perRow == 1) {
+    // One column: each item keeps the height it has (the template's until the program changes it).
+    std::vector<int> heights(n);
+    int content = 0;
+    for (int i = 0; i < n; ++i) {
+      heights[i] = std::max(0, H(items_[i]->GetRect()));
+      content += heights[i] + (i ? spaceY_ : 0);
+    }
+    scroll_.content = content;
+    scroll_.Clamp();
+    int offset = 0;
+    for (int i = 0; i < n; ++i) {
+      // Reversed: item 0 sits at the bottom, later items above it.
+      const int y = reversed_ ? r.top + std::max(content, scroll_.view) - offset - heights[i] - scroll_.pos
+                              : r.top + offset - scroll_.pos;
+      items_[i]->SetRect(RECT{r.left, y, r.left + itemW, y + heights[i]}, nullptr, FALSE);
+      offset += heights[i] + spaceY_;
+    }
+    laying_ = false;
+    return;
+  }
+  const int rows = (n + perRow - 1) / perRow;
   scroll_.content = rows > 0 ? rows * itemH + (rows - 1) * spaceY_ : 0;
   scroll_.Clamp();
   for (int i = 0; i < n; ++i) {
@@ -300,6 +321,14 @@ void CSKLScrollContainerCom::Layout() {
     items_[i]->SetRect(RECT{x, y, x + itemW, y + itemH}, nullptr, FALSE);
   }
   laying_ = false;
+}
+
+void CSKLScrollContainerCom::OnChildRectChanged(CSkinObjResBaseCom* child, const RECT& old) {
+  if (laying_ || FindItem(child) < 0) return;
+  const RECT now = child->GetRect();
+  if (H(now) == H(old) && W(now) == W(old)) return;
+  Layout();
+  Invalidate();
 }
 
 RECT CSKLScrollContainerCom::BarRect() const {

@@ -55,7 +55,9 @@ class CSKLTabCtrlCom : public CSKLControlBaseCom {
 };
 
 // Items made from a template (its first child in the skin), stacked top to bottom (or bottom to
-// top) and scrolled by wheel or bar.
+// top) and scrolled by wheel or bar. Several to a row when the template is narrow enough (a grid of
+// template-sized cells); in a single column every item keeps its own height, and an item the
+// program resizes moves the items after it.
 class CSKLScrollContainerCom : public CSKLControlBaseCom {
  public:
   CSKLScrollContainerCom() : CSKLControlBaseCom(SKL_TYPE_SCROLLCONTAINER) {}
@@ -82,6 +84,7 @@ class CSKLScrollContainerCom : public CSKLControlBaseCom {
  protected:
   void PaintOverChildren(skl::PaintContext& ctx) override;
   void OnRectChanged() override { Layout(); }
+  void OnChildRectChanged(CSkinObjResBaseCom* child, const RECT& old) override;
   void OnMouseDown(POINT pt) override;
   void OnMouseMove(POINT pt, bool pressed) override;
 

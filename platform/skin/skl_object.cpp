@@ -26,16 +26,25 @@ unsigned ParseAnchor(const std::string& text) {
     if (c == 't') a |= skl::kAnchorTop;
     if (c == 'r') a |= skl::kAnchorRight;
     if (c == 'b') a |= skl::kAnchorBottom;
+    if (c == 'h') a |= skl::kAnchorCenterH;
+    if (c == 'v') a |= skl::kAnchorCenterV;
   }
-  if (!(a & (skl::kAnchorLeft | skl::kAnchorRight))) a |= skl::kAnchorLeft;
-  if (!(a & (skl::kAnchorTop | skl::kAnchorBottom))) a |= skl::kAnchorTop;
+  if (!(a & (skl::kAnchorLeft | skl::kAnchorRight | skl::kAnchorCenterH))) a |= skl::kAnchorLeft;
+  if (!(a & (skl::kAnchorTop | skl::kAnchorBottom | skl::kAnchorCenterV))) a |= skl::kAnchorTop;
   return a;
 }
 
 // One edge pair of a child after its parent's edges moved from (oldA, oldB) to (newA, newB).
-void FollowAxis(bool keepA, bool keepB, LONG oldA, LONG oldB, LONG newA, LONG newB, LONG* a, LONG* b) {
+// `centre2`, when given, is twice the offset of the child's centre from the parent's, kept as first
+// seen so that rounding odd sizes never drifts.
+void FollowAxis(bool keepA, bool keepB, const LONG* centre2, LONG oldA, LONG oldB, LONG newA, LONG newB,
+                LONG* a, LONG* b) {
   const LONG size = *b - *a;
-  if (keepA && keepB) {
+  if (centre2 && !(keepA && keepB)) {
+    const LONG twice = newA + newB + *centre2 - size;
+    *a = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);  // floor
+    *b = *a + size;
+  } else if (keepA && keepB) {
     *a = newA + (*a - oldA);
     *b = newB - (oldB - *b);
     if (*b < *a) *b = *a;
@@ -208,6 +217,7 @@ void CSkinObjResBaseCom::SetRect(const RECT& rect, const CSkinObjResBaseCom* rel
       old.bottom == target.bottom)
     return;
   rect_ = target;
+  centreKnown_ = false;  // placed by the program: its centre offset counts from here
   for (auto& c : children_) c->FollowParent(old, target);
   OnRectChanged();
   if (redraw) {
@@ -216,13 +226,21 @@ void CSkinObjResBaseCom::SetRect(const RECT& rect, const CSkinObjResBaseCom* rel
       h->Invalidate(target);
     }
   }
+  if (parent_) parent_->OnChildRectChanged(this, old);
 }
 
 void CSkinObjResBaseCom::FollowParent(const RECT& oldP, const RECT& newP) {
   const RECT old = rect_;
-  FollowAxis(anchor_ & skl::kAnchorLeft, anchor_ & skl::kAnchorRight, oldP.left, oldP.right, newP.left,
+  if ((anchor_ & (skl::kAnchorCenterH | skl::kAnchorCenterV)) && !centreKnown_) {
+    centre2_ = POINT{(rect_.left + rect_.right) - (oldP.left + oldP.right),
+                     (rect_.top + rect_.bottom) - (oldP.top + oldP.bottom)};
+    centreKnown_ = true;
+  }
+  FollowAxis(anchor_ & skl::kAnchorLeft, anchor_ & skl::kAnchorRight,
+             anchor_ & skl::kAnchorCenterH ? &centre2_.x : nullptr, oldP.left, oldP.right, newP.left,
              newP.right, &rect_.left, &rect_.right);
-  FollowAxis(anchor_ & skl::kAnchorTop, anchor_ & skl::kAnchorBottom, oldP.top, oldP.bottom, newP.top,
+  FollowAxis(anchor_ & skl::kAnchorTop, anchor_ & skl::kAnchorBottom,
+             anchor_ & skl::kAnchorCenterV ? &centre2_.y : nullptr, oldP.top, oldP.bottom, newP.top,
              newP.bottom, &rect_.top, &rect_.bottom);
   for (auto& c : children_) c->FollowParent(old, rect_);
   OnRectChanged();

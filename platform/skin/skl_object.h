@@ -26,8 +26,17 @@ struct LoadContext {
   CSKLRes* res = nullptr;
 };
 
-// Which edges of its parent an object keeps its distance to when the parent changes size.
-enum Anchor : unsigned { kAnchorLeft = 1, kAnchorTop = 2, kAnchorRight = 4, kAnchorBottom = 8 };
+// Which edges of its parent an object keeps its distance to when the parent changes size; or,
+// with a centre flag ("h", "v" in the skin), its offset from the parent's centre on that axis,
+// keeping its size (a row that grows or shrinks keeps its marks centred).
+enum Anchor : unsigned {
+  kAnchorLeft = 1,
+  kAnchorTop = 2,
+  kAnchorRight = 4,
+  kAnchorBottom = 8,
+  kAnchorCenterH = 16,
+  kAnchorCenterV = 32
+};
 }  // namespace skl
 
 class CSkinObjResBaseCom {
@@ -118,6 +127,8 @@ class CSkinObjResBaseCom {
   virtual void PaintContent(skl::PaintContext&) {}
   virtual void PaintOverChildren(skl::PaintContext&) {}
   virtual void OnRectChanged() {}
+  // A child's rectangle was set by the program (not by following this object).
+  virtual void OnChildRectChanged(CSkinObjResBaseCom* /*child*/, const RECT& /*old*/) {}
   virtual bool ClipsChildren() const { return true; }
 
   // Sends a notification to the owner window; false when the form went away meanwhile.
@@ -149,6 +160,8 @@ class CSkinObjResBaseCom {
   CSKLRes* res_ = nullptr;
   RECT rect_{0, 0, 0, 0};
   unsigned anchor_ = skl::kAnchorLeft | skl::kAnchorTop;
+  POINT centre2_{0, 0};  // centre anchors: twice the offset from the parent's centre
+  bool centreKnown_ = false;
   bool visible_ = true;
   bool enabled_ = true;
   bool redraw_ = true;

@@ -10,6 +10,7 @@
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_skinfile.h"
 #include "platform/skin/skyloom.h"
+#include "platform/win/resources.h"
 #include "platform/win/wstr.h"
 
 namespace {
@@ -50,6 +51,16 @@ class AnimatedImage final : public IVQAnimatedImage {
     if (d.frames.empty()) return FALSE;
     picture_ = std::move(d);
     return TRUE;
+  }
+  BOOL LoadFromResource(HMODULE module, UINT id, LPCWSTR type, int a, int b, int c, int d) override {
+    if (!module || !type) return FALSE;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (!found) return FALSE;
+    const DWORD size = SizeofResource(module, found);
+    HGLOBAL data = LoadResource(module, found);
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes || size == 0) return FALSE;
+    return LoadFromMemory(static_cast<const BYTE*>(bytes), size, a, b, c, d, 0);
   }
   BOOL DrawFrame(UINT frame, HDC hdc, const RECT* rect, int alpha) override {
     if (picture_.frames.empty() || !hdc || !rect) return FALSE;

@@ -90,6 +90,9 @@ class IVQAnimatedImage {
   virtual void Release() = 0;
   // The five numbers are taken as given by the programs and have no effect on decoding.
   virtual BOOL LoadFromMemory(const BYTE* bytes, DWORD length, int a, int b, int c, int d, int e) = 0;
+  // The picture of resource `id` of `type` ("PNG", "GIF") in an image module; the four numbers
+  // are taken as given. False when the module lacks it or it does not decode.
+  virtual BOOL LoadFromResource(HMODULE module, UINT id, LPCWSTR type, int a, int b, int c, int d) = 0;
   // Draws frame `frame` (1-based, 0 = the first) into `rect`, stretched, at `alpha` (0-255).
   virtual BOOL DrawFrame(UINT frame, HDC hdc, const RECT* rect, int alpha = 255) = 0;
   virtual UINT GetFrameCount() = 0;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/win/resources.h"
 #include "skin_fixture.h"
 
 namespace {
@@ -94,6 +95,219 @@ TEST(SkinFiles, TheProgramSkinsHoldWhatTheShellsWindowsLookUp) {
                      {u"Skyloom_SystemNotify", SKL_TYPE_BUTTON, u"Button_Save"},
                      {u"Skyloom_SystemNotify", SKL_TYPE_BUTTON, u"Btn_SysClose"}});
   EXPECT_NE(game->GetResObject(SKL_RES_IMAGE, u"Query.Icon"), nullptr);
+}
+
+// The live room's form holds every panel at the place its binding looks for it, with the type it
+// asks for; the item templates, the pop-ups, the menus and the follow pictures are there too.
+TEST(SkinFiles, TheRoomSkinHoldsEveryPanelWhereItsBindingLooks) {
+  TakeLog();
+  CSKLRes* skin = Open(ProgramDir() + "skin/Orvanta.skl", ProgramDir() + "skin/Orvanta.skn");
+  ASSERT_NE(skin, nullptr) << ::testing::PrintToString(TakeLog());
+  CSkyloomCom* room = skin->CreateSkyloom(u"Skyloom_VideoLive", nullptr);
+  ASSERT_NE(room, nullptr);
+  constexpr int F = SKL_TYPE_FORM, B = SKL_TYPE_BUTTON, S = SKL_TYPE_STATIC, D = SKL_TYPE_FREEDRAW;
+  struct Nested {
+    const char16_t* parent;  // looked up from the form's root, as a form unless it is a static or a control
+    int type;
+    const char16_t* caption;
+  };
+  const Nested tree[] = {
+      {nullptr, F, u"UIForm_BG"},
+      {nullptr, F, u"UIForm_FG"},
+      {nullptr, B, u"Btn_SysClose"},
+      {nullptr, B, u"Btn_SysMin"},
+      {u"UIForm_FG", F, u"UIForm_Top"},
+      {u"UIForm_Top", SKL_TYPE_SIMPLEEDIT, u"SimpleEdit_ChannelID"},
+      {u"UIForm_Top", B, u"Button_OnlineNumber"},
+      {u"UIForm_Top", F, u"UIForm_SysBtnNormal"},
+      {u"UIForm_SysBtnNormal", B, u"Button_ContactOffcial"},
+      {u"UIForm_SysBtnNormal", B, u"Button_Collect"},
+      {u"UIForm_SysBtnNormal", B, u"Button_Ticket"},
+      {u"UIForm_SysBtnNormal", SKL_TYPE_CHECKBOX, u"CheckBox_TopMost"},
+      {u"UIForm_SysBtnNormal", B, u"Button_Mobile"},
+      {u"UIForm_SysBtnNormal", B, u"Btn_Return"},
+      {u"UIForm_FG", F, u"UIForm_Video"},
+      {u"UIForm_Video", S, u"Static_VideoReady"},
+      {u"Static_VideoReady", S, u"Static_Ready"},
+      {u"UIForm_Video", F, u"UIForm_VideoLive"},
+      {u"UIForm_VideoLive", D, u"SKLFreeDrawCtrl_VideoLive"},
+      {u"SKLFreeDrawCtrl_VideoLive", F, u"UIForm_SingerInfo"},
+      {u"UIForm_SingerInfo", SKL_TYPE_LOGO, u"LogoObj_SingerHead"},
+      {u"UIForm_SingerInfo", S, u"Static_SingerName"},
+      {u"UIForm_SingerInfo", B, u"Button_FansNumber"},
+      {u"SKLFreeDrawCtrl_VideoLive", F, u"UIForm_Control"},
+      {u"UIForm_Control", SKL_TYPE_SLIDER, u"SliderBar_Voice"},
+      {u"UIForm_Control", SKL_TYPE_CHECKBOX, u"CheckBox_Speaker"},
+      {u"UIForm_Control", B, u"Button_Report"},
+      {u"SKLFreeDrawCtrl_VideoLive", S, u"Static_BlessDoor"},
+      {u"UIForm_FG", F, u"UIForm_Middle"},
+      {u"UIForm_Middle", F, u"UIForm_SceneMsg"},
+      {u"UIForm_SceneMsg", SKL_TYPE_SHOWRICHEDIT, u"SKLShowRichEdit_SceneMsg"},
+      {u"UIForm_SceneMsg", B, u"Button_End"},
+      {u"UIForm_SceneMsg", B, u"Button_DoubleOO_In"},
+      {u"UIForm_SceneMsg", B, u"Button_Bonus"},
+      {u"UIForm_Middle", F, u"UIForm_PublicChat"},
+      {u"UIForm_PublicChat", F, u"PublicChat"},
+      {u"PublicChat", SKL_TYPE_SHOWRICHEDIT, u"SKLShowRichEdit_PublicChat"},
+      {u"PublicChat", B, u"Button_End"},
+      {u"PublicChat", B, u"Button_FansTask"},
+      {u"Button_FansTask", SKL_TYPE_ANIMATION, u"Animate_FansTask"},
+      {u"PublicChat", F, u"UIForm_Collect_Sun"},
+      {u"UIForm_PublicChat", F, u"UIForm_Send"},
+      {u"UIForm_Send", SKL_TYPE_RICHEDIT, u"RichEdit_Send"},
+      {u"UIForm_Send", S, u"Static_SendPrompt"},
+      {u"UIForm_Send", B, u"Button_SendMsg"},
+      {u"UIForm_Send", B, u"Button_VideoFace"},
+      {u"UIForm_PublicChat", F, u"Middle_Splitter"},
+      {u"Middle_Splitter", B, u"Button_Up"},
+      {u"Middle_Splitter", B, u"Button_Down"},
+      {u"UIForm_PublicChat", F, u"UIForm_GameBox"},
+      {u"UIForm_GameBox", F, u"UIForm_GameList"},
+      {u"UIForm_Middle", F, u"UIForm_ScenePersent"},
+      {u"UIForm_FG", F, u"UIForm_Right"},
+      {u"UIForm_Right", F, u"UIForm_MyInfo"},
+      {u"UIForm_MyInfo", SKL_TYPE_LOGO, u"LogoObj_MyHead"},
+      {u"UIForm_MyInfo", D, u"SKLFreeDrawCtrl_Wealth"},
+      {u"UIForm_MyInfo", S, u"Static_NickName"},
+      {u"UIForm_Right", F, u"UIForm_ADShow"},
+      {u"UIForm_ADShow", D, u"SKLFreeDrawCtrl_ADShow"},
+      {u"SKLFreeDrawCtrl_ADShow", SKL_TYPE_RADIOBOX, u"RadioBox_Pic"},
+      {u"SKLFreeDrawCtrl_ADShow", F, u"UIForm_ADSelectList"},
+      {u"UIForm_Right", F, u"UIForm_Contribution"},
+      {u"UIForm_Contribution", SKL_TYPE_TAB, u"TabCtrl_DayWeek"},
+      {u"TabCtrl_DayWeek", F, u"UIForm_Day"},
+      {u"TabCtrl_DayWeek", F, u"UIForm_Week"},
+      {u"UIForm_Day", SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer"},
+      {u"UIForm_Week", SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer"},
+      {u"UIForm_Right", F, u"UIForm_Guard"},
+      {u"UIForm_Guard", B, u"Button_OpenGuard"},
+      {u"UIForm_Guard", S, u"Static_Num"},
+      {u"UIForm_Guard", SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer"},
+      {u"UIForm_Guard", S, u"Static_None"},
+      {u"UIForm_Right", F, u"UIForm_MobileDown"},
+      {u"UIForm_MobileDown", B, u"Button_IOS"},
+      {u"UIForm_MobileDown", B, u"Button_Android"},
+      {u"UIForm_Right", F, u"UIForm_RightBottom"},
+      {u"UIForm_Right", F, u"UIForm_SingerTask"},
+      {u"UIForm_FG", S, u"VideoBorderStatic_BG_NewYear"},
+      {u"UIForm_FG", S, u"Static_VideoWait"},
+      {u"Static_VideoWait", F, u"UIForm_ChannelWait"},
+      {u"UIForm_ChannelWait", D, u"SKLFreeDrawCtrl_ChannelWait"},
+      {u"UIForm_ChannelWait", S, u"Static_ChannelWait"},
+      {u"UIForm_ChannelWait", B, u"Btn_Close"},
+  };
+  auto find = [&](const char16_t* caption) -> CSkinObjResBaseCom* {
+    for (int type : {F, S, D, B, SKL_TYPE_TAB})
+      if (CSkinObjResBaseCom* o = room->GetObjectByCaption(type, caption, 0)) return o;
+    return nullptr;
+  };
+  for (const Nested& n : tree) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(n.caption));
+    CSkinObjResBaseCom* parent = n.parent ? find(n.parent) : room;
+    ASSERT_NE(parent, nullptr);
+    CSkinObjResBaseCom* child = parent->GetObjectByCaption(n.type, n.caption, 0);
+    ASSERT_NE(child, nullptr);
+  }
+  CSkinObjResBaseCom* games = find(u"UIForm_GameList");
+  for (int i = 1; i <= 9; ++i) {
+    const std::u16string caption = u"Button_Entry" + platform::Utf8ToUtf16(std::to_string(i));
+    EXPECT_NE(games->GetObjectByCaption(B, caption.c_str(), 0), nullptr) << i;
+  }
+  // Nine game buttons 35 apart fit in one row.
+  EXPECT_GE(games->GetRect().right - games->GetRect().left, 35 * 9 - 4);
+  // The splitter: the chat's top moved up by 196 takes the scene messages' place.
+  EXPECT_EQ(find(u"UIForm_PublicChat")->GetRect().top - 196, find(u"UIForm_SceneMsg")->GetRect().top);
+
+  // Rank rows: three of 40 in the collapsed 146, ten (later ones 24 high) in the grown 321.
+  CSkinObjResBaseCom* ranks = find(u"UIForm_Contribution");
+  auto* day = static_cast<CSKLScrollContainerCom*>(
+      find(u"UIForm_Day")->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer", 0));
+  EXPECT_EQ(ranks->GetRect().bottom - ranks->GetRect().top, 146);
+  for (int i = 0; i < 10; ++i) {
+    CSkinObjResBaseCom* item = day->InsertItem(-1, TRUE);
+    ASSERT_NE(item, nullptr);
+    for (auto [type, caption] : {std::pair{S, u"Static_Rank"},
+                                 {SKL_TYPE_LOGO, u"LogoObj_Head"},
+                                 {S, u"Static_Flag"},
+                                 {S, u"Static_NickName"},
+                                 {S, u"Static_Point"}})
+      ASSERT_NE(item->GetObjectByCaption(type, caption, 0), nullptr) << platform::Utf16ToUtf8(caption);
+    if (i >= 3) {
+      RECT r = item->GetRect();
+      r.bottom = r.top + 24;
+      item->SetRect(r);
+    }
+  }
+  EXPECT_LE(day->GetItem(2)->GetRect().bottom, day->GetRect().bottom);
+  RECT grown = ranks->GetRect();
+  grown.bottom = grown.top + 146 + 25 * 7;
+  ranks->SetRect(grown);
+  EXPECT_LE(day->GetItem(9)->GetRect().bottom, day->GetRect().bottom);
+  // A 24-high row keeps its name and points on its middle.
+  const RECT row = day->GetItem(5)->GetRect();
+  const RECT name = day->GetItem(5)->GetObjectByCaption(S, u"Static_NickName", 0)->GetRect();
+  EXPECT_EQ(name.top - row.top, row.bottom - name.bottom);
+
+  // Guard seats: three to a row under the rank panel's collapsed height; six when grown to 174.
+  CSkinObjResBaseCom* guard = find(u"UIForm_Guard");
+  EXPECT_EQ(guard->GetRect().top, ranks->GetRect().top + 147);
+  auto* seats = static_cast<CSKLScrollContainerCom*>(
+      guard->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer", 0));
+  seats->SetSpaceValue(0, 1);
+  for (int i = 0; i < 6; ++i) {
+    CSkinObjResBaseCom* seat = seats->InsertItem(-1, TRUE);
+    ASSERT_NE(seat, nullptr);
+    for (auto [type, caption] : {std::pair{SKL_TYPE_LOGO, u"LogoObj_Head"},
+                                 {S, u"Static_Flag"},
+                                 {S, u"Static_FlagLevel"},
+                                 {S, u"Static_NickName"}})
+      ASSERT_NE(seat->GetObjectByCaption(type, caption, 0), nullptr) << platform::Utf16ToUtf8(caption);
+  }
+  EXPECT_EQ(guard->GetRect().bottom - guard->GetRect().top, 104);
+  EXPECT_LE(seats->GetItem(2)->GetRect().bottom, seats->GetRect().bottom);
+  EXPECT_EQ(seats->GetItem(3)->GetRect().top, seats->GetItem(0)->GetRect().bottom + 1);
+  RECT tall = guard->GetRect();
+  tall.bottom = tall.top + 174;
+  guard->SetRect(tall);
+  EXPECT_LE(seats->GetItem(5)->GetRect().bottom, seats->GetRect().bottom);
+  skin->DestroySkyloom(room);
+
+  // The emoticon picker: 16 x 6 cells of 31 px, the member page and its buttons in the tab.
+  CSkyloomCom* faces = skin->CreateSkyloom(u"Skyloom_VideoShowFace", nullptr);
+  ASSERT_NE(faces, nullptr);
+  auto* tab =
+      static_cast<CSKLTabCtrlCom*>(faces->GetObjectByCaption(SKL_TYPE_TAB, u"TabCtrl_VideoShowFace", 0));
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetItemCount(), 3);
+  CSkinObjResBaseCom* grid = tab->GetObjectByCaption(D, u"SKLFreeDrawCtrl_VideoShowFace", 0);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetRect().right - grid->GetRect().left, 16 * 31);
+  EXPECT_EQ(grid->GetRect().bottom - grid->GetRect().top, 6 * 31);
+  EXPECT_NE(tab->GetObjectByCaption(S, u"Static_OpenVIP", 0), nullptr);
+  EXPECT_NE(tab->GetObjectByCaption(B, u"Button_VIPIntroduce", 0), nullptr);
+  EXPECT_NE(tab->GetObjectByCaption(B, u"Button_VIPOpen", 0), nullptr);
+  skin->DestroySkyloom(faces);
+  ExpectForms(skin, {{u"Skyloom_MobileDownload", F, u"UIForm_FG"},
+                     {u"Skyloom_MobileDownload", B, u"Btn_SysClose"},
+                     {u"Skyloom_MobileDownload", B, u"Button_iosDownload"},
+                     {u"Skyloom_MobileDownload", B, u"Button_AndroidDownload"}});
+
+  const std::pair<const char16_t*, std::vector<UINT>> menus[] = {
+      {u"PopupMenu_ChannelInvite_DropDown", {690, 691}},
+      {u"PopupMenu_VideoLiveUser_Rclick", {801, 802, 803}},
+      {u"PopupMenu_ChannelReport", {720, 722}}};
+  for (const auto& [name, ids] : menus) {
+    auto* menu = static_cast<CSKLPopupMenuCom*>(skin->GetResObject(SKL_TYPE_POPUPMENU, name));
+    ASSERT_NE(menu, nullptr) << platform::Utf16ToUtf8(name);
+    std::vector<UINT> got;
+    for (const auto& item : menu->items()) got.push_back(item.id);
+    EXPECT_EQ(got, ids);
+  }
+  for (const char16_t* image :
+       {u"Btn_VideoAttention.Normal", u"Btn_VideoAttention_Hot", u"Btn_VideoAttention.Press",
+        u"Btn_VideoNoAttention_Normal", u"Btn_VideoNoAttention_Hot", u"Btn_VideoNoAttention_Press"})
+    EXPECT_NE(skin->GetResObject(SKL_RES_IMAGE, image), nullptr) << platform::Utf16ToUtf8(image);
+  EXPECT_FALSE(Logged(TakeLog(), "cannot read"));
 }
 
 TEST(SkinFiles, ABrokenOrMissingFileGivesNoSkinAndALogLine) {
@@ -292,6 +506,30 @@ TEST(SkinFiles, AnimatedPicturesDecodeFromMemoryAndDrawAFrame) {
   DeleteObject(bmp);
   DeleteDC(dc);
   image->Release();
+}
+
+TEST(SkinFiles, AnAnimatedPictureLoadsFromAnImageModule) {
+  const std::string pack = "/tmp/skin-pack-" + std::to_string(getpid()) + ".dll";
+  std::ifstream f(skin_test::TestDataDir() + "/red8.png", std::ios::binary);
+  std::vector<uint8_t> png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(platform::WriteResourcePack(pack, {{"PNG", "#1300", png}, {"GIF", "#1801", {1, 2, 3}}}));
+  HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(pack).c_str());
+  ASSERT_NE(module, nullptr);
+  IVQImageEffect* effect = TestSkin()->GetVqImageDll();
+  IVQAnimatedImage* image = effect->CreateAnimatedImage();
+  EXPECT_TRUE(image->LoadFromResource(module, 1300, u"PNG", 0, -1, -1, -1));
+  EXPECT_EQ(image->GetSize().cx, 8);
+  // Another type, a missing id, bytes that are no picture, no module: nothing loads.
+  IVQAnimatedImage* other = effect->CreateAnimatedImage();
+  EXPECT_FALSE(other->LoadFromResource(module, 1300, u"GIF", 0, -1, -1, -1));
+  EXPECT_FALSE(other->LoadFromResource(module, 1301, u"PNG", 0, -1, -1, -1));
+  EXPECT_FALSE(other->LoadFromResource(module, 1801, u"GIF", 0, -1, -1, -1));
+  EXPECT_FALSE(other->LoadFromResource(nullptr, 1300, u"PNG", 0, -1, -1, -1));
+  EXPECT_EQ(other->GetFrameCount(), 0u);
+  other->Release();
+  image->Release();
+  FreeLibrary(module);
+  unlink(pack.c_str());
 }
 
 }  // namespace

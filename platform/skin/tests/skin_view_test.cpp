@@ -37,6 +37,29 @@ TEST(SkinView, RendersTheMessageBoxWithItsTextsToAPng) {
   EXPECT_NE(system((std::string(SKIN_VIEW) + " Skyloom_None /dev/null 2>/dev/null").c_str()), 0);
 }
 
+// A layer a program hides later (the room's connecting overlay) can be hidden for the picture.
+TEST(SkinView, ShowsAndHidesLayersBeforeRendering) {
+  const std::string out = "/tmp/skin-view-room-" + std::to_string(getpid()) + ".png";
+  auto pixel = [&](const std::string& options, int x, int y) {
+    const std::string cmd =
+        std::string(SKIN_VIEW) + " Skyloom_VideoLive " + out + " " + options + " > /dev/null";
+    EXPECT_EQ(system(cmd.c_str()), 0) << options;
+    cairo_surface_t* png = cairo_image_surface_create_from_png(out.c_str());
+    EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(png);
+    const auto* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    const uint32_t value = reinterpret_cast<const uint32_t*>(row)[x];
+    cairo_surface_destroy(png);
+    return value;
+  };
+  // A point of the public chat, under the overlay.
+  const uint32_t covered = pixel("", 700, 500);
+  const uint32_t open = pixel("--hide Static_VideoWait", 700, 500);
+  EXPECT_NE(covered, open);
+  EXPECT_EQ(open, 0xFF1E182Cu);  // the chat's own ground
+  unlink(out.c_str());
+}
+
 TEST(LayeredForms, ABurstOfRedrawsComposesOnce) {
   skin_test::FormWindow w(u"Skyloom_Test");
   SetWindowLongPtrW(w.hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(w.hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);

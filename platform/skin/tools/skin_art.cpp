@@ -1,5 +1,6 @@
-// Draws the pictures the skins name (system buttons, dialog buttons, message icons) as PNG files
-// into the folder given, at build time. Skin authors may replace any of them with their own art.
+// Draws the pictures the skins name (system buttons, dialog buttons, message icons, the live room's
+// buttons and marks) as PNG files into the folder given, at build time. Skin authors may replace
+// any of them with their own art.
 #include <cairo.h>
 #include <sys/stat.h>
 
@@ -39,15 +40,18 @@ bool Write(const std::string& dir, const std::string& name, int w, int h,
 
 // A system button: a glyph on a face that shows on hover and press.
 enum class Glyph { kClose, kMax, kRestore, kMin };
-void SysButton(cairo_t* cr, Glyph g, int state) {
+// `dark`: for a dark title bar (light glyph, faces that lighten it).
+void SysButton(cairo_t* cr, Glyph g, int state, bool dark = false) {
   const int size = 22;
   const bool close = g == Glyph::kClose;
   if (state > 0) {
-    Source(cr, close ? (state == 1 ? 0xFFE81123 : 0xFFC50F1F) : (state == 1 ? 0xFFE5E8EE : 0xFFD3D8E0));
+    unsigned face = state == 1 ? 0xFFE5E8EE : 0xFFD3D8E0;
+    if (dark) face = state == 1 ? 0x33FFFFFF : 0x55FFFFFF;
+    Source(cr, close ? (state == 1 ? 0xFFE81123 : 0xFFC50F1F) : face);
     platform::gfx::AddRoundedRectPath(cr, 0, 0, size, size, 3);
     cairo_fill(cr);
   }
-  Source(cr, close && state > 0 ? 0xFFFFFFFF : 0xFF5A6270);
+  Source(cr, (close && state > 0) || dark ? 0xFFFFFFFF : 0xFF5A6270);
   cairo_set_line_width(cr, 1.2);
   const double a = 6.5, b = size - 6.5;
   switch (g) {
@@ -155,6 +159,272 @@ void Icon(cairo_t* cr, unsigned color, Sign sign, bool triangle) {
   }
 }
 
+// ---- the live room: flat faces on a dark violet ground ----
+
+void RoundFill(cairo_t* cr, double x, double y, double w, double h, double r, unsigned argb) {
+  Source(cr, argb);
+  platform::gfx::AddRoundedRectPath(cr, x, y, w, h, r);
+  cairo_fill(cr);
+}
+
+void Heart(cairo_t* cr, double cx, double cy, double s, unsigned argb) {
+  Source(cr, argb);
+  cairo_move_to(cr, cx, cy + s * 0.45);
+  cairo_curve_to(cr, cx - s * 0.9, cy - s * 0.15, cx - s * 0.45, cy - s * 0.8, cx, cy - s * 0.3);
+  cairo_curve_to(cr, cx + s * 0.45, cy - s * 0.8, cx + s * 0.9, cy - s * 0.15, cx, cy + s * 0.45);
+  cairo_fill(cr);
+}
+
+void Stroke(cairo_t* cr, unsigned argb, double width) {
+  Source(cr, argb);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+}
+
+void Label(cairo_t* cr, const char* text, double cx, double cy, double px, unsigned argb) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, px);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text, &e);
+  Source(cr, argb);
+  cairo_move_to(cr, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing);
+  cairo_show_text(cr, text);
+}
+
+bool RoomArt(const std::string& dir) {
+  bool ok = true;
+  auto png = [&](const std::string& name, int w, int h, const std::function<void(cairo_t*)>& draw) {
+    ok &= Write(dir, "room_" + name + ".png", w, h, draw);
+  };
+  const char* states[] = {"normal", "hot", "press", "disable"};
+  for (int s = 0; s < 3; ++s) {
+    png(std::string("sys_close_") + states[s], 22, 22,
+        [&](cairo_t* cr) { SysButton(cr, Glyph::kClose, s, true); });
+    png(std::string("sys_min_") + states[s], 22, 22,
+        [&](cairo_t* cr) { SysButton(cr, Glyph::kMin, s, true); });
+  }
+  // Text buttons of the top bar: nothing until hovered.
+  const unsigned top[] = {0x00000000, 0x26FFFFFF, 0x40FFFFFF};
+  for (int s = 0; s < 3; ++s)
+    png(std::string("top_") + states[s], 16, 16,
+        [&](cairo_t* cr) { RoundFill(cr, 0, 0, 16, 16, 3, top[s]); });
+  const unsigned pink[] = {0xFFFF4F8B, 0xFFFF6A9E, 0xFFE03A74, 0xFF5E4F70};
+  const unsigned dark[] = {0xFF3A2F55, 0xFF47396A, 0xFF2E2545, 0xFF2A2438};
+  for (int s = 0; s < 4; ++s) {
+    png(std::string("pink_") + states[s], 24, 24,
+        [&](cairo_t* cr) { RoundFill(cr, 0, 0, 24, 24, 4, pink[s]); });
+    png(std::string("dark_") + states[s], 24, 24, [&](cairo_t* cr) {
+      RoundFill(cr, 0, 0, 24, 24, 4, 0xFF56477A);
+      RoundFill(cr, 1, 1, 22, 22, 3, dark[s]);
+    });
+  }
+  // A pin: outlined when off, filled pink when the window stays on top.
+  for (bool on : {false, true})
+    png(on ? "pin_on" : "pin_off", 20, 20, [on](cairo_t* cr) {
+      cairo_arc(cr, 10, 7, 4.5, 0, 2 * M_PI);
+      if (on) {
+        Source(cr, 0xFFFF4F8B);
+        cairo_fill_preserve(cr);
+      }
+      Stroke(cr, on ? 0xFFFF4F8B : 0xFFA99FC4, 1.6);
+      cairo_move_to(cr, 10, 11.5);
+      cairo_line_to(cr, 10, 18);
+      Stroke(cr, on ? 0xFFFF4F8B : 0xFFA99FC4, 1.6);
+    });
+  png("head_default", 48, 48, [](cairo_t* cr) {
+    cairo_arc(cr, 24, 24, 24, 0, 2 * M_PI);
+    cairo_clip(cr);
+    Source(cr, 0xFF4A3D6B);
+    cairo_paint(cr);
+    Source(cr, 0xFF8A7BB0);
+    cairo_arc(cr, 24, 19, 8.5, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_arc(cr, 24, 48, 17, M_PI, 2 * M_PI);
+    cairo_fill(cr);
+  });
+  // The follow button: a heart while not followed, a tick once followed; the count goes on top.
+  for (int s = 0; s < 3; ++s) {
+    png(std::string("follow_") + states[s], 70, 24, [&](cairo_t* cr) {
+      RoundFill(cr, 0, 0, 70, 24, 12, pink[s]);
+      Heart(cr, 14, 12.5, 10, 0xFFFFFFFF);
+    });
+    const unsigned grey[] = {0xFF5A536E, 0xFF6A6380, 0xFF4A4460};
+    png(std::string("followed_") + states[s], 70, 24, [&](cairo_t* cr) {
+      RoundFill(cr, 0, 0, 70, 24, 12, grey[s]);
+      cairo_move_to(cr, 8, 12);
+      cairo_line_to(cr, 12, 16);
+      cairo_line_to(cr, 19, 8);
+      Stroke(cr, 0xFFFFFFFF, 2);
+    });
+  }
+  for (bool off : {false, true})
+    png(off ? "speaker_off" : "speaker_on", 20, 20, [off](cairo_t* cr) {
+      Source(cr, 0xFFFFFFFF);
+      cairo_move_to(cr, 2, 7);
+      cairo_line_to(cr, 6, 7);
+      cairo_line_to(cr, 11, 3);
+      cairo_line_to(cr, 11, 17);
+      cairo_line_to(cr, 6, 13);
+      cairo_line_to(cr, 2, 13);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      if (off) {
+        cairo_move_to(cr, 13.5, 7);
+        cairo_line_to(cr, 18.5, 13);
+        cairo_move_to(cr, 18.5, 7);
+        cairo_line_to(cr, 13.5, 13);
+        Stroke(cr, 0xFFFF5A5A, 1.8);
+      } else {
+        cairo_arc(cr, 11, 10, 4.5, -0.8, 0.8);
+        Stroke(cr, 0xFFFFFFFF, 1.5);
+        cairo_arc(cr, 11, 10, 7.5, -0.8, 0.8);
+        Stroke(cr, 0xFFFFFFFF, 1.5);
+      }
+    });
+  png("slider_track", 20, 6, [](cairo_t* cr) { RoundFill(cr, 0, 0, 20, 6, 3, 0xFF5A536E); });
+  png("slider_thumb", 14, 14, [](cairo_t* cr) {
+    cairo_arc(cr, 7, 7, 6, 0, 2 * M_PI);
+    Source(cr, 0xFFFFFFFF);
+    cairo_fill_preserve(cr);
+    Stroke(cr, 0xFFFF4F8B, 2);
+  });
+  png("bless_door", 60, 60, [](cairo_t* cr) {
+    cairo_move_to(cr, 10, 58);
+    cairo_line_to(cr, 10, 22);
+    cairo_arc(cr, 30, 22, 20, M_PI, 2 * M_PI);
+    cairo_line_to(cr, 50, 58);
+    cairo_close_path(cr);
+    Source(cr, 0xFFE0A526);
+    cairo_fill_preserve(cr);
+    Stroke(cr, 0xFFB5301F, 3);
+    cairo_move_to(cr, 30, 6);
+    cairo_line_to(cr, 30, 58);
+    Stroke(cr, 0xFFB5301F, 2);
+    cairo_arc(cr, 25, 38, 2.5, 0, 2 * M_PI);
+    cairo_arc(cr, 35, 38, 2.5, 0, 2 * M_PI);
+    Source(cr, 0xFFB5301F);
+    cairo_fill(cr);
+  });
+  // A red frame with a golden inner line; the middle stays clear (nine-grid with margins 12).
+  png("newyear_border", 40, 40, [](cairo_t* cr) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, 40, 40);
+    cairo_rectangle(cr, 8, 8, 24, 24);
+    Source(cr, 0xFFC8102E);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 5.5, 5.5, 29, 29);
+    Stroke(cr, 0xFFFFD035, 1);
+  });
+  for (int s = 0; s < 2; ++s) {
+    png(std::string("end_") + states[s], 20, 20, [s](cairo_t* cr) {
+      cairo_arc(cr, 10, 10, 9.5, 0, 2 * M_PI);
+      Source(cr, s ? 0xFFFF6A9E : 0xCC3A2F55);
+      cairo_fill(cr);
+      cairo_move_to(cr, 6, 8);
+      cairo_line_to(cr, 10, 12);
+      cairo_line_to(cr, 14, 8);
+      Stroke(cr, 0xFFFFFFFF, 1.8);
+    });
+    for (bool up : {true, false})
+      png(std::string(up ? "split_up_" : "split_down_") + states[s], 40, 12, [s, up](cairo_t* cr) {
+        RoundFill(cr, 0, 0, 40, 12, 3, s ? 0xFF56477A : 0xFF3A2F55);
+        cairo_move_to(cr, 15, up ? 8 : 4);
+        cairo_line_to(cr, 20, up ? 4 : 8);
+        cairo_line_to(cr, 25, up ? 8 : 4);
+        Stroke(cr, 0xFFE0D8F0, 1.5);
+      });
+    png(std::string("face_") + states[s], 22, 22, [s](cairo_t* cr) {
+      cairo_arc(cr, 11, 11, 9, 0, 2 * M_PI);
+      Source(cr, s ? 0xFFFFD84D : 0xFFF5C518);
+      cairo_fill(cr);
+      Source(cr, 0xFF5A3A00);
+      cairo_arc(cr, 8, 9, 1.3, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_arc(cr, 14, 9, 1.3, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_arc(cr, 11, 11.5, 5, 0.3, M_PI - 0.3);
+      Stroke(cr, 0xFF5A3A00, 1.4);
+    });
+    png(std::string("bonus_") + states[s], 26, 26, [s](cairo_t* cr) {
+      RoundFill(cr, 4, 1, 18, 24, 3, s ? 0xFFF0403A : 0xFFD8282A);
+      cairo_move_to(cr, 4, 9);
+      cairo_curve_to(cr, 9, 13, 17, 13, 22, 9);
+      Stroke(cr, 0xFF9E1A1C, 1.2);
+      cairo_arc(cr, 13, 12, 3.2, 0, 2 * M_PI);
+      Source(cr, 0xFFFFD035);
+      cairo_fill(cr);
+    });
+  }
+  png("fans_task", 48, 48, [](cairo_t* cr) {
+    cairo_arc(cr, 24, 24, 21, 0, 2 * M_PI);
+    Source(cr, 0xFFFF4F8B);
+    cairo_fill_preserve(cr);
+    Stroke(cr, 0xFFFFFFFF, 2);
+    Heart(cr, 24, 25, 20, 0xFFFFFFFF);
+  });
+  // Four frames of a sparkle circling the badge's rim.
+  png("fans_task_spark", 4 * 48, 48, [](cairo_t* cr) {
+    for (int f = 0; f < 4; ++f) {
+      const double a = -M_PI / 2 + f * M_PI / 2, cx = 48 * f + 24 + std::cos(a) * 19,
+                   cy = 24 + std::sin(a) * 19;
+      Source(cr, 0xFFFFE066);
+      for (int k = 0; k < 4; ++k) {
+        const double d = k * M_PI / 2;
+        cairo_move_to(cr, cx + std::cos(d) * 6, cy + std::sin(d) * 6);
+        cairo_line_to(cr, cx + std::cos(d + M_PI / 4) * 1.6, cy + std::sin(d + M_PI / 4) * 1.6);
+      }
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      cairo_arc(cr, cx, cy, 2, 0, 2 * M_PI);
+      cairo_fill(cr);
+    }
+  });
+  for (int i = 1; i <= 9; ++i)
+    png("game_" + std::to_string(i), 31, 31, [i](cairo_t* cr) {
+      // Nine hues around the wheel, flat.
+      const double h = (i - 1) / 9.0 * 6, x = 1 - std::fabs(std::fmod(h, 2) - 1);
+      double r = 0, g = 0, b = 0;
+      const int sector = static_cast<int>(h);
+      const double rgb[6][3] = {{1, x, 0}, {x, 1, 0}, {0, 1, x}, {0, x, 1}, {x, 0, 1}, {1, 0, x}};
+      r = 0.35 + 0.55 * rgb[sector][0];
+      g = 0.3 + 0.5 * rgb[sector][1];
+      b = 0.35 + 0.55 * rgb[sector][2];
+      platform::gfx::AddRoundedRectPath(cr, 0.5, 0.5, 30, 30, 7);
+      cairo_set_source_rgb(cr, r, g, b);
+      cairo_fill(cr);
+      Label(cr, std::to_string(i).c_str(), 15.5, 15.5, 15, 0xFFFFFFFF);
+    });
+  for (bool on : {false, true})
+    png(on ? "dot_on" : "dot_off", 10, 10, [on](cairo_t* cr) {
+      cairo_arc(cr, 5, 5, on ? 4.5 : 3.5, 0, 2 * M_PI);
+      Source(cr, on ? 0xFFFF4F8B : 0x99FFFFFF);
+      cairo_fill(cr);
+    });
+  // A code-like square pattern: three corner marks and a fixed scatter of modules.
+  png("mobile_qr", 80, 80, [](cairo_t* cr) {
+    Source(cr, 0xFFFFFFFF);
+    cairo_paint(cr);
+    Source(cr, 0xFF241C36);
+    unsigned seed = 0x2545F491u;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 17; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const bool corner = (x < 6 && y < 6) || (x > 10 && y < 6) || (x < 6 && y > 10);
+        if (!corner && (seed >> 16) % 2) cairo_rectangle(cr, 6 + x * 4, 6 + y * 4, 4, 4);
+      }
+    cairo_fill(cr);
+    for (auto [x, y] : {std::pair{6, 6}, {50, 6}, {6, 50}}) {
+      cairo_rectangle(cr, x + 1.5, y + 1.5, 21, 21);
+      Stroke(cr, 0xFF241C36, 3);
+      cairo_rectangle(cr, x + 7, y + 7, 10, 10);
+      cairo_fill(cr);
+    }
+  });
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,5 +461,6 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "icon_success.png", 40, 40, [](cairo_t* cr) { Icon(cr, 0xFF2EAD62, Sign::kTick, false); });
   ok &= Write(dir, "icon_exclamation.png", 40, 40,
               [](cairo_t* cr) { Icon(cr, 0xFFF08A24, Sign::kBang, false); });
+  ok &= RoomArt(dir);
   return ok ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // skin-view: renders one form of a skin to a PNG, for skin authors.
 //
 //   skin-view <form> <out.png> [--skl file] [--skn file] [--set caption=text]...
+//             [--show caption]... [--hide caption]...
 //
 // Without --skl/--skn, skin/Orvanta.skl and skin/Orvanta.skn of the current folder are used (run
 // it in the program folder, as the programs run).
-// --set writes a text into the static, button or edit of that caption before rendering.
+// --set writes a text into the static, button or edit of that caption before rendering; --show and
+// --hide change the visibility of the first object of that caption (a layer a program shows later,
+// an overlay it hides).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +21,9 @@
 namespace {
 
 int Usage() {
-  fprintf(stderr, "usage: skin-view <form> <out.png> [--skl file] [--skn file] [--set caption=text]...\n");
+  fprintf(stderr,
+          "usage: skin-view <form> <out.png> [--skl file] [--skn file] [--set caption=text]... "
+          "[--show caption]... [--hide caption]...\n");
   return 2;
 }
 
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
   const std::string form = argv[1], out = argv[2];
   std::string skl = "skin/Orvanta.skl", skn = "skin/Orvanta.skn";
   std::vector<std::pair<std::u16string, std::u16string>> texts;
+  std::vector<std::pair<std::u16string, bool>> shown;
   for (int i = 3; i < argc; ++i) {
     if (!strcmp(argv[i], "--skl") && i + 1 < argc) {
       skl = argv[++i];
@@ -51,6 +57,9 @@ int main(int argc, char** argv) {
       const size_t eq = kv.find('=');
       if (eq == std::string::npos) return Usage();
       texts.emplace_back(platform::Utf8ToUtf16(kv.substr(0, eq)), platform::Utf8ToUtf16(kv.substr(eq + 1)));
+    } else if ((!strcmp(argv[i], "--show") || !strcmp(argv[i], "--hide")) && i + 1 < argc) {
+      const bool show = !strcmp(argv[i], "--show");
+      shown.emplace_back(platform::Utf8ToUtf16(argv[++i]), show);
     } else {
       return Usage();
     }
@@ -69,6 +78,13 @@ int main(int argc, char** argv) {
   for (const auto& [caption, text] : texts) {
     if (CSkinObjResBaseCom* o = root->FindAnyByCaption(caption)) {
       SetText(o, text);
+    } else {
+      fprintf(stderr, "skin-view: no object %s\n", platform::Utf16ToUtf8(caption).c_str());
+    }
+  }
+  for (const auto& [caption, show] : shown) {
+    if (CSkinObjResBaseCom* o = root->FindAnyByCaption(caption)) {
+      o->SetVisible2(show ? TRUE : FALSE, FALSE, 0);
     } else {
       fprintf(stderr, "skin-view: no object %s\n", platform::Utf16ToUtf8(caption).c_str());
     }
