@@ -56,6 +56,27 @@ std::vector<uint8_t> Gif(int width, int height, double hue, const std::string& l
   return art::EncodeGif(list);
 }
 
+// The connecting overlay's waiting mark: a ring of dots, one lit with a fading tail, turning one
+// step per frame on a clear ground.
+std::vector<uint8_t> Spinner(int size, int frames) {
+  std::vector<art::GifFrame> list;
+  const double c = size / 2.0, ring = size * 0.36, dot = size * 0.085;
+  for (int f = 0; f < frames; ++f) {
+    art::Sketch s(size, size);
+    for (int i = 0; i < frames; ++i) {
+      const int age = (f - i + frames) % frames;  // 0: the lit dot
+      const double a = 2 * M_PI * i / frames - M_PI / 2;
+      const art::Rgba lit{1.0, 0.31, 0.55}, dim{0.55, 0.48, 0.70};
+      const double t = std::min(1.0, age / 3.0);
+      const art::Rgba col{lit.r + (dim.r - lit.r) * t, lit.g + (dim.g - lit.g) * t,
+                          lit.b + (dim.b - lit.b) * t};
+      s.Circle(c + std::cos(a) * ring, c + std::sin(a) * ring, dot * (age == 0 ? 1.35 : 1.0), col);
+    }
+    list.push_back({s.pixels(), 100});
+  }
+  return art::EncodeGif(list);
+}
+
 // The round mask of a head picture of radius r.
 std::vector<uint8_t> Circle(int r) {
   art::Sketch s(2 * r, 2 * r);
@@ -130,6 +151,8 @@ std::vector<Picture> Plan() {
       std::function<std::vector<uint8_t>()> draw;
       if (series.type == 3)
         draw = [index] { return Circle(index); };
+      else if (series.type == 20)
+        draw = [=] { return Spinner(series.width, series.frames); };
       else if (series.frames > 1)
         draw = [=] { return Gif(series.width, series.height, hue, label, series.frames); };
       else
