@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/skin/skl_test_api.h"
 #include "platform/win/resources.h"
 #include "skin_fixture.h"
 
@@ -308,6 +309,39 @@ TEST(SkinFiles, TheRoomSkinHoldsEveryPanelWhereItsBindingLooks) {
         u"Btn_VideoNoAttention_Normal", u"Btn_VideoNoAttention_Hot", u"Btn_VideoNoAttention_Press"})
     EXPECT_NE(skin->GetResObject(SKL_RES_IMAGE, image), nullptr) << platform::Utf16ToUtf8(image);
   EXPECT_FALSE(Logged(TakeLog(), "cannot read"));
+}
+
+// In a window: the connecting overlay takes the clicks meant for the room under it but its own close
+// button; once it is gone the room's controls get them, the fans-task sparkle leaving its click to
+// the button it decorates.
+TEST(SkinFiles, TheRoomsOverlayKeepsClicksFromThePanelsUntilItGoes) {
+  CSKLRes* skin = Open(ProgramDir() + "skin/Orvanta.skl", ProgramDir() + "skin/Orvanta.skn");
+  ASSERT_NE(skin, nullptr);
+  skin_test::FormWindow w(u"Skyloom_VideoLive", skin);
+  ASSERT_NE(w.form(), nullptr);
+  namespace st = skl::testing;
+  auto clicked = [&] {
+    const auto clicks = skin_test::NotesOf(WM_SKL_CLICK);
+    skin_test::Notes().clear();
+    return clicks.size() == 1 ? reinterpret_cast<CSkinObjResBaseCom*>(clicks[0].wParam) : nullptr;
+  };
+  CSkinObjResBaseCom* overlay = st::Find(w.hwnd(), u"Static_VideoWait");
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(st::Click(w.hwnd(), u"Button_SendMsg"));
+  EXPECT_EQ(clicked(), overlay);
+  ASSERT_TRUE(st::Click(w.hwnd(), u"Btn_Close"));
+  EXPECT_EQ(clicked(), st::Find(w.hwnd(), u"Btn_Close"));
+  overlay->SetVisible2(FALSE, TRUE, 0);
+  for (const char16_t* caption :
+       {u"Button_SendMsg", u"Static_SendPrompt", u"Button_Ticket", u"Button_OpenGuard"}) {
+    ASSERT_TRUE(st::Click(w.hwnd(), caption)) << platform::Utf16ToUtf8(caption);
+    EXPECT_EQ(clicked(), st::Find(w.hwnd(), caption)) << platform::Utf16ToUtf8(caption);
+  }
+  CSkinObjResBaseCom* fansTask = st::Find(w.hwnd(), u"Button_FansTask");
+  fansTask->SetVisible2(TRUE, FALSE, 0);
+  st::Find(w.hwnd(), u"Animate_FansTask")->SetVisible2(TRUE, FALSE, 0);
+  ASSERT_TRUE(st::Click(w.hwnd(), u"Animate_FansTask"));
+  EXPECT_EQ(clicked(), fansTask);
 }
 
 TEST(SkinFiles, ABrokenOrMissingFileGivesNoSkinAndALogLine) {
