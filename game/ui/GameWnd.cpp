@@ -7,6 +7,9 @@
 #include "game/app/HostLink.h"
 #include "game/app/HostPackets.h"
 #include "game/race/CarGameGuaJiManager.h"
+#include "game/ui/CarGameGuaJiResultWnd.h"
+#include "game/ui/CarGameGuaJiSettingWnd.h"
+#include "game/ui/CarGameRuleWnd.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/icons.h"
 #include "platform/vqsystem/vqSystem.h"
@@ -100,6 +103,7 @@ LRESULT CGameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SKL_TABITEMCLICK: result = OnSklTabItem(wParam, lParam); break;
     case WM_BETRESULT: result = OnBetResultMessage(wParam, lParam); break;
     case WM_DESTROY:
+      EndPopups();
       FreeBitmaps();
       GetHostLink()->SetRaceTarget(nullptr);
       if (CCarGameGuaJiManager* manager = GetGuaJiManager()) manager->SetRunningObserver(nullptr);
@@ -495,11 +499,39 @@ void CGameWnd::FillRankList(int kind, const std::vector<RankEntry>& entries) {
 }
 
 void CGameWnd::ShowHangUpSettings() {
-  Release_WriteLogF("打开挂机设置\n");
+  ShowGuaJiSettingWnd(this);
 }
+
 void CGameWnd::ShowHangUpResults() {
-  Release_WriteLogF("打开挂机记录\n");
+  if (m_hWnd) ShowGuaJiResultWnd(this);
 }
-void CGameWnd::RefreshHangUpResults() {}
-void CGameWnd::ShowRulePopup() {}
-void CGameWnd::HideRulePopup() {}
+
+void CGameWnd::RefreshHangUpResults() {
+  CCarGameGuaJiResultWnd* results = GetGuaJiResultWnd();
+  if (results && results->m_hWnd) results->Refresh();
+}
+
+void CGameWnd::ShowRulePopup() {
+  if (!m_pBtnRule) return;
+  const RECT r = m_pBtnRule->GetRect();
+  CCarGameRuleWnd* rule = GetCarGameRuleWnd();
+  if (!rule || !rule->m_hWnd) ShowCarGameRuleWnd(this);
+  rule = GetCarGameRuleWnd();
+  if (!rule || !rule->m_hWnd) return;
+  POINT corner{r.right, r.bottom};
+  ClientToScreen(&corner);
+  const POINT at = CCarGameRuleWnd::PlaceFor(corner);
+  rule->ShowAt(at.x, at.y);
+}
+
+void CGameWnd::HideRulePopup() {
+  CCarGameRuleWnd* rule = GetCarGameRuleWnd();
+  if (rule && rule->m_hWnd) rule->ShowWindow(SW_HIDE);
+}
+
+void CGameWnd::EndPopups() {
+  // The pop-ups belong to the race window and end with it.
+  if (CCarGameRuleWnd* rule = GetCarGameRuleWnd(); rule && rule->m_hWnd) rule->DestroyWindow();
+  CloseGuaJiSettingWnd();
+  CloseGuaJiResultWnd(true);
+}

@@ -120,6 +120,7 @@ class CGameWnd : public CPembaWndBase, public IRaceView {
   void ShowHangUpSettings();
   void ShowRulePopup();
   void HideRulePopup();
+  void EndPopups();
 
   CRaceModel m_race;
   std::map<int, HBITMAP> m_bitmaps;
