@@ -216,6 +216,20 @@ TEST(SkinFiles, TheRoomSkinHoldsEveryPanelWhereItsBindingLooks) {
   }
   // Nine game buttons 35 apart fit in one row.
   EXPECT_GE(games->GetRect().right - games->GetRect().left, 35 * 9 - 4);
+  // The jump buttons, placed by the program under the display's bottom right, stay inside their
+  // panels.
+  for (const char16_t* panel : {u"UIForm_SceneMsg", u"PublicChat"}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(panel));
+    CSkinObjResBaseCom* form = find(panel);
+    CSkinObjResBaseCom* display = nullptr;
+    for (int i = 0; i < form->GetSubObjectCount(); ++i)
+      if (form->GetSubObject(i)->GetType() == SKL_TYPE_SHOWRICHEDIT) display = form->GetSubObject(i);
+    ASSERT_NE(display, nullptr);
+    const RECT end = form->GetObjectByCaption(B, u"Button_End", 0)->GetRect();
+    const RECT d = display->GetRect(), f = form->GetRect();
+    EXPECT_LE(d.bottom + (end.bottom - end.top), f.bottom);
+    EXPECT_LE(d.right, f.right);
+  }
   // The splitter: the chat's top moved up by 196 takes the scene messages' place.
   EXPECT_EQ(find(u"UIForm_PublicChat")->GetRect().top - 196, find(u"UIForm_SceneMsg")->GetRect().top);
 
