@@ -1,0 +1,49 @@
+// The public chat display: chat lines, notices and the user menu of a clicked name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KChannelMsg.pb.h"
+#include "platform/mfc/afx.h"
+#include "platform/mfc/cstring.h"
+#include "platform/skin/skyloom.h"
+
+class CVideoPublicChatShowObj {
+ public:
+  CVideoPublicChatShowObj() = default;
+  CVideoPublicChatShowObj(const CVideoPublicChatShowObj&) = delete;
+  CVideoPublicChatShowObj& operator=(const CVideoPublicChatShowObj&) = delete;
+
+  // The chat's "PublicChat" form and the room; false when either is missing.
+  bool InitUI(CSkinObjResBaseCom* form, CWnd* owner);
+  // False unless the record is the display's and was handled.
+  bool OnRichEditNotify(const SKLRichEditNotify* record);
+  void ShowUserMenu(uint32_t userId);
+  void UpdateUserMenu(uint32_t userId, bool flag);
+  // True for the user menu's items 801, 802 and 803.
+  bool OnMenuCommand(UINT itemId);
+  void AppendGuestLoginTip(const CString& lead);
+  // True when a line was written.
+  bool OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message);
+
+  // Notice lines.
+  void AppendRedPacketNotice(const CString& name, uint64_t channelId, uint32_t amount, uint32_t userId);
+  void AppendRedPacketResultNotice(const CString& name, uint32_t total, uint32_t grabbers, uint32_t amount,
+                                   uint32_t packageId, uint32_t packageCount, uint32_t package2Id,
+                                   uint32_t package2Count);
+  void AppendHairyCrabCouponNotice(const CString& name, const CString& discount);
+  void OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message);
+  void OnNotifySingerAccomplish(const KChannelMsg::NotifySingerAccomplish& message);
+  void OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message);
+  // The server's common video notice (show type 0): its JSON text, 8-bit.
+  void AppendVideoMsgCommon(const std::string& json);
+
+  CSkinObjResBaseCom* GetDisplay() const { return m_pDisplay; }  // "SKLShowRichEdit_PublicChat"
+
+ private:
+  CSkinObjResBaseCom* m_pForm = nullptr;
+  CWnd* m_pOwner = nullptr;
+  CSkinObjResBaseCom* m_pDisplay = nullptr;
+  CSkinObjResBaseCom* m_pEnd = nullptr;
+};

@@ -1,0 +1,40 @@
+// The anchor panel on the video picture: the performer's head picture, name and follow button.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "KChannelMsg.pb.h"
+#include "platform/mfc/afx.h"
+#include "platform/skin/skyloom.h"
+
+class CVideoSingerInfoObj {
+ public:
+  CVideoSingerInfoObj() = default;
+  CVideoSingerInfoObj(const CVideoSingerInfoObj&) = delete;
+  CVideoSingerInfoObj& operator=(const CVideoSingerInfoObj&) = delete;
+
+  // The video form's "UIForm_SingerInfo"; the owner is the video view's room (the second argument
+  // is not used). False when the form or that room is missing.
+  bool InitUI(CSkinObjResBaseCom* form, CWnd* unused);
+  void Reset();
+  void SetSingerName(const std::string& nick);
+  void SetFansNumber(int count);
+  void SetHeadImage(uint32_t customHead, uint32_t defaultHead, const std::string& path);
+  void SetFollowState(uint32_t state);
+  // Follows or unfollows the performer; 1.
+  int ToggleFollow(bool fromFansTask);
+  bool OnFollowReply(bool ok, const unsigned char* data, unsigned long size);
+  bool OnNotifySingerFollowChange(const KChannelMsg::NotifySingerFollowChangeKChannel& message);
+  // Draws the panel into the video view's composing DC; 1.
+  int Draw(HDC hdc, const RECT* target, const RECT* update);
+
+  CSkinObjResBaseCom* GetFansButton() const { return m_pFans; }  // "Button_FansNumber"
+
+ private:
+  CSkinObjResBaseCom* m_pForm = nullptr;
+  CWnd* m_pOwner = nullptr;
+  CSkinObjResBaseCom* m_pHead = nullptr;
+  CSkinObjResBaseCom* m_pName = nullptr;
+  CSkinObjResBaseCom* m_pFans = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "orvanta/room/video/Cffplay.h"
+
+int Cffplay::StartPlay(int /*roomId*/) {
+  return 0;
+}
+
+void Cffplay::StartPlayThread() {}
