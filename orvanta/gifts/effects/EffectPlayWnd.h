@@ -4,6 +4,7 @@
 
 #include "common/PembaBaseWnd.h"
 #include "orvanta/gifts/effects/BroadcastEffectObj.h"
+#include "orvanta/gifts/effects/GiftEffectPlayObj.h"
 #include "orvanta/gifts/effects/MountEnterEffectObj.h"
 
 class CEffectPlayWnd : public CPembaBaseWnd {
@@ -13,10 +14,12 @@ class CEffectPlayWnd : public CPembaBaseWnd {
   // Shows the overlay while a player runs (or when forced), hides it otherwise.
   void UpdateVisibility(bool forceShow);
 
+  CGiftEffectPlayObj& GetGiftPlayer() { return m_gift; }
   CBroadcastEffectObj& GetBroadcastPlayer() { return m_broadcast; }
   CMountEnterEffectObj& GetMountPlayer() { return m_mount; }
 
  private:
+  CGiftEffectPlayObj m_gift;
   CBroadcastEffectObj m_broadcast;
   CMountEnterEffectObj m_mount;
 };

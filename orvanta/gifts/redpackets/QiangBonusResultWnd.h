@@ -15,6 +15,7 @@ class CQiangBonusResultWnd : public CPembaBaseWnd, public ITimerCallBack {
   void OnRtnGetChannelRedPacket(const KChannelMsg::RtnGetChannelRedPacket20160527& message);
   // The sender's head picture (host record kind 5).
   void OnHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead, const CString& path);
+  using CPembaBaseWnd::OnTimer;  // the window timer stays the window's
   int OnTimer(UINT id) override;
 };
 

@@ -14,6 +14,7 @@ class CVideoBonusDelayWnd : public CPembaBaseWnd, public ITimerCallBack {
   void UpdatePosition();
   // Rows of the list; the room asks before it closes while winnings are pending.
   int GetRowCount() const;
+  using CPembaBaseWnd::OnTimer;  // the window timer stays the window's
   int OnTimer(UINT id) override;
 
  private:

@@ -20,6 +20,7 @@ class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
   bool TryPassword(const CString& text);
   // Places the list beside the room; size type 3 when the room moved.
   void UpdatePosition(int sizeType);
+  using CPembaBaseWnd::OnTimer;  // the window timer stays the window's
   int OnTimer(UINT id) override;
 };
 

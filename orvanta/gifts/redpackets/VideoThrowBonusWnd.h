@@ -21,6 +21,8 @@ class CVideoThrowBonusWnd : public CPembaBaseWnd {
   void UpdateBalance();
   void SendGive();
 
+  uint32_t GetKind() const { return m_dwKind; }
+
  private:
   uint32_t m_dwKind;
 };

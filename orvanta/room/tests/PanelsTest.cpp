@@ -12,6 +12,7 @@
 #include "orvanta/gifts/events/ActivityTabObj.h"
 #include "orvanta/gifts/events/VideoLiveSingerTaskObj.h"
 #include "orvanta/gifts/events/VideoSingerLuckyStarWnd.h"
+#include "orvanta/gifts/panel/PackageCatalogue.h"
 #include "orvanta/gifts/panel/PresentPanelObj.h"
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
@@ -172,6 +173,11 @@ TEST(PanelEntryPoints, TakeNothingYet) {
          return long{g_pEffectPlayWnd != nullptr};
        }},
       {"g_pLuckyStarWnd", [&] { return long{g_pLuckyStarWnd != nullptr}; }},
+      {"CPackageCatalogue::GetCount", [&] { return long{GetPackageCatalogue().GetCount(115)}; }},
+      {"CPackageCatalogue::GetCanSelectNum",
+       [&] { return long{GetPackageCatalogue().GetCanSelectNum(115)}; }},
+      {"CGiftEffectPlayObj::OnFreeDraw",
+       [&] { return long{CEffectPlayWnd(&room).GetGiftPlayer().OnFreeDraw(&paint)}; }},
   };
   for (const EntryCase& c : cases) EXPECT_EQ(c.call(), 0) << c.entry;
 }
