@@ -24,3 +24,5 @@ void CFuLinMenMgrObj::SetProgress(uint32_t /*door*/, uint32_t /*percent*/) {}
 int CFuLinMenMgrObj::OnTimer(UINT /*id*/) {
   return 0;
 }
+
+void OnNotifyFuLinMenStatusInfo(const KChannelMsg::NotifyFuLinMenStatusInfo& /*message*/) {}

@@ -32,3 +32,6 @@ class CFuLinMenMgrObj : public ITimerCallBack {
   CWnd* m_pOwner = nullptr;
   CSkinObjResBaseCom* m_pBag = nullptr;
 };
+
+// The door event's status for the whole channel; it needs no widget.
+void OnNotifyFuLinMenStatusInfo(const KChannelMsg::NotifyFuLinMenStatusInfo& message);

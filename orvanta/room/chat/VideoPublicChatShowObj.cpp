@@ -48,3 +48,7 @@ void CVideoPublicChatShowObj::OnNotifySingerAccomplish(
 void CVideoPublicChatShowObj::OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& /*message*/) {}
 
 void CVideoPublicChatShowObj::AppendVideoMsgCommon(const std::string& /*json*/) {}
+
+bool OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& /*message*/) {
+  return true;
+}

@@ -47,3 +47,6 @@ class CVideoPublicChatShowObj {
   CSkinObjResBaseCom* m_pDisplay = nullptr;
   CSkinObjResBaseCom* m_pEnd = nullptr;
 };
+
+// The server's answer to the user's own chat line: read and dropped; true.
+bool OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message);

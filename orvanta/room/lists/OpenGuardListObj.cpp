@@ -39,3 +39,5 @@ int COpenGuardListObj::OnTimer(UINT /*id*/) {
 }
 
 void COpenGuardListObj::Relayout() {}
+
+void OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& /*message*/) {}

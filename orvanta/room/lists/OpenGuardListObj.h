@@ -44,3 +44,6 @@ class COpenGuardListObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pNone = nullptr;
   uint8_t m_bHover = 0;
 };
+
+// A guard's state changed; it needs no panel.
+void OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& message);
