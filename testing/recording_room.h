@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "orvanta/app/core/RoomServices.h"
-#include "orvanta/room/VideoRoomMainWnd.h"
+#include <memory>
+
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/room/ChannelRoutes.h"
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
 
@@ -70,7 +73,27 @@ class RecordingRoom : public IRoomServices {
   }
 };
 
-// The room window, made real for as long as the object lives.
+// A room window, made real for as long as the object lives: while it has its window it is the live
+// room window and holds the channel's routes, as the real room does.
+class TestRoomWnd : public CWnd {
+ public:
+  int OnCreate(LPCREATESTRUCT cs) override {
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    SetLiveRoomWindow(this);
+    if (CClientNetService* net = CClientNetService::GetInstance())
+      routes_ = std::make_unique<CChannelRoutes>(net->GetRouter());
+    return 0;
+  }
+  void OnDestroy() override {
+    routes_.reset();
+    if (LiveRoomWindow() == this) SetLiveRoomWindow(nullptr);
+    CWnd::OnDestroy();
+  }
+
+ private:
+  std::unique_ptr<CChannelRoutes> routes_;
+};
+
 class RoomWindow {
  public:
   explicit RoomWindow(RECT rect = RECT{100, 100, 1100, 800}) {
@@ -81,17 +104,15 @@ class RoomWindow {
     (void)registered;
     room_.CreateEx(0, u"TestRoom", u"room", WS_POPUP, rect.left, rect.top, rect.right - rect.left,
                    rect.bottom - rect.top, nullptr, nullptr);
-    g_pVideoRoomMainWnd = &room_;
   }
   ~RoomWindow() { Close(); }
   void Close() {
     if (room_.m_hWnd) room_.DestroyWindow();
-    if (g_pVideoRoomMainWnd == &room_) g_pVideoRoomMainWnd = nullptr;
   }
-  CVideoRoomMainWnd& wnd() { return room_; }
+  CWnd& wnd() { return room_; }
 
  private:
-  CVideoRoomMainWnd room_;
+  TestRoomWnd room_;
 };
 
 // A window owned by another process (a win_peer), for as long as the test needs it.

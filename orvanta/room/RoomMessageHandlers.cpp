@@ -3,7 +3,7 @@
 #include "common/SysMsgBox.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -22,7 +22,7 @@ void IRoomMessageHandlers::OnNotifyKickUserWithTime(const KChannelMsg::NotifyKic
   const CMainCharacter* me = CMainCharacter::GetInstance();
   if (!me || notice.useridlimit() != me->m_dwUserId) return;
   WriteLog("[OnNotifyKickUserWithTime] 被管理员踢出频道，退出\n");
-  CVideoRoomMainWnd* room = GetLiveRoomWindow();
+  CWnd* room = LiveRoomWindow();
   if (room) room->ShowWindow(SW_HIDE);
   ShowSysMsgBox(u"您已被管理员T出频道", room, 0, 4, u"Pemba提示");
   // Nothing here touches the room window after the box: a nested drain may have closed it.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display/key_state.h"
 #include "platform/display/x11/keymap.h"
 #include "platform/gfx/icons.h"
 #include "platform/gfx/window_surface.h"
@@ -199,6 +200,7 @@ void InputRouter::Key(XKeyEvent& e, HWND top, XIC ic) {
     else
       keysDown_.erase(e.keycode);
     if (vk) {
+      NoteKeyState(vk, press);
       const bool sys = alt || vk == VK_MENU || vk == VK_F10;  // Alt itself and F10 are system keys too
       const UINT msg = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
       const LPARAM state = press ? (wasDown ? (1 << 30) : 0) : static_cast<LPARAM>(0xC0000000u);

@@ -1,0 +1,25 @@
+#include "orvanta/room/RoomWindowHandlers.h"
+
+#include "orvanta/room/VideoRoomMainWnd.h"
+
+void CRoomWindowHandlers::OnReturnEnter(const KChannelMsg::ReturnEnterKChannel& message) {
+  m_room.OnReturnEnter(message);
+}
+void CRoomWindowHandlers::OnNotifyUserPerform(const KChannelMsg::NotifyUserPerformKChannel& message) {
+  m_room.OnNotifyUserPerform(message);
+}
+void CRoomWindowHandlers::OnNotifyUserUnPerform(const KChannelMsg::NotifyUserUnPerformKChannel& message) {
+  m_room.OnNotifyUserUnPerform(message);
+}
+void CRoomWindowHandlers::OnNotifyVideoMsgCommon(const KChannelMsg::NotifyVideoMsgCommon& message) {
+  m_room.OnNotifyVideoMsgCommon(message);
+}
+void CRoomWindowHandlers::OnNotifyMemberInfo(const KChannelMsg::NotifyMemberInfoKChannel& message) {
+  m_room.Model().OnNotifyMemberInfo(message);
+}
+void CRoomWindowHandlers::OnNotifyUpdateWealthInfo(const KChannelMsg::NotifyUpdateWealthInfoKChannel& message) {
+  m_room.Model().OnNotifyUpdateWealthInfo(message);
+}
+void CRoomWindowHandlers::OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& message) {
+  ::OnNotifyUserMountInfo(message);
+}

@@ -1,0 +1,23 @@
+// The room window's handlers of channel messages: each goes to the panel that owns it. Installed by
+// the room window while it has its window.
+#pragma once
+
+#include "orvanta/room/RoomMessageHandlers.h"
+
+class CVideoRoomMainWnd;
+
+class CRoomWindowHandlers : public IRoomMessageHandlers {
+ public:
+  explicit CRoomWindowHandlers(CVideoRoomMainWnd& room) : m_room(room) {}
+
+  void OnReturnEnter(const KChannelMsg::ReturnEnterKChannel& message) override;
+  void OnNotifyUserPerform(const KChannelMsg::NotifyUserPerformKChannel& message) override;
+  void OnNotifyUserUnPerform(const KChannelMsg::NotifyUserUnPerformKChannel& message) override;
+  void OnNotifyVideoMsgCommon(const KChannelMsg::NotifyVideoMsgCommon& message) override;
+  void OnNotifyMemberInfo(const KChannelMsg::NotifyMemberInfoKChannel& message) override;
+  void OnNotifyUpdateWealthInfo(const KChannelMsg::NotifyUpdateWealthInfoKChannel& message) override;
+  void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& message) override;
+
+ private:
+  CVideoRoomMainWnd& m_room;
+};

@@ -1,0 +1,38 @@
+// What the shell and the layers below ask of the room window, answered by its panels. Installed by
+// the room window while it has its window.
+#pragma once
+
+#include "orvanta/app/core/RoomServices.h"
+
+class CVideoRoomMainWnd;
+
+class CRoomWindowServices : public IRoomServices {
+ public:
+  explicit CRoomWindowServices(CVideoRoomMainWnd& room) : m_room(room) {}
+
+  void ShowFansTaskAnimation(bool show) override;
+  void UpdatePresentBalance() override;
+  void SetOwnNickName(const CString& name) override;
+  void SetOwnHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) override;
+  void SetSingerHeadImage(uint32_t customHead, uint32_t defaultHead, const std::string& path) override;
+  void OnUserHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead, const CString& path) override;
+  void ShowCommonActivity(HWND hostWindow) override;
+  void UpdateUserMenu(uint32_t userId, uint32_t flag) override;
+  void RefreshWealthGatedPanels() override;
+  void RelayoutGameButtons() override;
+  void UpdateGuardListVisibility() override;
+  void OnHairyCrabSwitchChanged() override;
+  void UpdateDoubleButton() override;
+  void ShowFansTaskButton(bool show) override;
+  void UpdateBonusButton() override;
+  void SetActivityTabItem(int item, bool visible, const CString& caption) override;
+  bool GetDefaultSceneButtonRect(RECT* rect) override;
+  void AppendHairyCrabCouponNotice(const CString& name, const CString& coupon) override;
+  void AppendRedPacketNotice(const CString& name, uint64_t channelId, uint32_t coin, uint32_t userId) override;
+  void AppendRedPacketResultNotice(const CString& name, uint32_t total, uint32_t grabbers, uint32_t coin,
+                                   uint32_t packageId, uint32_t packageNum, uint32_t package2Id,
+                                   uint32_t package2Num) override;
+
+ private:
+  CVideoRoomMainWnd& m_room;
+};
