@@ -29,7 +29,7 @@ namespace {
 // block, read through a stream on it.
 std::unique_ptr<Bitmap> FromBytes(const std::vector<uint8_t>& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes.size());
-  memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  if (!bytes.empty()) memcpy(GlobalLock(block), bytes.data(), bytes.size());
   IStream* stream = nullptr;
   EXPECT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
   std::unique_ptr<Bitmap> bitmap(Bitmap::FromStream(stream));
