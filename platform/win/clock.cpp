@@ -19,6 +19,13 @@ uint64_t MonotonicMs() {
          g_testOffsetMs.load(std::memory_order_relaxed);
 }
 
+uint64_t CoarseMonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u +
+         g_testOffsetMs.load(std::memory_order_relaxed);
+}
+
 void AdvanceClockForTesting(uint64_t ms) {
   g_testOffsetMs.fetch_add(ms);
   win::ThreadQueue::WakeAll();
@@ -26,11 +33,19 @@ void AdvanceClockForTesting(uint64_t ms) {
 
 }  // namespace platform
 
-DWORD GetTickCount() { return static_cast<DWORD>(platform::MonotonicMs()); }
-ULONGLONG GetTickCount64() { return platform::MonotonicMs(); }
-DWORD timeGetTime() { return static_cast<DWORD>(platform::MonotonicMs()); }
+DWORD GetTickCount() {
+  return static_cast<DWORD>(platform::MonotonicMs());
+}
+ULONGLONG GetTickCount64() {
+  return platform::MonotonicMs();
+}
+DWORD timeGetTime() {
+  return static_cast<DWORD>(platform::MonotonicMs());
+}
 
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(DWORD ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void GetLocalTime(SYSTEMTIME* st) {
   timespec ts{};

@@ -26,6 +26,9 @@ namespace platform {
 
 // Milliseconds on the shared monotonic clock (test offset included).
 uint64_t MonotonicMs();
+// The same clock read cheaply, up to a scheduler tick behind (message times, as coarse as Windows'
+// own).
+uint64_t CoarseMonotonicMs();
 
 // Moves every tick of this process forward; timers due by then fire on their threads.
 void AdvanceClockForTesting(uint64_t ms);

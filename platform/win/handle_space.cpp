@@ -99,15 +99,26 @@ std::optional<std::string> HandleSpace::OwnerEndpoint(uint32_t handle) const {
   if (!usable_) return std::nullopt;
   const uint32_t block = handle >> kBlockBits;
   if (block < kFirstBlock || block > kLastBlock) return std::nullopt;
+  {
+    std::lock_guard<std::mutex> lock(cacheMu_);
+    if (auto it = endpointCache_.find(block); it != endpointCache_.end()) return it->second;
+  }
   char target[256];
   ssize_t n = readlink(BlockLink(block).c_str(), target, sizeof target - 1);
   if (n <= 0) return std::nullopt;
   target[n] = 0;
   if (strchr(target, '/') || strncmp(target, "ep", 2) != 0) return std::nullopt;
-  return dir_ + "/" + target;
+  std::string endpoint = dir_ + "/" + target;
+  std::lock_guard<std::mutex> lock(cacheMu_);
+  endpointCache_[block] = endpoint;
+  return endpoint;
 }
 
 void HandleSpace::DropStaleBlock(uint32_t handle, const std::string& endpoint) const {
+  {
+    std::lock_guard<std::mutex> lock(cacheMu_);
+    endpointCache_.erase(handle >> kBlockBits);
+  }
   const std::string link = BlockLink(handle >> kBlockBits);
   char target[256];
   ssize_t n = readlink(link.c_str(), target, sizeof target - 1);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/runtime_dir.h"
@@ -27,8 +28,10 @@ class HandleSpace {
   bool IsOurs(uint32_t handle) const;
 
   // The endpoint socket path of the process that owns `handle`, when some other process does.
+  // Remembered per block until the owner is found gone.
   std::optional<std::string> OwnerEndpoint(uint32_t handle) const;
-  // Forgets a block whose owner is gone, so later lookups fail fast.
+  // Forgets a block whose owner is gone (its remembered path and, when the link still names that
+  // endpoint, the link), so later lookups fail fast.
   void DropStaleBlock(uint32_t handle, const std::string& endpoint) const;
 
   const std::string& runtimeDir() const { return dir_; }
@@ -46,6 +49,8 @@ class HandleSpace {
   std::string BlockLink(uint32_t block) const;
 
   mutable std::mutex mu_;
+  mutable std::mutex cacheMu_;
+  mutable std::unordered_map<uint32_t, std::string> endpointCache_;  // block -> endpoint path
   std::string dir_;
   std::string endpointName_;
   std::string endpoint_;

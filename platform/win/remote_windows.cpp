@@ -200,6 +200,13 @@ void RemoteWindows::ServeLoop() {
           }
           conn->held += static_cast<size_t>(r);
           conn->in.insert(conn->in.end(), buf, buf + r);
+          // A whole first frame (or a length that will be refused) is enough to go on with; what
+          // follows it is still readable at the next wait.
+          if (conn->in.size() >= 4) {
+            uint32_t len;
+            memcpy(&len, conn->in.data(), 4);
+            if (len > kMaxFrame || conn->in.size() - 4 >= len) break;
+          }
           continue;
         }
         if (r == 0 || (errno != EAGAIN && errno != EINTR)) closed = true;
@@ -258,7 +265,7 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, Remote
     conn->Reply(reply);
     return;
   }
-  reply.processId = static_cast<uint32_t>(getpid());
+  reply.processId = static_cast<uint32_t>(CurrentProcessId());
   reply.threadId = record->threadId;
   switch (static_cast<RemoteOp>(req.op)) {
     case RemoteOp::Query: {
@@ -271,19 +278,16 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, Remote
       return;
     }
     case RemoteOp::Post:
-      reply.status = PostMessageW(hwnd, req.msg, static_cast<WPARAM>(req.wParam),
-                                  static_cast<LPARAM>(req.lParam))
-                         ? kReplyDone
-                         : kReplyFailed;
+      reply.status =
+          PostMessageW(hwnd, req.msg, static_cast<WPARAM>(req.wParam), static_cast<LPARAM>(req.lParam))
+              ? kReplyDone
+              : kReplyFailed;
       conn->Reply(reply);
       return;
     case RemoteOp::Send:
     case RemoteOp::SetPos:
-    case RemoteOp::Show:
-      break;
-    default:
-      conn->Reply(reply);
-      return;
+    case RemoteOp::Show: break;
+    default: conn->Reply(reply); return;
   }
   auto queue = ThreadQueue::Find(record->threadId);
   if (!queue) {
@@ -331,14 +335,15 @@ void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, Remote
   queue->Deliver(std::move(sent));
 }
 
-std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const void* data,
-                                               uint32_t timeoutMs, bool* timedOut) {
+std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const void* data, uint32_t timeoutMs,
+                                               bool* timedOut) {
   if (timedOut) *timedOut = false;
   auto& space = HandleSpace::Instance();
   auto endpoint = space.OwnerEndpoint(req.hwnd);
   if (!endpoint || *endpoint == space.endpointPath()) return std::nullopt;
 
   const uint64_t deadline = timeoutMs ? MonotonicMs() + timeoutMs : 0;
+  bool lookedAgain = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = -1;
     bool pooled = false;
@@ -361,9 +366,18 @@ std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const v
       }
       strcpy(addr.sun_path, endpoint->c_str());
       if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno == ECONNREFUSED || errno == ENOENT) space.DropStaleBlock(req.hwnd, *endpoint);
+        const int error = errno;
         close(fd);
-        return std::nullopt;
+        if (error != ECONNREFUSED && error != ENOENT) return std::nullopt;
+        space.DropStaleBlock(req.hwnd, *endpoint);
+        // The path remembered for the block may be older than its link: look once more.
+        if (lookedAgain) return std::nullopt;
+        lookedAgain = true;
+        auto fresh = space.OwnerEndpoint(req.hwnd);
+        if (!fresh || *fresh == *endpoint || *fresh == space.endpointPath()) return std::nullopt;
+        endpoint = std::move(fresh);
+        --attempt;
+        continue;
       }
       if (!PeerIsSameUser(fd, nullptr)) {
         fprintf(stderr, "window endpoint: %s belongs to another user\n", endpoint->c_str());
@@ -433,8 +447,8 @@ std::optional<RemoteWindowInfo> RemoteWindows::Query(HWND hwnd) {
   req.hwnd = HandleToU32(hwnd);
   auto reply = Call(req, nullptr, kQueryTimeoutMs, nullptr);
   if (!reply || reply->status != kReplyDone) return std::nullopt;
-  return RemoteWindowInfo{reply->processId, reply->threadId, reply->rect, reply->visible != 0,
-                          reply->style, reply->exStyle};
+  return RemoteWindowInfo{reply->processId,    reply->threadId, reply->rect,
+                          reply->visible != 0, reply->style,    reply->exStyle};
 }
 
 std::optional<LRESULT> RemoteWindows::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
@@ -460,8 +474,10 @@ std::optional<LRESULT> RemoteWindows::Send(HWND hwnd, UINT msg, WPARAM wParam, L
   bool timedOut = false;
   auto reply = Call(req, data, timeoutMs, &timedOut);
   if (!reply || reply->status != kReplyDone) {
-    if (error) *error = timedOut ? ERROR_TIMEOUT : reply && reply->status == kReplyRefused ? ERROR_ACCESS_DENIED
-                                                                                            : ERROR_INVALID_WINDOW_HANDLE;
+    if (error)
+      *error = timedOut                                  ? ERROR_TIMEOUT
+               : reply && reply->status == kReplyRefused ? ERROR_ACCESS_DENIED
+                                                         : ERROR_INVALID_WINDOW_HANDLE;
     return std::nullopt;
   }
   return static_cast<LRESULT>(reply->result);
@@ -476,7 +492,8 @@ bool RemoteWindows::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWOR
   req.lParam = lParam;
   auto reply = Call(req, nullptr, kQueryTimeoutMs, nullptr);
   if (reply && reply->status == kReplyDone) return true;
-  if (error) *error = reply && reply->status == kReplyRefused ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
+  if (error)
+    *error = reply && reply->status == kReplyRefused ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/win/thread_queue.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,6 +40,23 @@ thread_local std::vector<SentMessage*> t_handling;
 
 DWORD CurrentThreadId() {
   static thread_local const DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+  return id;
+}
+
+namespace {
+std::atomic<DWORD> g_processId{0};
+}
+
+DWORD CurrentProcessId() {
+  DWORD id = g_processId.load(std::memory_order_relaxed);
+  if (id == 0) {
+    static const bool forgetInChild = [] {
+      return pthread_atfork(nullptr, nullptr, [] { g_processId = 0; }) == 0;
+    }();
+    (void)forgetInChild;
+    id = static_cast<DWORD>(getpid());
+    g_processId.store(id, std::memory_order_relaxed);
+  }
   return id;
 }
 
@@ -102,7 +120,9 @@ ThreadQueue& ThreadQueue::Current() {
   return *t_holder.queue;
 }
 
-ThreadQueue* ThreadQueue::CurrentIfAny() { return t_holder.queue.get(); }
+ThreadQueue* ThreadQueue::CurrentIfAny() {
+  return t_holder.queue.get();
+}
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Find(DWORD threadId) {
   std::lock_guard<std::mutex> lock(g_queuesMu);
@@ -197,14 +217,25 @@ void ThreadQueue::ServeSent() {
   }
 }
 
-SentMessage* CurrentSentMessage() { return t_handling.empty() ? nullptr : t_handling.back(); }
+SentMessage* CurrentSentMessage() {
+  return t_handling.empty() ? nullptr : t_handling.back();
+}
 
 bool ThreadQueue::TakePosted(MSG* out, const MessageFilter& filter, bool remove) {
   std::lock_guard<std::mutex> lock(mu_);
+  return TakePostedLocked(out, filter, remove);
+}
+
+bool ThreadQueue::TakePostedLocked(MSG* out, const MessageFilter& filter, bool remove) {
   for (auto it = posted_.begin(); it != posted_.end(); ++it) {
     if (!filter.Matches(*it)) continue;
     *out = *it;
-    if (remove) posted_.erase(it);
+    if (remove) {
+      if (it == posted_.begin())
+        posted_.pop_front();
+      else
+        posted_.erase(it);
+    }
     return true;
   }
   return false;
@@ -221,8 +252,8 @@ bool ThreadQueue::TakeTimer(MSG* out, const MessageFilter& filter, bool remove) 
     if (!best || t.due < best->due) best = &t;
   }
   if (!best) return false;
-  *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc),
-             static_cast<DWORD>(now), {0, 0}};
+  *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now),
+             {0, 0}};
   if (remove) best->due = now + best->interval;
   return true;
 }
@@ -238,38 +269,57 @@ int ThreadQueue::MsUntilNextTimer() {
 }
 
 bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
-  std::vector<pollfd> fds;
-  std::vector<Source> sources;
+  // A source's handler may wait again (a send from inside it): each depth keeps its own set.
+  if (waitDepth_ == pollSets_.size()) pollSets_.push_back(std::make_unique<PollSet>());
+  PollSet& set = *pollSets_[waitDepth_];
+  struct Depth {
+    size_t& d;
+    ~Depth() { --d; }
+  } depth{++waitDepth_};
   {
     std::lock_guard<std::mutex> lock(mu_);
-    sources = sources_;
+    if (set.version != sourcesVersion_) {
+      set.sources = sources_;
+      set.version = sourcesVersion_;
+      set.fds.clear();
+      set.fds.push_back({eventFd_, POLLIN, 0});
+      for (auto& src : set.sources) set.fds.push_back({src.fd, POLLIN, 0});
+    }
     // Posters wake us only while we say we sleep; anything that came before is seen now. A wait
     // for a reply takes no posted message, so those neither end it nor need to wake it (sent
     // messages and replies always wake).
     if (timeoutMs != 0 && (!sent_.empty() || (takesPosted && (!posted_.empty() || quit_)))) timeoutMs = 0;
     waiting_ = takesPosted && timeoutMs != 0;
   }
-  fds.push_back({eventFd_, POLLIN, 0});
-  for (auto& s : sources) fds.push_back({s.fd, POLLIN, 0});
+  std::vector<pollfd>& fds = set.fds;
+  const size_t watched = set.sources.size() + 1;
+  fds.resize(watched);
   if (extraFd >= 0) fds.push_back({extraFd, POLLIN, 0});
+  for (auto& p : fds) p.revents = 0;
   int n = poll(fds.data(), fds.size(), timeoutMs);
   {
     std::lock_guard<std::mutex> lock(mu_);
     waiting_ = false;
   }
   if (n <= 0) return false;
+  const bool extraReady = extraFd >= 0 && fds.back().revents != 0;
   if (fds[0].revents) {
-    uint64_t value;
-    while (read(eventFd_, &value, sizeof value) > 0) {
+    uint64_t value;  // one read takes the whole count
+    if (read(eventFd_, &value, sizeof value) < 0) {
     }
   }
-  for (size_t i = 0; i < sources.size(); ++i)
-    if (fds[i + 1].revents) sources[i].onReadable();
-  return extraFd >= 0 && fds.back().revents != 0;
+  for (size_t i = 1; i < watched; ++i)
+    if (fds[i].revents) set.sources[i - 1].onReadable();
+  return extraReady;
 }
 
 bool ThreadQueue::Get(MSG* out, const MessageFilter& filter) {
   for (;;) {
+    {
+      // Nothing sent to serve first: take a posted message under the same lock.
+      std::lock_guard<std::mutex> lock(mu_);
+      if (sent_.empty() && TakePostedLocked(out, filter, true)) break;
+    }
     ServeSent();
     if (TakePosted(out, filter, true)) break;
     {
@@ -284,7 +334,7 @@ bool ThreadQueue::Get(MSG* out, const MessageFilter& filter) {
     if (TakeTimer(out, filter, true)) break;
     Wait(MsUntilNextTimer(), -1);
   }
-  if (out->time == 0) out->time = GetTickCount();
+  if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
   lastMessageTime_ = out->time;
   return true;
 }
@@ -295,11 +345,20 @@ bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, UINT flags) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     haveSources = !sources_.empty();
+    // Without sources to poll or sent messages to serve, one lock answers the usual cases.
+    if (!haveSources && sent_.empty()) {
+      if (TakePostedLocked(out, filter, remove)) {
+        if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
+        if (remove) lastMessageTime_ = out->time;
+        return true;
+      }
+      if (!quit_ && timers_.empty()) return false;
+    }
   }
   if (haveSources) Wait(0, -1);  // let watched descriptors turn their input into messages
   ServeSent();
   if (TakePosted(out, filter, remove)) {
-    if (out->time == 0) out->time = GetTickCount();
+    if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
     if (remove) lastMessageTime_ = out->time;
     return true;
   }
@@ -394,9 +453,8 @@ bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
   if (it == timers_.end()) return false;
   timers_.erase(it);
   // A WM_TIMER of this timer that is already queued is dropped as well.
-  std::erase_if(posted_, [&](const MSG& m) {
-    return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id;
-  });
+  std::erase_if(posted_,
+                [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
   return true;
 }
 
@@ -410,6 +468,7 @@ void ThreadQueue::AddSource(int fd, std::function<void()> onReadable) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     sources_.push_back(Source{fd, std::move(onReadable)});
+    ++sourcesVersion_;
   }
   Wake();
 }
@@ -417,6 +476,7 @@ void ThreadQueue::AddSource(int fd, std::function<void()> onReadable) {
 void ThreadQueue::RemoveSource(int fd) {
   std::lock_guard<std::mutex> lock(mu_);
   std::erase_if(sources_, [&](const Source& s) { return s.fd == fd; });
+  ++sourcesVersion_;
 }
 
 void AddLoopSource(int fd, std::function<void()> onReadable) {

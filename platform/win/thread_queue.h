@@ -2,6 +2,8 @@
 // the quit flag, timers and extra descriptors the loop watches.
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -23,8 +25,8 @@ struct SentMessage {
   LPARAM lParam = 0;
   std::function<LRESULT()> call;  // runs in place of the window procedure when set
   DWORD senderProcessId = 0;
-  std::shared_ptr<ThreadQueue> replyQueue;          // woken when done
-  std::function<void(LRESULT, bool)> onDone;        // cross-process reply (result, delivered)
+  std::shared_ptr<ThreadQueue> replyQueue;    // woken when done
+  std::function<void(LRESULT, bool)> onDone;  // cross-process reply (result, delivered)
   std::atomic<bool> done{false};
   bool delivered = false;
   LRESULT result = 0;
@@ -94,6 +96,7 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   };
 
   bool TakePosted(MSG* out, const MessageFilter& filter, bool remove);
+  bool TakePostedLocked(MSG* out, const MessageFilter& filter, bool remove);
   bool TakeTimer(MSG* out, const MessageFilter& filter, bool remove);
   // Blocks until woken, a source is readable, `extraFd` is readable or `timeoutMs` passes (-1: no
   // limit). Returns true when `extraFd` became readable.
@@ -112,6 +115,16 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   std::vector<Timer> timers_;
   UINT_PTR nextThreadTimerId_ = 1;
   std::vector<Source> sources_;
+  uint64_t sourcesVersion_ = 0;
+  // What Wait polls, rebuilt only when the sources change; one set per nesting depth. Touched by
+  // the owning thread only.
+  struct PollSet {
+    uint64_t version = UINT64_MAX;
+    std::vector<Source> sources;
+    std::vector<pollfd> fds;
+  };
+  std::vector<std::unique_ptr<PollSet>> pollSets_;
+  size_t waitDepth_ = 0;
   DWORD lastMessageTime_ = 0;
   bool closed_ = false;
   bool waiting_ = false;  // the owner sleeps in poll and needs a wake for anything new
@@ -129,5 +142,8 @@ SentMessage* CurrentSentMessage();
 
 // The calling thread's id, without a system call after the first.
 DWORD CurrentThreadId();
+
+// This process's id, without a system call after the first (a forked child looks it up again).
+DWORD CurrentProcessId();
 
 }  // namespace platform::win

@@ -38,7 +38,7 @@ DWORD GetCurrentThreadId() {
   return ThisThread();
 }
 DWORD GetCurrentProcessId() {
-  return static_cast<DWORD>(getpid());
+  return platform::win::CurrentProcessId();
 }
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
@@ -183,7 +183,7 @@ BOOL IsWindow(HWND hwnd) {
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
   if (auto rec = Reg().Snapshot(hwnd)) {
-    if (processId) *processId = static_cast<DWORD>(getpid());
+    if (processId) *processId = platform::win::CurrentProcessId();
     return rec->threadId;
   }
   if (IsForeign(hwnd)) {

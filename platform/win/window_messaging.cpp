@@ -25,7 +25,7 @@ bool SendToThread(const WindowRecord& w, UINT msg, WPARAM wParam, LPARAM lParam,
   sent->msg = msg;
   sent->wParam = wParam;
   sent->lParam = lParam;
-  sent->senderProcessId = static_cast<DWORD>(getpid());
+  sent->senderProcessId = platform::win::CurrentProcessId();
   if (msg == WM_COPYDATA && lParam) {
     // The receiver gets its own copy, so a sender that gives up waiting frees nothing in use.
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -56,7 +56,12 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(ThisThread(), msg, wParam, lParam);
-  if (auto queue = Reg().QueueOf(hwnd)) {
+  std::shared_ptr<ThreadQueue> queue;
+  if (Reg().OwnedByOrQueue(hwnd, ThisThread(), &queue)) {
+    ThreadQueue::Current().Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    return TRUE;
+  }
+  if (queue) {
     queue->Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
     return TRUE;
   }
@@ -205,7 +210,7 @@ namespace platform {
 
 DWORD CurrentSenderProcessId() {
   if (auto* sent = win::CurrentSentMessage()) return sent->senderProcessId;
-  return static_cast<DWORD>(getpid());
+  return platform::win::CurrentProcessId();
 }
 
 bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
@@ -219,7 +224,7 @@ bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
   if (!target) return false;
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
-  sent->senderProcessId = static_cast<DWORD>(getpid());
+  sent->senderProcessId = platform::win::CurrentProcessId();
   sent->call = [&fn] {
     fn();
     return LRESULT{0};

@@ -97,6 +97,15 @@ std::shared_ptr<ThreadQueue> WindowRegistry::QueueOf(HWND hwnd) const {
   return it == windows_.end() ? nullptr : it->second.queue.lock();
 }
 
+bool WindowRegistry::OwnedByOrQueue(HWND hwnd, DWORD threadId, std::shared_ptr<ThreadQueue>* queue) const {
+  std::lock_guard<std::recursive_mutex> lock(mu);
+  auto it = windows_.find(HandleToU32(hwnd));
+  if (it == windows_.end()) return false;
+  if (it->second.threadId == threadId) return true;
+  *queue = it->second.queue.lock();
+  return false;
+}
+
 std::vector<HWND> WindowRegistry::OwnedWindows(HWND owner) const {
   std::lock_guard<std::recursive_mutex> lock(mu);
   std::vector<HWND> out;

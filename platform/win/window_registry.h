@@ -54,6 +54,9 @@ class WindowRegistry {
   bool IsOwnedBy(HWND hwnd, DWORD threadId) const;
   // The queue of the thread that owns the window; null when the window or the thread is gone.
   std::shared_ptr<ThreadQueue> QueueOf(HWND hwnd) const;
+  // Whether the window belongs to `threadId`; otherwise its thread's queue as QueueOf gives it
+  // (a poster on the window's own thread needs no reference to its queue).
+  bool OwnedByOrQueue(HWND hwnd, DWORD threadId, std::shared_ptr<ThreadQueue>* queue) const;
 
   std::vector<HWND> OwnedWindows(HWND owner) const;
   std::vector<HWND> ChildWindows(HWND parent) const;
