@@ -12,6 +12,7 @@
 
 #include "platform/gfx/gdiplus.h"
 #include "platform/gfx/image_decoder.h"
+#include "platform/gfx/tests/libjpeg_picture.h"
 #include "platform/gfx/window_surface.h"
 #include "platform/win/wstr.h"
 #include "testing/gfx_fixture.h"
@@ -288,6 +289,8 @@ std::vector<uint8_t> Junk(std::vector<uint8_t> start, size_t total) {
 // all, with a diagnostic.
 TEST(Decoding, PngAndJpegTable) {
   const std::vector<uint8_t> png = TwoPixelPng(), jpeg = Jpeg(16, 16, 200, 40, 40);
+  const std::vector<uint8_t> progressive = gfx_test::LibjpegPicture(24, 24, {40, 200, 40}, true);
+  const std::vector<uint8_t> cmyk = gfx_test::LibjpegPicture(8, 8, {255, 0, 0, 255}, false);  // red
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -307,6 +310,9 @@ TEST(Decoding, PngAndJpegTable) {
       {"jpeg cut in its data", Cut(jpeg, jpeg.size() - 40), 0, "corrupt JPEG"},
       {"jpeg start then junk", Junk({0xFF, 0xD8, 0xFF, 0xE0}, 300), 0, "corrupt JPEG"},
       {"jpeg claiming 65000 x 65000", JpegClaiming(65000, 65000), 0, "oversized"},
+      {"progressive jpeg", progressive, 24, ""},
+      {"progressive jpeg cut in its first scan", Cut(progressive, progressive.size() / 3), 0, "corrupt JPEG"},
+      {"cmyk jpeg", cmyk, 8, ""},
       {"bmp signature then junk", Junk({'B', 'M'}, 300), 0, "BMP"},
       {"bmp claiming 30000 rows",
        [] {
@@ -340,6 +346,13 @@ TEST(Decoding, PngAndJpegTable) {
   EXPECT_NEAR(static_cast<int>((px >> 16) & 0xFF), 200, 6);
   EXPECT_NEAR(static_cast<int>((px >> 8) & 0xFF), 40, 6);
   EXPECT_FALSE(decoded->hasAlpha);
+  for (const auto& [bytes, argb] :
+       {std::pair{progressive, Argb(255, 40, 200, 40)}, {cmyk, Argb(255, 255, 0, 0)}}) {
+    decoded = platform::gfx::DecodeImage(bytes.data(), bytes.size(), "jpeg");
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(Near(decoded->frames[0].pixels->Pixel(4, 4), argb, 6))
+        << std::hex << decoded->frames[0].pixels->Pixel(4, 4);
+  }
   decoded = platform::gfx::DecodeImage(png.data(), png.size(), "png");
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded->hasAlpha);
