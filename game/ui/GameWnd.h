@@ -108,6 +108,10 @@ class CGameWnd : public CPembaWndBase, public IRaceView {
   SIZE DrawDigits(HDC dc, const std::string& text, int x, int y, bool resultSet);
   static std::string FormatStake(float coins);
   static std::string FilterDigits(const std::string& text, bool allowPoint);
+  // A winner's name as the list shows it: the user id for none, cut to 20 bytes with "…".
+  static std::string WinnerName(const RankEntry& entry);
+  // The background of winners-list row `row`: the user's own row stands out.
+  static int WinnerRowPicture(size_t row, const std::vector<RankEntry>& winners, uint32_t ownUserId);
 
   CRankListView m_listViews[6];
 

@@ -220,8 +220,7 @@ void CGameWnd::DrawRoundEnd(HDC dc, const RECT& rc) {
   const std::vector<RankEntry>& winners = m_race.RankList(0);
   int top = rc.top + 10, pitch = 0;
   for (size_t row = 0; row < 10; ++row) {
-    const bool mine = own != 0 && row < winners.size() && winners[row].userId == own;
-    const int id = mine ? 203 : (row % 2 == 0 ? 201 : 202);
+    const int id = WinnerRowPicture(row, winners, own);
     DrawImage(dc, id, rc.left + 20, top);
     pitch = GetBitmapSize(GetPngBitmap(id)).cy;
     top += pitch;
@@ -231,17 +230,25 @@ void CGameWnd::DrawRoundEnd(HDC dc, const RECT& rc) {
   for (size_t row = 0; row < winners.size() && row < 10; ++row) {
     const RankEntry& entry = winners[row];
     DrawImage(dc, 204 + static_cast<int>(row), rc.left + 20, top);
-    std::string name = entry.name;
-    if (name.empty()) {
-      name = Printf("%u", entry.userId);
-    } else if (name.size() + 1 > 20) {
-      name = hostpkt::CutAnsiName(reinterpret_cast<const uint8_t*>(name.data()), 21) + "…";
-    }
+    const std::string name = WinnerName(entry);
     Text(dc, Wide(name), 15, rc.left + 50, top + 5);
     Text(dc, FormatCoinText(entry.amount).GetString() + std::u16string(u"Pemba币"), 15, rc.left + 220,
          top + 5);
     top += pitch;
   }
+}
+
+int CGameWnd::WinnerRowPicture(size_t row, const std::vector<RankEntry>& winners, uint32_t ownUserId) {
+  if (ownUserId != 0 && row < winners.size() && winners[row].userId == ownUserId) return 203;
+  return row % 2 == 0 ? 201 : 202;
+}
+
+std::string CGameWnd::WinnerName(const RankEntry& entry) {
+  if (entry.name.empty()) return Printf("%u", entry.userId);
+  if (entry.name.size() + 1 <= 20) return entry.name;
+  // Twenty bytes at most, never half a double-byte character, then the ellipsis.
+  std::string head = entry.name.substr(0, 20);
+  return hostpkt::CutAnsiName(reinterpret_cast<const uint8_t*>(head.c_str()), 21) + "…";
 }
 
 std::string CGameWnd::FilterDigits(const std::string& text, bool allowPoint) {
