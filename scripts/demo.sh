@@ -16,16 +16,60 @@ fi
 bin=build/bin
 out=build/demo
 mkdir -p "$out"
-echo "== host-sim starts Orvanta; the host window closes after 5 seconds"
-"$bin/host-sim" --close-after 5 -- Orvanta -userid10001 -mytoken12345 -channelid8001 | tee "$out/host.txt"
-log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
-echo "== Orvanta's log ($log)"
-iconv -f GB18030 -t UTF-8 "$log" | tail -40
+# ---- Orvanta: the live room entering its channel ----
+# web-sim answers the server list (channel-sim's address) and the anchor's profile; channel-sim
+# accepts the login and the enter, then plays the room's life: members arrive, the anchor goes on
+# the air and off again. host-sim starts Orvanta as the host would and closes its window at the end.
+room_demo() {
+  local web_pid channel_pid shooter
+  "$bin/web-sim" --listen 127.0.0.1:18080 > "$out/web.txt" 2>&1 &
+  web_pid=$!
+  cat > "$out/channel-script.txt" <<'SCRIPT'
+enter-result 1 0
+wait-login 1 20000
+sleep 3000
+send-msg NotifyMemberInfoKChannel totalmembers: 128 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 wealthstar: 2 } arryMembers { userid: 20001 name: "小夜莺" }
+sleep 1500
+send-msg NotifyUserPerformKChannel userid: 20001 channelid: 8001
+sleep 4000
+send-msg NotifyVideoMsgCommon dwShowType: 0 msgJson: '{"text":"欢迎来到直播间"}'
+sleep 3000
+send-msg NotifyUserUnPerformKChannel userid: 20001 channelid: 8001
+SCRIPT
+  "$bin/channel-sim" --listen 127.0.0.1:18090 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
+  channel_pid=$!
+  sleep 1
+  (
+    for shot in 1 2 3 4 5; do
+      sleep 3
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+        "$out/room-$shot.png" 2>/dev/null || true
+    done
+  ) &
+  shooter=$!
+  echo "== host-sim starts Orvanta; the host window closes after 16 seconds"
+  "$bin/host-sim" --close-after 16 -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
+  wait "$shooter" 2>/dev/null || true
+  sleep 1
+  kill "$channel_pid" "$web_pid" 2>/dev/null || true
+  wait "$channel_pid" "$web_pid" 2>/dev/null || true
+  echo "== what channel-sim saw ($out/channel.txt)"
+  grep -E '^(login|enter result|message 82(65|15|98)|heartbeat)' "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
+  echo "== what the host received ($out/host.txt)"
+  head -12 "$out/host.txt"
+  local log
+  log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
+  echo "== Orvanta's log ($log)"
+  iconv -f GB18030 -t UTF-8 "$log" | tail -25
+  echo "== screenshots: $(ls "$out"/room-*.png 2>/dev/null | wc -l) in $out"
+}
+room_demo
 
 # ---- Game: the race window beside the host ----
 # host-sim plays the host and the game server: two race cycles at twice the speed, the first with a
 # bet restored and echoed by the server. Where xdotool is at hand, the second cycle's bet is placed
-# as a user places it: chip 0.1, then a click on car 4's board. Screenshots every three seconds.
+# as a user places it: chip 0.1, then a click on car 4's board; then the rules, a rank list and the
+# hang-up settings are opened. Screenshots every three seconds and of each of those moments.
 game_demo() {
   local script="$out/game-script.txt" transcript="$out/game-host.txt"
   cat > "$script" <<'SCRIPT'
@@ -60,6 +104,20 @@ SCRIPT
       eval "$(xdotool getwindowgeometry --shell "$window")"
       xdotool mousemove $((X + 34)) $((Y + 349)) sleep 0.2 click 1 sleep 0.3 \
         mousemove $((X + 180)) $((Y + 255)) sleep 0.2 mousemove_relative 1 1 sleep 0.2 click 1
+      shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/$1" || true; }
+      sleep 0.5
+      shot game-bet.png
+      # The rules while the pointer rests on the rule button.
+      xdotool mousemove $((X + 284)) $((Y + 18)) sleep 0.2 mousemove_relative 1 1 sleep 0.4
+      shot game-rule.png
+      # The car-god list of today, then back to the race.
+      xdotool mousemove $((X + 100)) $((Y + 52)) sleep 0.2 click 1 sleep 0.6
+      shot game-ranks.png
+      xdotool mousemove $((X + 40)) $((Y + 52)) sleep 0.2 click 1 sleep 0.2
+      # The hang-up settings, closed again with Esc.
+      xdotool mousemove $((X + 50)) $((Y + 386)) sleep 0.2 click 1 sleep 0.6
+      shot game-settings.png
+      xdotool key Escape
     ) &
   fi
   wait "$sim" || true
