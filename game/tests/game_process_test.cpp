@@ -223,6 +223,16 @@ TEST(GameProcess, PopOnceStopsAnotherHostsGame) {
   EXPECT_NE(NewLog(before).find("Pop Once!"), std::string::npos);
 }
 
+TEST(GameProcess, HostSimTimeoutStopsAProgramThatOutlivesItsWindow) {
+  // sleep takes the host window's handle for a number of seconds and ignores the window's end.
+  const std::string script = WriteScript("close\n");
+  const auto lines =
+      RunCommand(ProgramDir() + "host-sim --game --timeout 2 --script " + script + " -- /bin/sleep");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text, "exit 137");
+  EXPECT_LT(lines.back().seconds, 5.0);
+}
+
 TEST(GameProcess, BadCommandLinesEndQuietly) {
   const std::string game = ProgramDir() + "Game";
   const auto before = LogFiles();
