@@ -15,6 +15,24 @@ using platform::win::WindowRegistry;
 
 namespace {
 
+// The procedure of the window this thread last reached, if it owns it (null otherwise), for as
+// long as the registry is unchanged: posting to and dispatching for one's own windows then skip
+// the registry.
+struct OwnWindowCache {
+  HWND hwnd = nullptr;
+  WNDPROC proc = nullptr;
+  uint64_t generation = 0;
+};
+thread_local OwnWindowCache t_own;
+
+WNDPROC OwnProc(HWND hwnd) {
+  const uint64_t generation = Reg().generation();
+  if (hwnd && hwnd == t_own.hwnd && generation == t_own.generation) return t_own.proc;
+  WNDPROC proc = Reg().ProcIfOwnedBy(hwnd, ThisThread());
+  t_own = OwnWindowCache{hwnd, proc, generation};
+  return proc;
+}
+
 // Sends to a window of another thread of this process and waits (deadline 0: no limit).
 bool SendToThread(const WindowRecord& w, UINT msg, WPARAM wParam, LPARAM lParam, uint64_t deadline,
                   LRESULT* result) {
@@ -57,7 +75,7 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(ThisThread(), msg, wParam, lParam);
   std::shared_ptr<ThreadQueue> queue;
-  if (Reg().OwnedByOrQueue(hwnd, ThisThread(), &queue)) {
+  if (OwnProc(hwnd) || Reg().OwnedByOrQueue(hwnd, ThisThread(), &queue)) {
     ThreadQueue::Current().Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
     return TRUE;
   }
@@ -88,8 +106,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (WNDPROC proc = Reg().ProcIfOwnedBy(hwnd, ThisThread()))
-    return CallWindowProcW(proc, hwnd, msg, wParam, lParam);
+  if (WNDPROC proc = OwnProc(hwnd)) return CallWindowProcW(proc, hwnd, msg, wParam, lParam);
   auto rec = Reg().Snapshot(hwnd);
   if (rec) {
     if (rec->threadId == ThisThread()) return CallWindowProcW(rec->proc, hwnd, msg, wParam, lParam);
@@ -164,7 +181,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
-  WNDPROC proc = Reg().ProcIfOwnedBy(msg->hwnd, ThisThread());
+  WNDPROC proc = OwnProc(msg->hwnd);
   return proc ? CallWindowProcW(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
 }
 

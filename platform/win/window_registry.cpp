@@ -45,12 +45,14 @@ HWND WindowRegistry::Add(WindowRecord record) {
   record.hwnd = U32ToHandle(value);
   std::lock_guard<std::recursive_mutex> lock(mu);
   windows_[value] = std::move(record);
+  generation_.fetch_add(1, std::memory_order_release);
   return U32ToHandle(value);
 }
 
 void WindowRegistry::Remove(HWND hwnd) {
   std::lock_guard<std::recursive_mutex> lock(mu);
   windows_.erase(HandleToU32(hwnd));
+  generation_.fetch_add(1, std::memory_order_release);
   std::erase(zOrder_, hwnd);
   if (focus == hwnd) focus = nullptr;
   if (active == hwnd) active = nullptr;
@@ -75,6 +77,7 @@ bool WindowRegistry::Update(HWND hwnd, const std::function<void(WindowRecord&)>&
   auto it = windows_.find(HandleToU32(hwnd));
   if (it == windows_.end()) return false;
   fn(it->second);
+  generation_.fetch_add(1, std::memory_order_release);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The windows and window classes of this process.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,9 @@ class WindowRegistry {
   // Runs `fn` on the live record under the registry lock; false when the window is unknown.
   bool Update(HWND hwnd, const std::function<void(WindowRecord&)>& fn);
   WNDPROC ProcIfOwnedBy(HWND hwnd, DWORD threadId) const;
+  // Changes whenever a window is added, removed or updated: what was looked up under an unchanged
+  // generation still holds.
+  uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
   bool IsOwnedBy(HWND hwnd, DWORD threadId) const;
   // The queue of the thread that owns the window; null when the window or the thread is gone.
   std::shared_ptr<ThreadQueue> QueueOf(HWND hwnd) const;
@@ -88,6 +92,7 @@ class WindowRegistry {
   std::optional<RECT> ScreenRectLocked(HWND hwnd) const;
 
   std::unordered_map<uint32_t, WindowRecord> windows_;
+  std::atomic<uint64_t> generation_{0};
   std::unordered_map<std::u16string, WNDCLASSEXW> classes_;
   std::unordered_map<std::u16string, std::u16string> classNames_;  // keeps the class name alive
   std::vector<HWND> zOrder_;

@@ -187,6 +187,38 @@ TEST(MessageQueue, ThreadTimersRunTheirProcedureThroughDispatch) {
   KillTimer(nullptr, id);
 }
 
+// What this thread remembers of its own windows follows every change: a procedure swapped in takes
+// the next message, and a destroyed window takes no more.
+TEST(MessageQueue, PostsAndDispatchFollowAProcedureSwapAndADestroy) {
+  static std::vector<std::string> log;
+  log.clear();
+  HWND w = MakeWindow();
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  WNDPROC first = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_USER + 30) log.push_back("first");
+    return DefWindowProcW(h, m, wp, lp);
+  };
+  WNDPROC second = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_USER + 30) log.push_back("second");
+    return DefWindowProcW(h, m, wp, lp);
+  };
+  SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(first));
+  ASSERT_TRUE(PostMessageW(w, WM_USER + 30, 0, 0));
+  pump();
+  SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(second));
+  ASSERT_TRUE(PostMessageW(w, WM_USER + 30, 0, 0));
+  pump();
+  SendMessageW(w, WM_USER + 30, 0, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "second"}));
+  DestroyWindow(w);
+  EXPECT_FALSE(PostMessageW(w, WM_USER + 30, 0, 0));
+  EXPECT_EQ(SendMessageW(w, WM_USER + 30, 0, 0), 0);
+  EXPECT_EQ(log.size(), 3u);
+}
+
 TEST(MessageQueue, DestroyTakesOwnedWindowsFirstAndDropsPostedMessages) {
   std::vector<std::string> log;
   Recorder::log = &log;
