@@ -245,7 +245,7 @@ TEST(RemoteWindows, MessagesNoPeerMaySendAreRefusedAndLogged) {
   seen.clear();
 
   StderrCapture log;
-  Peer peer({"--hostile", std::to_string(HandleToU32(mine))});
+  Peer peer({"--hostile", std::to_string(HandleToU32(mine)), "--close"});
   SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);

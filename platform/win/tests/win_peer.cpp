@@ -1,14 +1,16 @@
 // A second process with one window, for tests of windows across processes. It prints its window
 // handle, then serves messages until its window is destroyed.
 //
-//   win_peer [--delay MS] [--reply-to] [--hostile HWND]
+//   win_peer [--delay MS] [--reply-to] [--hostile HWND [--close]]
 // WM_COPYDATA is answered with the sum of the record's bytes plus a million times dwData, or with
 // the sender's process id for dwData 99; --delay holds each answer back; --reply-to sends a
 // WM_COPYDATA (dwData 7, no bytes) to the window whose handle is the record's first four bytes
 // before answering (so the sender must serve messages while it waits).
 // --hostile posts and sends to HWND what no peer may send (private messages with chosen values,
 // WM_TIMER with a procedure address, WM_SETTEXT with an address), then a WM_COPYDATA (dwData 5,
-// bytes 1 2 3) and a posted WM_CLOSE, printing "<what> <result>" for each.
+// bytes 1 2 3) and, with --close, a posted WM_CLOSE, printing "<what> <result>" for each. The
+// private numbers are WM_USER+102 (sent, wParam an address) and WM_USER+104 (posted, lParam an
+// address), where a program keeps its own notices.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,8 @@ int g_delayMs = 0;
 bool g_replyTo = false;
 constexpr ULONG_PTR kAskSender = 99;
 
+bool g_close = false;
+
 void Hostile(HWND target) {
   constexpr LPARAM kAddress = 0x41414141;
   auto post = [&](const char* what, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -31,8 +35,9 @@ void Hostile(HWND target) {
     printf("%s %d\n", what,
            static_cast<int>(SendMessageTimeoutW(target, msg, wParam, lParam, SMTO_NORMAL, 5000, &result)));
   };
-  post("post-user", WM_USER + 100, 0, kAddress);
-  send("send-user", WM_USER + 101, kAddress, 0);
+  // Numbers a program keeps for itself: a record pointer in lParam, a result pointer in wParam.
+  post("post-user", WM_USER + 104, 0, kAddress);
+  send("send-user", WM_USER + 102, kAddress, 0);
   post("post-timer", WM_TIMER, 1, kAddress);
   send("send-timer", WM_TIMER, 1, kAddress);
   post("post-app", WM_APP + 1, kAddress, kAddress);
@@ -42,7 +47,7 @@ void Hostile(HWND target) {
   DWORD_PTR result = 0;
   SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &result);
   printf("copydata %ld\n", static_cast<long>(result));
-  post("close", WM_CLOSE, 0, 0);
+  if (g_close) post("close", WM_CLOSE, 0, 0);
   fflush(stdout);
 }
 
@@ -74,6 +79,7 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int main(int argc, char** argv) {
   HWND hostileTarget = nullptr;
   for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--close")) g_close = true;
     if (!strcmp(argv[i], "--hostile") && i + 1 < argc)
       hostileTarget = U32ToHandle(static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10)));
     if (!strcmp(argv[i], "--delay") && i + 1 < argc) g_delayMs = atoi(argv[++i]);
