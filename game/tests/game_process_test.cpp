@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,20 +61,26 @@ std::string WriteScript(const std::string& text) {
   return name;
 }
 
-std::set<std::string> LogFiles() {
-  std::set<std::string> files;
+// Game's log files and their sizes. Two runs in one second share a file, so what a run wrote is
+// what its files grew by.
+std::map<std::string, uintmax_t> LogFiles() {
+  std::map<std::string, uintmax_t> files;
   std::error_code error;
   for (auto& entry : fs::directory_iterator(ProgramDir() + "log", error))
-    if (entry.path().filename().string().rfind("Game_", 0) == 0) files.insert(entry.path().string());
+    if (entry.path().filename().string().rfind("Game_", 0) == 0)
+      files[entry.path().string()] = fs::file_size(entry.path(), error);
   return files;
 }
 
 // What Game logged since `before`, in the log's code page (936, like this file's narrow literals).
-std::string NewLog(const std::set<std::string>& before) {
+std::string NewLog(const std::map<std::string, uintmax_t>& before) {
   std::string text;
-  for (const std::string& file : LogFiles()) {
-    if (before.count(file)) continue;
+  for (const auto& [file, size] : LogFiles()) {
+    auto it = before.find(file);
+    const uintmax_t from = it == before.end() ? 0 : it->second;
+    if (size <= from) continue;
     std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
     text.append(std::istreambuf_iterator<char>(in), {});
   }
   return text;
@@ -221,6 +227,15 @@ TEST(GameProcess, PopOnceStopsAnotherHostsGame) {
   EXPECT_TRUE(Received(second).empty());
   EXPECT_EQ(second.back().text, "exit 0");
   EXPECT_NE(NewLog(before).find("Pop Once!"), std::string::npos);
+}
+
+TEST(GameProcess, AnOwnerThatIsNoWindowEndsStartUpWithAFailure) {
+  const auto before = LogFiles();
+  const auto lines = RunCommand(HostSim("--timeout 20", "Game 777"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Received(lines).empty());
+  EXPECT_EQ(lines.back().text, "exit 1");
+  EXPECT_NE(NewLog(before).find("赛车窗口创建失败，程序退出"), std::string::npos);
 }
 
 TEST(GameProcess, HostSimTimeoutStopsAProgramThatOutlivesItsWindow) {

@@ -55,6 +55,12 @@ CGameWnd* CreateGameWnd() {
   const GameContext& context = GetGameContext();
   g_bCreationFailed = false;
   if (!g_pGameWnd) {
+    // As Win32 refuses a parent that is no window, so does the race window.
+    if (context.ownerWindow && !IsWindow(context.ownerWindow)) {
+      Release_WriteLogF("父窗口%u不存在，赛车窗口无法创建\n", HandleToU32(context.ownerWindow));
+      g_bCreationFailed = true;
+      return nullptr;
+    }
     g_pGameWnd = new CGameWnd;  // deletes itself when its window is gone
     if (!g_pGameWnd->Create(u"Pemba赛车", context.ownerWindow, FALSE)) {
       delete g_pGameWnd;
