@@ -14,14 +14,15 @@ const char kGameScriptHelp[] =
     "  serve | silence        answer Game's requests (the default) or stop answering anything\n"
     "  state <race state> [seconds]     a game state packet (0, 101-105, 1000, or any number)\n"
     "  countdown <choosing> <idle>      a countdown packet\n"
-    "  stats | track | result | ranks <kind> | cold <car>   the server's packets\n"
+    "  stats | track [n] | result | ranks <kind> | cold <car>   the server's packets (track n: race n's)\n"
     "  user <id> | tickets <kind> <count> | poponce <0|1>     the host's packets\n"
-    "  restore <car> <stake>  a bet restored for race state 102, then its echo\n"
+    "  restore <car> <stake>  a bet restored for race state 102 (sent before the state 102 it belongs to)\n"
     "  echo <car> <stake>     a bet echo\n"
-    "  answer <code>          the answer to the next bet: 7 accepts ('D' with the stake and an echo),\n"
+    "  answer <code>          the answer to the next bet: 7 accepts (the echo, then 'D' with the stake),\n"
     "                         0-6 and 8-10 are sent as the plain bet result\n"
     "  cycles <n> [betting <s>] [race <s>] [restore <car> <stake>]\n"
-    "                         n race cycles: 101, 102 with countdown, track, 103, 104, result, 105\n"
+    "                         n race cycles: 101, 102 with countdown, track, 103, 104, result, 105;\n"
+    "                         the race needs its animation time, so keep --rate at 5 or below\n"
     "  wait-packet <hex>      wait for a packet from Game that starts with these bytes\n";
 
 Packet GameServer::State(uint16_t raceState, uint32_t seconds) {
