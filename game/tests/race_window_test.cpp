@@ -267,6 +267,23 @@ TEST_F(RaceWindow, RulePopUpFollowsTheHover) {
   EXPECT_FALSE(rule->IsWindowVisible());
 }
 
+TEST_F(RaceWindow, RulePopUpKeepsTheFocusAndHidesOnItsOwn) {
+  SetFocus(hwnd_);
+  ASSERT_TRUE(st::Hover(hwnd_, u"Btn_Rule"));
+  CCarGameRuleWnd* rule = GetCarGameRuleWnd();
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(GetFocus(), hwnd_);
+  // The pointer goes away without a leave notice; the pop-up's own check hides it.
+  platform::SetCursorPosition(POINT{5000, 5000});
+  const DWORD start = GetTickCount();
+  while (rule->IsWindowVisible() && GetTickCount() - start < 1000) {
+    Pump();
+    Sleep(5);
+  }
+  EXPECT_FALSE(rule->IsWindowVisible());
+  EXPECT_LT(GetTickCount() - start, 400u);
+}
+
 TEST_F(RaceWindow, SettingsStartHangUpAndBetAtOnce) {
   userExtern_.SetRaceCoupons(30);
   CRaceModel& race = game_->Race();
