@@ -10,10 +10,29 @@
 #include <vector>
 
 #include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/Crc32Checked.h"
 #include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/core/TimerManager.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
 #include "platform/win/win32.h"
 
 namespace orvanta_test {
+
+// The shell's process-wide objects the application object makes at start-up, for one test's
+// lifetime: the settings read from beside the test program (defaults when there is no file), the
+// software timers, the check code, the activity switches and the host-window placement. The resource
+// store and the word filter read files, so tests make their own on the files they lay out.
+class ShellSingletons {
+ public:
+  ShellSingletons() { settings.Load(GetExeDir() + u"Orvanta_setup.ini"); }
+  CSetupConfig settings;
+  CTimerManager timers;
+  CCrc32Checked_Manager checkCode;
+  CActivitySwitch switches;
+  CPembaClientWndMgr clientWindows;
+};
 
 // A window standing in for the host: keeps every WM_COPYDATA record.
 class FakeHost {
@@ -80,8 +99,10 @@ inline bool DrainMessages() {
   bool quit = false;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) quit = true;
-    else DispatchMessageW(&msg);
+    if (msg.message == WM_QUIT)
+      quit = true;
+    else
+      DispatchMessageW(&msg);
   }
   return quit;
 }
@@ -92,6 +113,8 @@ inline void SetCommandLine(std::vector<std::string> args) {
   platform::SetProcessArguments(static_cast<int>(argv.size()), argv.data());
 }
 
-inline std::string Utf8(const char* ansiLiteral) { return platform::Utf16ToUtf8(platform::AnsiToWide(ansiLiteral)); }
+inline std::string Utf8(const char* ansiLiteral) {
+  return platform::Utf16ToUtf8(platform::AnsiToWide(ansiLiteral));
+}
 
 }  // namespace orvanta_test

@@ -2,15 +2,15 @@
 
 #include <memory>
 
+#include "common/SysMsgBox.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/app/core/AppMessages.h"
-#include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/core/LogFile.h"
-#include "orvanta/app/web/ObserverManage.h"
-#include "common/SysMsgBox.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/web/ObserverManage.h"
 
 namespace {
 const uint8_t kHeartbeatPayload[2] = {0x00, 0x01};
@@ -98,10 +98,9 @@ void CMainFrame::OnTimer(UINT_PTR id) {
       break;
     }
     case IDT_SOFT_TIMERS:
-      CTimerManager::Instance().OnTick();
+      if (CTimerManager* timers = CTimerManager::GetInstance()) timers->OnTick();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -119,4 +118,6 @@ LRESULT CMainFrame::OnObserverNotify(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CMainFrame::OnNetHeartbeat(WPARAM, LPARAM) { return 0; }
+LRESULT CMainFrame::OnNetHeartbeat(WPARAM, LPARAM) {
+  return 0;
+}

@@ -1,7 +1,5 @@
 #include "orvanta/app/OrvantaApp.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -15,18 +13,25 @@
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
+#include "orvanta/app/MainFrm.h"
+#include "orvanta/app/OrvantaCrashReport.h"
 #include "orvanta/app/core/AppUtil.h"
-#include "orvanta/app/res/DllRcImageManager.h"
-#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/core/Crc32Checked.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/app/MainFrm.h"
-#include "orvanta/app/web/ObserverManage.h"
-#include "orvanta/app/OrvantaCrashReport.h"
-#include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/RoomServices.h"
-#include "orvanta/gifts/XmlConfig.h"
+#include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/core/TimerManager.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
+#include "orvanta/app/web/HttpObserver.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/gifts/XmlConfig.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/icons.h"
@@ -44,10 +49,14 @@ struct ResourceDll {
   const char* failure;
 };
 constexpr ResourceDll kResourceDlls[kResourceDllCount] = {
-    {u"packalpha.dll", true, "packalpha.dll加载失败。"}, {u"packbeta.dll", true, "packbeta.dll加载失败。"},
-    {u"packgamma.dll", true, "packgamma.dll加载失败。"}, {u"packdelta.dll", true, "packdelta.dll加载失败。"},
-    {u"packeps_1.dll", false, nullptr},                  {u"packeps_2.dll", false, nullptr},
-    {u"packeps_3.dll", false, nullptr},                  {u"packeps_4.dll", false, nullptr},
+    {u"packalpha.dll", true, "packalpha.dll加载失败。"},
+    {u"packbeta.dll", true, "packbeta.dll加载失败。"},
+    {u"packgamma.dll", true, "packgamma.dll加载失败。"},
+    {u"packdelta.dll", true, "packdelta.dll加载失败。"},
+    {u"packeps_1.dll", false, nullptr},
+    {u"packeps_2.dll", false, nullptr},
+    {u"packeps_3.dll", false, nullptr},
+    {u"packeps_4.dll", false, nullptr},
 };
 
 // Messages shown before any window exists have the desktop as owner.
@@ -58,29 +67,46 @@ int ShowStartupFailure(const CString& text) {
 }  // namespace
 
 AppSingletons::AppSingletons() = default;
-AppSingletons::~AppSingletons() { DestroySingletons(*this); }
+AppSingletons::~AppSingletons() {
+  DestroySingletons(*this);
+}
 
 void CreateSingletons(AppSingletons& s) {
-  s.curlStarted = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  s.curlStarted = StartHttpLibrary();
   FrameAllocator::init();
+  s.setupConfig = std::make_unique<CSetupConfig>();
+  s.setupConfig->Load(GetExeDir() + u"Orvanta_setup.ini");
+  s.timerManager = std::make_unique<CTimerManager>();
   s.timeCounter = std::make_unique<CTimeCounter>();
   s.mainCharacter = std::make_unique<CMainCharacter>();
   s.channelInfo = std::make_unique<CVideoChannelInfo>();
+  s.checkCode = std::make_unique<CCrc32Checked_Manager>();
   s.observerManage = std::make_unique<CObserverManage>();
   s.netService = std::make_unique<CClientNetService>();
+  s.rcDbManager = std::make_unique<CRcDbManager>();
   s.rcImageManager = std::make_unique<CDllRcImageManager>();
+  s.wordFilter = std::make_unique<CSensitiveWordFilter>();
+  s.activitySwitch = std::make_unique<CActivitySwitch>();
+  s.clientWndMgr = std::make_unique<CPembaClientWndMgr>();
   s.xmlConfig = std::make_unique<CXmlConfig>();
 }
 
 void DestroySingletons(AppSingletons& s) {
   s.xmlConfig.reset();
+  s.clientWndMgr.reset();
+  s.activitySwitch.reset();
+  s.wordFilter.reset();
   s.rcImageManager.reset();
+  s.rcDbManager.reset();
   s.netService.reset();
   s.observerManage.reset();
+  s.checkCode.reset();
   s.channelInfo.reset();
   s.mainCharacter.reset();
   s.timeCounter.reset();
-  if (s.curlStarted) curl_global_cleanup();
+  s.timerManager.reset();
+  s.setupConfig.reset();
+  if (s.curlStarted) StopHttpLibrary();
   s.curlStarted = false;
 }
 
@@ -88,7 +114,9 @@ namespace {
 COrvantaApp* g_orvantaApp = nullptr;
 }
 
-COrvantaApp* GetOrvantaApp() { return g_orvantaApp; }
+COrvantaApp* GetOrvantaApp() {
+  return g_orvantaApp;
+}
 
 COrvantaApp::COrvantaApp() : CWinApp(u"Orvanta") {
   SetAppID(u"Orvanta.AppID.NoVersion");
@@ -106,9 +134,9 @@ BOOL COrvantaApp::InitInstance() {
   SkinContext& skins = GetSkinContext();
   skins.program = SkinProgram::kOrvanta;
   skins.windowClass = u"OrvantaWnd";
-  skins.hideAnimation = GetSetupConfig() && GetSetupConfig()->bOpenSklAni != 0;
   WriteLog("[COrvantaApp::InitInstance] 启动：InitApp\n");
   if (!InitApp()) return FALSE;
+  skins.hideAnimation = GetSetupConfig() && GetSetupConfig()->bOpenSklAni != 0;
   WriteLog("[COrvantaApp::InitInstance] 启动：字体检测\n");
   ProbeFonts();
   WriteLog("[COrvantaApp::InitInstance] 启动：OpenSkin\n");
@@ -119,8 +147,12 @@ BOOL COrvantaApp::InitInstance() {
   return TRUE;
 }
 
-BOOL COrvantaApp::StartOle() { return AfxOleInit(); }
-BOOL COrvantaApp::StartWinsock() { return InitWinsock() ? TRUE : FALSE; }
+BOOL COrvantaApp::StartOle() {
+  return AfxOleInit();
+}
+BOOL COrvantaApp::StartWinsock() {
+  return InitWinsock() ? TRUE : FALSE;
+}
 
 BOOL COrvantaApp::CreateMainFrame() {
   auto* frame = new CMainFrame;  // a frame deletes itself when its window is destroyed
@@ -136,11 +168,10 @@ BOOL COrvantaApp::InitApp() {
   INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), 0xFF};
   InitCommonControlsEx(&icc);
   // The crash filter of every thread: the report goes into this log, the dialog is Orvanta's.
-  InstallOrvantaCrashHandler(
-      [] {
-        const CProgramContext* context = CProgramContext::GetInstance();
-        return std::string(context ? context->m_szStartDate : "");
-      });
+  InstallOrvantaCrashHandler([] {
+    const CProgramContext* context = CProgramContext::GetInstance();
+    return std::string(context ? context->m_szStartDate : "");
+  });
   CreateSingletons(m_singletons);
   CWinApp::InitInstance();
   if (!StartOle()) {
@@ -158,6 +189,8 @@ BOOL COrvantaApp::InitApp() {
     PostQuitMessage(0);
     return FALSE;
   }
+  // The answer of the word list's check comes back through the main frame.
+  if (CSensitiveWordFilter* filter = GetSensitiveWordFilter()) filter->CheckUpdate();
   return TRUE;
 }
 
@@ -173,7 +206,9 @@ BOOL COrvantaApp::ParseCommandLine() {
 
   CMainCharacter* me = CMainCharacter::GetInstance();
   CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  auto starts = [](const char* token, const char* option) { return strncmp(token, option, strlen(option)) == 0; };
+  auto starts = [](const char* token, const char* option) {
+    return strncmp(token, option, strlen(option)) == 0;
+  };
   for (const char* token : tokens) {
     if (starts(token, "-hCopydata")) {
       m_context.SetHostWindow(U32ToHandle(static_cast<uint32_t>(platform::Atoi32(token + 10))));
@@ -188,7 +223,8 @@ BOOL COrvantaApp::ParseCommandLine() {
       if (me && tokenValue != 0) me->m_dwToken = tokenValue;
     } else if (starts(token, "-channelid")) {
       // A signed 32-bit value widened with its sign, as the host passes it.
-      if (channel) channel->m_nChannelId = static_cast<uint64_t>(static_cast<int64_t>(platform::Atoi32(token + 10)));
+      if (channel)
+        channel->m_nChannelId = static_cast<uint64_t>(static_cast<int64_t>(platform::Atoi32(token + 10)));
     } else if (starts(token, "-bInVisible")) {
       if (channel) channel->m_bInVisible = platform::Atoi32(token + 11);
     }
@@ -220,8 +256,11 @@ void COrvantaApp::ProbeFonts() {
 
 BOOL COrvantaApp::OpenSkin() {
   m_pControlFactory = std::make_unique<CSKLControlFactoryCom>();
-  const SkinOpening how{u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", "Orvanta.skl文件版本号:%s\n",
-                        "Orvanta.skl文件版本号:%s\n", &WriteLog,
+  const SkinOpening how{u"skin\\Orvanta.skl",
+                        u"skin\\Orvanta.skn",
+                        "Orvanta.skl文件版本号:%s\n",
+                        "Orvanta.skl文件版本号:%s\n",
+                        &WriteLog,
                         [](const CString& text) { ShowStartupFailure(text); }};
   if (!OpenProgramSkin(how, m_pControlFactory.get(), &m_context.m_pSkin)) {
     PostQuitMessage(0);
@@ -265,8 +304,8 @@ BOOL COrvantaApp::InitWindows() {
   m_hIconSmall = LoadIconW(m_hInstance, MAKEINTRESOURCEW(128));
   SetThreadLocale(0x804);
   if (m_hAppFont) DeleteObject(m_hAppFont);
-  m_hAppFont = CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 1 /* default character set */, 0, 0, 0, 0x20 /* Swiss */,
-                           u"宋体");
+  m_hAppFont = CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 1 /* default character set */, 0, 0, 0,
+                           0x20 /* Swiss */, u"宋体");
   SkinContext& skins = GetSkinContext();
   skins.bigIcon = m_hIconLarge;
   skins.smallIcon = m_hIconSmall;
@@ -301,9 +340,7 @@ BOOL COrvantaApp::OnIdle(LONG count) {
         net->Disconnect();
         connector.Reconnect();
         break;
-      case kConnectorReconnecting:
-        connector.Reconnect();
-        break;
+      case kConnectorReconnecting: connector.Reconnect(); break;
       default:
         WriteLog("********************后台断线重连次数太多，断开网络连接*********************\n");
         if (CWnd* room = LiveRoomWindow())

@@ -7,27 +7,42 @@
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
 
+struct CSetupConfig;
+class CTimerManager;
 class CTimeCounter;
 class CMainCharacter;
 class CVideoChannelInfo;
+class CCrc32Checked_Manager;
 class CObserverManage;
 class CClientNetService;
+class CRcDbManager;
 class CDllRcImageManager;
+class CSensitiveWordFilter;
+class CActivitySwitch;
+class CPembaClientWndMgr;
 class CXmlConfig;
 
 // Set at start-up when the font family "微软雅黑" is installed.
 extern bool g_bHasYaHeiFont;
 
-// The process-wide singletons, in creation order; destroyed in the exit order.
+// The process-wide singletons, in creation order; destroyed in reverse. The settings come first
+// (every other one may read them) and the software timers before any object that sets one.
 struct AppSingletons {
   AppSingletons();
   ~AppSingletons();
+  std::unique_ptr<CSetupConfig> setupConfig;
+  std::unique_ptr<CTimerManager> timerManager;
   std::unique_ptr<CTimeCounter> timeCounter;
   std::unique_ptr<CMainCharacter> mainCharacter;
   std::unique_ptr<CVideoChannelInfo> channelInfo;
+  std::unique_ptr<CCrc32Checked_Manager> checkCode;
   std::unique_ptr<CObserverManage> observerManage;
   std::unique_ptr<CClientNetService> netService;
+  std::unique_ptr<CRcDbManager> rcDbManager;
   std::unique_ptr<CDllRcImageManager> rcImageManager;
+  std::unique_ptr<CSensitiveWordFilter> wordFilter;
+  std::unique_ptr<CActivitySwitch> activitySwitch;
+  std::unique_ptr<CPembaClientWndMgr> clientWndMgr;
   std::unique_ptr<CXmlConfig> xmlConfig;
   bool curlStarted = false;
 };

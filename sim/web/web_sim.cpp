@@ -10,15 +10,18 @@
 //   status CODE   answer with that status and the file's body (or a short error page)
 //   garbage       answer 200 with a body that is not JSON
 //   delay MS      answer after MS milliseconds
+//   trickle MS    send the file in ten pieces spread over MS milliseconds
 //   close         drop the connection without an answer
 // GET /__sim/requests lists the requests seen so far, one per line. Each request is also printed as
 // "GET <path>?<query>". The first line printed is "listening <port>".
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -42,7 +45,8 @@ class WebSim {
   void Serve(const std::string& host, int port) {
     server_.Get(R"(/__sim/rule)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mu_);
-      rules_[req.get_param_value("path")] = Rule{req.get_param_value("mode"), atol(req.get_param_value("arg").c_str())};
+      rules_[req.get_param_value("path")] =
+          Rule{req.get_param_value("mode"), atol(req.get_param_value("arg").c_str())};
       res.set_content("ok\n", "text/plain");
     });
     server_.Get(R"(/__sim/clear)", [this](const httplib::Request&, httplib::Response& res) {
@@ -58,8 +62,10 @@ class WebSim {
     });
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
     int bound = port;
-    if (port == 0) bound = server_.bind_to_any_port(host);
-    else if (!server_.bind_to_port(host, port)) bound = -1;
+    if (port == 0)
+      bound = server_.bind_to_any_port(host);
+    else if (!server_.bind_to_port(host, port))
+      bound = -1;
     if (bound <= 0) {
       fprintf(stderr, "web-sim: cannot listen on %s:%d\n", host.c_str(), port);
       exit(1);
@@ -154,7 +160,19 @@ class WebSim {
       res.set_content("not found\n", "text/plain");
       return;
     }
-    res.set_content(body, req.path.size() > 5 && req.path.ends_with(".txt") ? "text/plain" : "application/json");
+    const char* type = req.path.size() > 5 && req.path.ends_with(".txt") ? "text/plain" : "application/json";
+    if (rule.mode == "trickle") {
+      auto bytes = std::make_shared<std::string>(std::move(body));
+      const auto pause = std::chrono::milliseconds(rule.arg / 10);
+      const size_t piece = std::max<size_t>(1, (bytes->size() + 9) / 10);
+      res.set_content_provider(bytes->size(), type,
+                               [bytes, pause, piece](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 std::this_thread::sleep_for(pause);
+                                 return sink.write(bytes->data() + offset, std::min(piece, length));
+                               });
+      return;
+    }
+    res.set_content(body, type);
   }
 
   httplib::Server server_;
@@ -172,8 +190,10 @@ int main(int argc, char** argv) {
   std::string data = platform::ProgramDir() + "webdata";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--listen" && i + 1 < argc) listen = argv[++i];
-    else if (arg == "--data" && i + 1 < argc) data = argv[++i];
+    if (arg == "--listen" && i + 1 < argc)
+      listen = argv[++i];
+    else if (arg == "--data" && i + 1 < argc)
+      data = argv[++i];
     else {
       fprintf(stderr, "usage: web-sim [--listen HOST:PORT] [--data DIR]\n");
       return 2;

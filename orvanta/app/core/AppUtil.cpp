@@ -14,7 +14,8 @@ std::string WideToAnsi(const CString& text) {
                                     &replaced);
   std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
   if (n > 0)
-    WideCharToMultiByte(CP_THREAD_ACP, 0, text.GetString(), text.GetLength(), out.data(), n, nullptr, &replaced);
+    WideCharToMultiByte(CP_THREAD_ACP, 0, text.GetString(), text.GetLength(), out.data(), n, nullptr,
+                        &replaced);
   if (n <= 0 || replaced) WriteLog("[%s] 文本转换失败，无法转换的字符已替换\n", "WideToAnsi");
   return out;
 }
@@ -36,26 +37,64 @@ CString DecodeToWide(UINT codePage, const std::string& text, const char* caller)
 
 }  // namespace
 
-CString Utf8ToWide(const std::string& utf8) { return DecodeToWide(CP_UTF8, utf8, "Utf8ToWide"); }
-CString AnsiToWide(const std::string& ansi) { return DecodeToWide(CP_THREAD_ACP, ansi, "AnsiToWide"); }
-std::string Utf8ToAnsi(const std::string& utf8) { return WideToAnsi(Utf8ToWide(utf8)); }
+CString Utf8ToWide(const std::string& utf8) {
+  return DecodeToWide(CP_UTF8, utf8, "Utf8ToWide");
+}
+CString AnsiToWide(const std::string& ansi) {
+  return DecodeToWide(CP_THREAD_ACP, ansi, "AnsiToWide");
+}
+std::string Utf8ToAnsi(const std::string& utf8) {
+  return WideToAnsi(Utf8ToWide(utf8));
+}
 
-bool ParseWebReply(const std::string& reply, Json::Value& root) {
+bool ParseJsonText(const char* begin, const char* end, Json::Value& root, std::string* errors) {
   Json::CharReaderBuilder builder;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string why;
+  bool ok = false;
+  try {
+    ok = reader->parse(begin, end, &root, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+    root = Json::Value();
+  }
+  if (errors) *errors = why;
+  return ok;
+}
+
+namespace {
+
+// jsoncpp reads an integer that fits a signed 64-bit value as one and larger ones as unsigned;
+// reading either as the other throws, so the type decides.
+bool IsIntegerCode(const Json::Value& code) {
+  return code.type() == Json::intValue || code.type() == Json::uintValue;
+}
+
+bool IsZeroCode(const Json::Value& code) {
+  return code.type() == Json::intValue ? code.asLargestInt() == 0 : code.asLargestUInt() == 0;
+}
+
+}  // namespace
+
+bool ParseWebReply(const std::string& reply, Json::Value& root) {
   std::string errors;
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &root, &errors)) {
+  if (!ParseJsonText(reply.data(), reply.data() + reply.size(), root, &errors)) {
     WriteLog("Web返回数据不对，解析失败\n");
     return false;
   }
   const Json::Value& code = root.isObject() ? root["code"] : Json::Value::nullSingleton();
-  const bool integer = code.type() == Json::intValue || code.type() == Json::uintValue;
-  if (root.isObject() && root["data"].isObject() && root["error"].isString() && integer) {
-    if (code.asLargestUInt() != 0) WriteLog("Web操作失败：%s\n", GetWebReplyError(root).c_str());
+  if (root.isObject() && root["data"].isObject() && root["error"].isString() && IsIntegerCode(code)) {
+    if (!IsZeroCode(code)) WriteLog("Web操作失败：%s\n", GetWebReplyError(root).c_str());
     return true;
   }
   WriteLog("Web返回数据类型不对\n");
   return false;
+}
+
+bool WebReplySucceeded(const Json::Value& root) {
+  if (!root.isObject()) return false;
+  const Json::Value& code = root["code"];
+  return IsIntegerCode(code) && IsZeroCode(code);
 }
 
 std::string GetWebReplyError(const Json::Value& root) {
@@ -120,8 +159,10 @@ CString GetUserHeadDir(uint32_t userId) {
 std::string GetAdPicDir() {
   const CString appData = AppDataFolder();
   CString result;
-  if (!appData.IsEmpty()) result.Format(u"%s\\pemba\\common\\ad_show\\", appData.GetString());
-  else result.Format(u"%susers\\common\\ad_show\\", GetExeDir().GetString());
+  if (!appData.IsEmpty())
+    result.Format(u"%s\\pemba\\common\\ad_show\\", appData.GetString());
+  else
+    result.Format(u"%susers\\common\\ad_show\\", GetExeDir().GetString());
   EnsureFolder(result);
   return WideToAnsi(result);
 }

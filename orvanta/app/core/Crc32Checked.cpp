@@ -1,14 +1,6 @@
 #include "orvanta/app/core/Crc32Checked.h"
 
-#include <memory>
-
 #include "orvanta/app/core/SetupConfig.h"
-
-CCrc32Checked_Manager* CCrc32Checked_Manager::CreateInstance() {
-  static std::unique_ptr<CCrc32Checked_Manager> instance;
-  if (!instance) instance.reset(new CCrc32Checked_Manager);
-  return instance.get();
-}
 
 void CCrc32Checked_Manager::InitTable() {
   m_bTableBuilt = 1;

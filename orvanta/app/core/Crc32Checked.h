@@ -6,13 +6,13 @@
 
 #include "common/Singleton.h"
 
+// Made by the application object at start-up; GetInstance() is null before and after.
 class CCrc32Checked_Manager : public Singleton<CCrc32Checked_Manager> {
  public:
-  static CCrc32Checked_Manager* CreateInstance();
+  CCrc32Checked_Manager() = default;
   uint32_t GetCheckCode(uint32_t userId, uint32_t serverSeconds);
 
  private:
-  CCrc32Checked_Manager() = default;
   void InitTable();
   int m_bTableBuilt = 0;
   uint32_t m_table[256] = {};

@@ -1,6 +1,5 @@
 #include "orvanta/app/core/SetupConfig.h"
 
-#include "platform/win/no_destructor.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
@@ -25,7 +24,9 @@ void ReadHexKey(const char* text, uint8_t* out, size_t size) {
 void CSetupConfig::Load(const CString& iniPath) {
   const std::string path = WideToAnsi(iniPath);
   const char* file = path.c_str();
-  auto text = [&](const char* key, char* out) { GetPrivateProfileStringA(kUrlSection, key, "", out, 260, file); };
+  auto text = [&](const char* key, char* out) {
+    GetPrivateProfileStringA(kUrlSection, key, "", out, 260, file);
+  };
   text("BaseUrl", BaseUrl);
   text("ServerInfoUrl", ServerInfoUrl);
   text("VideoInfoUrl", VideoInfoUrl);
@@ -44,7 +45,13 @@ void CSetupConfig::Load(const CString& iniPath) {
   text("FilterStringUrl", FilterStringUrl);
   dwHttpConnectTimeoutMs = GetPrivateProfileIntA(kDirectSection, "HttpConnectTimeoutMs",
                                                  static_cast<int>(kDefaultHttpConnectTimeoutMs), file);
-  dwHttpTimeoutMs = GetPrivateProfileIntA(kDirectSection, "HttpTimeoutMs", static_cast<int>(kDefaultHttpTimeoutMs), file);
+  auto number = [&](const char* key, uint32_t defaultValue) {
+    return static_cast<uint32_t>(
+        GetPrivateProfileIntA(kDirectSection, key, static_cast<int>(defaultValue), file));
+  };
+  dwHttpLowSpeedBytes = number("HttpLowSpeedBytes", kDefaultHttpLowSpeedBytes);
+  dwHttpLowSpeedSeconds = number("HttpLowSpeedSeconds", kDefaultHttpLowSpeedSeconds);
+  dwFilterStringMaxBytes = number("FilterStringMaxBytes", kDefaultFilterStringMaxBytes);
   char key[64] = {0};
   GetPrivateProfileStringA(kDirectSection, "CheckCodeKey", "", key, sizeof key, file);
   ReadHexKey(key, byCheckKey, kCheckKeyLength);
@@ -56,13 +63,7 @@ void CSetupConfig::Load(const CString& iniPath) {
 }
 
 CSetupConfig* GetSetupConfig() {
-  static NoDestructor<CSetupConfig> config;
-  static const bool loaded = [] {
-    config->Load(GetExeDir() + u"Orvanta_setup.ini");
-    return true;
-  }();
-  (void)loaded;
-  return config.get();
+  return CSetupConfig::GetInstance();
 }
 
 CString GetMainCharIniPath() {
@@ -79,5 +80,6 @@ int CSetupConfig::GetVoiceSetupInt(const char* key, int defaultValue) {
 BOOL CSetupConfig::SetVoiceSetupInt(const char* key, int value) {
   const CString path = GetMainCharIniPath();
   if (path.IsEmpty()) return 0;
-  return WritePrivateProfileStringA(kVoiceSection, key, std::to_string(value).c_str(), WideToAnsi(path).c_str());
+  return WritePrivateProfileStringA(kVoiceSection, key, std::to_string(value).c_str(),
+                                    WideToAnsi(path).c_str());
 }

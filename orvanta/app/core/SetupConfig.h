@@ -5,14 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Singleton.h"
 #include "platform/mfc/cstring.h"
 
 inline constexpr uint32_t kDefaultHttpConnectTimeoutMs = 10000;
-inline constexpr uint32_t kDefaultHttpTimeoutMs = 30000;
+// A transfer slower than this many bytes a second for this many seconds is given up; a slow one
+// that keeps moving is not.
+inline constexpr uint32_t kDefaultHttpLowSpeedBytes = 300;
+inline constexpr uint32_t kDefaultHttpLowSpeedSeconds = 30;
+inline constexpr uint32_t kDefaultFilterStringMaxBytes = 4 * 1024 * 1024;
 inline constexpr size_t kCheckKeyLength = 15;
 inline constexpr size_t kRcDbKeyBytes = 16;
 
-struct CSetupConfig {
+// Made by the application object at start-up, which loads the file beside the program.
+struct CSetupConfig : Singleton<CSetupConfig> {
   char BaseUrl[261] = {0};
   char ServerInfoUrl[261] = {0};
   char VideoInfoUrl[261] = {0};
@@ -29,9 +35,12 @@ struct CSetupConfig {
   char HairyCrabUrl[261] = {0};
   char WriteLogUrl[261] = {0};
   char FilterStringUrl[261] = {0};
-  // Deployment values of ours: web request time limits and the shared check constant.
+  // Deployment values of ours: web request limits, the word list's largest download and the shared
+  // check constant.
   uint32_t dwHttpConnectTimeoutMs = kDefaultHttpConnectTimeoutMs;
-  uint32_t dwHttpTimeoutMs = kDefaultHttpTimeoutMs;
+  uint32_t dwHttpLowSpeedBytes = kDefaultHttpLowSpeedBytes;
+  uint32_t dwHttpLowSpeedSeconds = kDefaultHttpLowSpeedSeconds;
+  uint32_t dwFilterStringMaxBytes = kDefaultFilterStringMaxBytes;
   uint8_t byCheckKey[kCheckKeyLength] = {0};
   // The key of the encrypted resource databases (SQLCipher), the deployment's.
   uint8_t byRcDbKey[kRcDbKeyBytes] = {0};
@@ -41,5 +50,6 @@ struct CSetupConfig {
   BOOL SetVoiceSetupInt(const char* key, int value);
 };
 
+// The settings, or null before start-up and after exit.
 CSetupConfig* GetSetupConfig();
 CString GetMainCharIniPath();

@@ -5,11 +5,8 @@
 #include "platform/mfc/cwinapp.h"
 #include "platform/win/win32.h"
 
-ITimerCallBack::~ITimerCallBack() { CTimerManager::Instance().KillTimer(this, -1); }
-
-CTimerManager& CTimerManager::Instance() {
-  static CTimerManager manager;
-  return manager;
+ITimerCallBack::~ITimerCallBack() {
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
 }
 
 CTimerManager::CTimerManager() : m_dwLastTick(GetTickCount()) {}

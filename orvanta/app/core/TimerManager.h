@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 
+#include "common/Singleton.h"
 #include "platform/win/types.h"
 
 class ITimerCallBack {
@@ -22,10 +23,11 @@ struct TimerEntry {
   int bActive;
 };
 
-class CTimerManager {
+// Made by the application object before anything that sets timers, and destroyed after it.
+class CTimerManager : public Singleton<CTimerManager> {
  public:
-  static CTimerManager& Instance();
-  ~CTimerManager();
+  CTimerManager();
+  ~CTimerManager() override;
 
   void SetTimer(ITimerCallBack* callBack, int id, uint32_t intervalMs, uint8_t flag);
   void KillTimer(ITimerCallBack* callBack, int id);  // id -1: every timer of the object
@@ -34,7 +36,6 @@ class CTimerManager {
   const std::list<TimerEntry>& entries() const { return m_lstTimers; }
 
  private:
-  CTimerManager();
   std::list<TimerEntry> m_lstTimers;
   uint32_t m_dwLastTick;
 };

@@ -12,7 +12,8 @@ CSysMsgTipsWnd::CSysMsgTipsWnd(CWnd* owner, const CString& text, uint32_t delayM
 int CSysMsgTipsWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CPembaBaseWnd::OnCreate(cs) == -1) return -1;
   if (m_pFgForm) {
-    m_pTipsText = dynamic_cast<CSKLStaticCom*>(m_pFgForm->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Tips", 0));
+    m_pTipsText =
+        dynamic_cast<CSKLStaticCom*>(m_pFgForm->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Tips", 0));
     if (m_pTipsText) {
       m_pTipsText->SetText2(m_strText);
       const RECT r = m_pTipsText->GetRect(nullptr);
@@ -20,20 +21,23 @@ int CSysMsgTipsWnd::OnCreate(LPCREATESTRUCT cs) {
                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
     }
   }
-  CTimerManager::Instance().SetTimer(this, 1, m_dwDelay, 1);
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->SetTimer(this, 1, m_dwDelay, 1);
   return 1;
 }
 
 int CSysMsgTipsWnd::OnTimer(UINT id) {
   if (id != 1 || !m_hWnd) return 0;
-  if (GetSkinContext().hideAnimation && m_pSkin && m_pSkin->GetShowHideAnimationFlag() && m_pSkin->BeginHideAnimation())
+  if (GetSkinContext().hideAnimation && m_pSkin && m_pSkin->GetShowHideAnimationFlag() &&
+      m_pSkin->BeginHideAnimation())
     m_nPendingAction = 1;
   else
     DestroyWindow();
   return 0;
 }
 
-void CSysMsgTipsWnd::PostNcDestroy() { delete this; }
+void CSysMsgTipsWnd::PostNcDestroy() {
+  delete this;
+}
 
 CGuestAccountTipsWnd::CGuestAccountTipsWnd(CWnd* owner) : CPembaBaseWnd(u"Skyloom_GuestTips", owner, 16) {}
 
@@ -59,7 +63,7 @@ int CGuestAccountTipsWnd::OnTimer(UINT id) {
     };
     if (!inside(own) && !inside(m_rcAnchor)) HideTipsWnd(this);
   } else {
-    CTimerManager::Instance().KillTimer(this, 1);
+    if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, 1);
   }
   return 0;
 }
@@ -91,7 +95,8 @@ void CGuestAccountTipsWnd::PostNcDestroy() {
 
 void ShowGuestAccountTips(CWnd* owner, CSkinObjResBaseCom* anchor) {
   if (!anchor || !owner || !owner->m_hWnd) return;
-  if (!g_pGuestAccountTips) g_pGuestAccountTips = new CGuestAccountTipsWnd(owner);  // deletes itself with its window
+  if (!g_pGuestAccountTips)
+    g_pGuestAccountTips = new CGuestAccountTipsWnd(owner);  // deletes itself with its window
   CGuestAccountTipsWnd* tips = g_pGuestAccountTips;
   if (!tips->m_hWnd) {
     tips->Create(u"", owner->m_hWnd);
@@ -110,11 +115,11 @@ void ShowGuestAccountTips(CWnd* owner, CSkinObjResBaseCom* anchor) {
   tips->MoveWindow(left, tips->m_rcAnchor.top - h, w, h, TRUE);
   tips->ShowWindow(SW_SHOWNORMAL);
   tips->SetForegroundWindow();
-  CTimerManager::Instance().SetTimer(tips, 1, 1000, 1);
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->SetTimer(tips, 1, 1000, 1);
 }
 
 void HideTipsWnd(CGuestAccountTipsWnd* tips) {
   if (!tips) return;
   if (tips->m_hWnd) tips->ShowWindow(SW_HIDE);
-  CTimerManager::Instance().KillTimer(tips, 1);
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(tips, 1);
 }

@@ -15,12 +15,12 @@ struct SwitchName {
   int id;
 };
 constexpr SwitchName kSwitchNames[25] = {
-    {u"game_racing", 1},       {u"game_dice", 2},        {u"game_cards", 3},     {u"game_fishing", 4},
-    {u"game_slots", 5},        {u"game_horses", 6},      {u"game_quiz", 7},      {u"guard_list", 8},
-    {u"lottery", 9},           {u"hairy_crab", 10},      {u"scene_gift92", 11},  {u"double_button", 12},
-    {u"fans_task", 13},        {u"bonus_chat", 14},      {u"bonus_button", 15},  {u"sign_in", 16},
-    {u"game_farm", 17},        {u"game_pets", 18},       {u"lucky_wheel", 19},   {u"vote", 20},
-    {u"rank_tab", 21},         {u"treasure_box", 22},    {u"wish_wall", 23},     {u"festive_border", 24},
+    {u"game_racing", 1},  {u"game_dice", 2},     {u"game_cards", 3},    {u"game_fishing", 4},
+    {u"game_slots", 5},   {u"game_horses", 6},   {u"game_quiz", 7},     {u"guard_list", 8},
+    {u"lottery", 9},      {u"hairy_crab", 10},   {u"scene_gift92", 11}, {u"double_button", 12},
+    {u"fans_task", 13},   {u"bonus_chat", 14},   {u"bonus_button", 15}, {u"sign_in", 16},
+    {u"game_farm", 17},   {u"game_pets", 18},    {u"lucky_wheel", 19},  {u"vote", 20},
+    {u"rank_tab", 21},    {u"treasure_box", 22}, {u"wish_wall", 23},    {u"festive_border", 24},
     {u"old_activity", 0},
 };
 
@@ -40,11 +40,6 @@ int GetActivitySwitchId(const std::u16string& name) {
   for (const auto& entry : kSwitchNames)
     if (platform::WideCompareNoCase(entry.name, name.c_str()) == 0) return entry.id;
   return 0;
-}
-
-CActivitySwitch& CActivitySwitch::GetInstance() {
-  static CActivitySwitch instance;
-  return instance;
 }
 
 uint8_t CActivitySwitch::IsOpen(int id) const {
@@ -91,14 +86,21 @@ void ApplyActivitySwitch(uint8_t state, int index) {
   if (!LiveRoomWindow()) return;
   IRoomServices& room = RoomServices();
   switch (index + 1) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 17: case 18:
-      room.RelayoutGameButtons();
-      break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 17:
+    case 18: room.RelayoutGameButtons(); break;
     case 8: room.UpdateGuardListVisibility(); break;
     case 10: room.OnHairyCrabSwitchChanged(); break;
     case 12: room.UpdateDoubleButton(); break;
     case 13: room.ShowFansTaskButton(state != 0); break;
-    case 14: case 15: room.UpdateBonusButton(); break;
+    case 14:
+    case 15: room.UpdateBonusButton(); break;
     case 21: room.SetActivityTabItem(102, state != 0, CString(u"排行榜")); break;
     default: break;
   }

@@ -6,9 +6,12 @@
 #include <map>
 #include <string>
 
-class CActivitySwitch {
+#include "common/Singleton.h"
+
+// Made by the application object at start-up; GetInstance() is null before and after.
+class CActivitySwitch : public Singleton<CActivitySwitch> {
  public:
-  static CActivitySwitch& GetInstance();
+  CActivitySwitch() = default;
 
   uint8_t IsOpen(int id) const;
   // A forwarded 03 BB packet: key at offset 10, value text at offset 78.

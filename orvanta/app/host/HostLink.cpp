@@ -2,22 +2,24 @@
 
 #include <vector>
 
-#include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/core/AppMessages.h"
 #include "orvanta/app/core/AppUtil.h"
-#include "orvanta/app/host/HostRecord.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
-#include "orvanta/app/host/PembaClientWndMgr.h"
-#include "orvanta/app/text/SensitiveWordFilter.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
 #include "platform/win/win32.h"
 
 namespace {
 
-HWND HostWindow() { return ProgramHostWindow(); }
+HWND HostWindow() {
+  return ProgramHostWindow();
+}
 
 // Window handles the host names are taken only when the window is the host's own.
 bool BelongsToHost(HWND hwnd) {
@@ -73,9 +75,7 @@ void OnHeadImageRecord(const HostRecordReader& r) {
 
 void OnCodeRecord(uint32_t code, uint32_t value) {
   switch (code) {
-    case kCodeServerTime:
-      SetServerTimeFromHost(value);
-      break;
+    case kCodeServerTime: SetServerTimeFromHost(value); break;
     case kCodeLeaving:
       if (CProgramContext* context = CProgramContext::GetInstance()) context->m_bHostAskedQuit = true;
       PostQuitMessage(0);
@@ -83,8 +83,7 @@ void OnCodeRecord(uint32_t code, uint32_t value) {
     case kCodeFansTaskAnimation:
       if (LiveRoomWindow()) RoomServices().ShowFansTaskAnimation(value != 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -98,11 +97,12 @@ bool SendToHost(const void* record, int length) {
     return false;
   }
   if (!record || length <= 0) return false;
-  std::vector<uint8_t> buffer(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + length);
+  std::vector<uint8_t> buffer(static_cast<const uint8_t*>(record),
+                              static_cast<const uint8_t*>(record) + length);
   COPYDATASTRUCT cds{kHostLinkDataTag, static_cast<DWORD>(length), buffer.data()};
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(host, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, kHostSendTimeoutMs,
-                           &result)) {
+  if (!SendMessageTimeoutW(host, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                           kHostSendTimeoutMs, &result)) {
     WriteLog("[SendToHost] 主程序%u毫秒内没有响应，记录类型%u\n", kHostSendTimeoutMs,
              length >= 2 ? static_cast<unsigned>(buffer[0] | (buffer[1] << 8)) : 0u);
     return false;
@@ -149,7 +149,8 @@ void RegisterWithHost() {
   strncpy(key, "actionType_keyvalue", sizeof key - 1);
   query.insert(query.end(), key, key + sizeof key);
   const uint32_t userId = me ? me->m_dwUserId : 0;
-  query.insert(query.end(), reinterpret_cast<const uint8_t*>(&userId), reinterpret_cast<const uint8_t*>(&userId) + 4);
+  query.insert(query.end(), reinterpret_cast<const uint8_t*>(&userId),
+               reinterpret_cast<const uint8_t*>(&userId) + 4);
   SendHostPacket(query.data(), static_cast<uint32_t>(query.size()));
 }
 
@@ -173,8 +174,8 @@ void SendHostText(uint32_t subCode, const char* text, int length) {
   SendToHost(w.data(), w.size());
 }
 
-void SendHostGiftBroadcast(uint32_t presenterId, uint32_t performerId, uint64_t channelId, std::string presenterName,
-                           std::string performerName) {
+void SendHostGiftBroadcast(uint32_t presenterId, uint32_t performerId, uint64_t channelId,
+                           std::string presenterName, std::string performerName) {
   HostRecordWriter w(kHostGiftBroadcast);
   w.U32(presenterId).U32(performerId).U64(channelId).Text(presenterName, 33).Text(performerName, 33);
   SendToHost(w.data(), w.size());
@@ -233,17 +234,18 @@ void OnHostRecord(const uint8_t* data, uint32_t size) {
           WriteLog("[OnHostRecord] 窗口%u不属于主程序，已忽略\n", r.U32(6));
           break;
         }
-        CPembaClientWndMgr::GetInstance().SetClientWnd(static_cast<int>(r.U32(2)), window);
+        if (CPembaClientWndMgr* windows = CPembaClientWndMgr::GetInstance())
+          windows->SetClientWnd(static_cast<int>(r.U32(2)), window);
       }
       break;
     case kHostWords:
-      if (need(10)) GetSensitiveWordFilter()->AddHostWords(data, size);
+      if (!need(10)) break;
+      if (CSensitiveWordFilter* filter = GetSensitiveWordFilter()) filter->AddHostWords(data, size);
       break;
     case kHostUserMenu:
       if (need(10) && LiveRoomWindow()) RoomServices().UpdateUserMenu(r.U32(2), r.U32(6));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -261,13 +263,16 @@ void RouteHostPacket(const uint8_t* record, uint32_t size) {
   const uint8_t command = p.U8(0), parameter = p.U8(1);
   IRoomServices& room = RoomServices();
   if (command == 0x03 && parameter == 0xBB) {
-    CActivitySwitch::GetInstance().OnKeyValue(packet, length);
+    if (CActivitySwitch* switches = CActivitySwitch::GetInstance()) switches->OnKeyValue(packet, length);
   } else if (command == 0x21 && parameter == 0x88) {
     room.UpdateSceneItemsFromHost(packet, length);
   } else if (command == 0x24 && parameter == 0x41 && p.Has(6, 8)) {
     const uint32_t subKind = p.U32(6), subCode = p.U32(10);
-    if (subKind == 74 && subCode == 2) room.OnHairyCrabRankList(packet, length);
-    else if (subKind == 74 && subCode == 4) room.OnHairyCrabCouponList(packet, length);
-    else if (subKind == 255 && subCode == 5) room.SetSceneItemTimeWindows(packet, length);
+    if (subKind == 74 && subCode == 2)
+      room.OnHairyCrabRankList(packet, length);
+    else if (subKind == 74 && subCode == 4)
+      room.OnHairyCrabCouponList(packet, length);
+    else if (subKind == 255 && subCode == 5)
+      room.SetSceneItemTimeWindows(packet, length);
   }
 }

@@ -4,11 +4,6 @@
 #include "orvanta/app/core/RoomServices.h"
 #include "platform/win/win32.h"
 
-CPembaClientWndMgr& CPembaClientWndMgr::GetInstance() {
-  static CPembaClientWndMgr manager;
-  return manager;
-}
-
 bool CPembaClientWndMgr::SetClientWnd(int type, HWND hwnd) {
   if (!hwnd || !IsWindow(hwnd)) return m_mapWnds.erase(type) > 0;
   m_mapWnds[type] = hwnd;
@@ -52,8 +47,10 @@ bool CPembaClientWndMgr::OnMove_PembaClientWnd(int type, HWND hwnd) {
 void CPembaClientWndMgr::OnMainWndMove() {
   if (!LiveRoomWindow()) return;
   for (auto it = m_mapWnds.begin(); it != m_mapWnds.end();) {
-    if (!OnMove_PembaClientWnd(it->first, it->second)) it = m_mapWnds.erase(it);
-    else ++it;
+    if (!OnMove_PembaClientWnd(it->first, it->second))
+      it = m_mapWnds.erase(it);
+    else
+      ++it;
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <map>
 
+#include "common/Singleton.h"
 #include "platform/win/types.h"
 
-class CPembaClientWndMgr {
+// Made by the application object at start-up; GetInstance() is null before and after.
+class CPembaClientWndMgr : public Singleton<CPembaClientWndMgr> {
  public:
-  static CPembaClientWndMgr& GetInstance();
+  CPembaClientWndMgr() = default;
 
   bool SetClientWnd(int type, HWND hwnd);
   bool OnMove_PembaClientWnd(int type, HWND hwnd);

@@ -2,9 +2,9 @@
 
 #include "common/DrawHelpers.h"
 #include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/res/ImageCache.h"
-#include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
 
@@ -28,20 +28,21 @@ void CGifPlayerObj::Init(CSKLControlBaseCom* control, int imageType, uint16_t in
 
 bool CGifPlayerObj::LoadFromRcDb(IVQAnimatedImage* image, const CString& name) {
   CRcDbManager* store = m_pStore ? m_pStore : GetRcDbManager();
-  return store->LoadImageObj(image, 1, -1, -1, -1, 1, WideToAnsi(name));
+  return store && store->LoadImageObj(image, 1, -1, -1, -1, 1, WideToAnsi(name));
 }
 
 void CGifPlayerObj::Play() {
   if (!m_bLoaded) return;
   Stop();
-  CTimerManager::Instance().SetTimer(this, kAnimationTimer, kAnimationIntervalMs, 1);
+  if (CTimerManager* timers = CTimerManager::GetInstance())
+    timers->SetTimer(this, kAnimationTimer, kAnimationIntervalMs, 1);
   m_pControl->SetVisible2(1, 0, 0);
 }
 
 void CGifPlayerObj::Stop() {
   if (!m_bLoaded) return;
   m_dwFrame = 0;
-  CTimerManager::Instance().KillTimer(this, kAnimationTimer);
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kAnimationTimer);
   m_pControl->SetVisible2(0, 1, 0);
 }
 
@@ -77,14 +78,15 @@ void CWealthPlayerObj::Play() {
   if (!m_bLoaded) return;
   Stop();
   if (!m_vecLevelFrames.empty() || !m_vecStarFrames.empty())
-    CTimerManager::Instance().SetTimer(this, kAnimationTimer, kAnimationIntervalMs, 1);
+    if (CTimerManager* timers = CTimerManager::GetInstance())
+      timers->SetTimer(this, kAnimationTimer, kAnimationIntervalMs, 1);
   m_pControl->SetVisible2(1, 0, 0);
   m_pControl->DirectRedraw2(nullptr);
 }
 
 void CWealthPlayerObj::Stop() {
   if (!m_bLoaded) return;
-  CTimerManager::Instance().KillTimer(this, kAnimationTimer);
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kAnimationTimer);
   m_pControl->SetVisible2(0, 0, 0);
 }
 

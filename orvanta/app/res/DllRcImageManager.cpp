@@ -88,7 +88,7 @@ bool CDllRcImageManager::LoadMountImageList(int mountId, CString& name, int& fra
   CRcDbManager* store = m_pStore ? m_pStore : GetRcDbManager();
   for (int i = mount->first; i <= mount->last; ++i) {
     HBITMAP frame = nullptr;
-    if (mount->fromDatabase)
+    if (mount->fromDatabase && store)
       store->GetBitmap(&frame, 0, 0, GetResImagePath(mount->packOrType, static_cast<uint16_t>(i)));
     else
       LoadPngFormResource(Pack(static_cast<ImagePack>(mount->packOrType)), static_cast<WORD>(i), &frame);

@@ -25,7 +25,7 @@ HBITMAP CImageCache::GetDbBitmap(const std::string& name) {
   if (auto it = m_dbBitmaps.find(name); it != m_dbBitmaps.end()) return it->second;
   HBITMAP bitmap = nullptr;
   CRcDbManager* store = m_pStore ? m_pStore : GetRcDbManager();
-  if (!store->GetBitmap(&bitmap, 0, 0, name) || !bitmap) return nullptr;
+  if (!store || !store->GetBitmap(&bitmap, 0, 0, name) || !bitmap) return nullptr;
   m_dbBitmaps.emplace(name, bitmap);
   return bitmap;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/win/no_destructor.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "platform/win/win32.h"
@@ -135,6 +134,5 @@ bool CRcDbManager::getdiskimg(const std::string& name, std::vector<uint8_t>* dat
 }
 
 CRcDbManager* GetRcDbManager() {
-  static NoDestructor<CRcDbManager> manager;
-  return manager.get();
+  return CRcDbManager::GetInstance();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Singleton.h"
 #include "orvanta/app/res/SQLiteDBConnHandle.h"
 #include "platform/win/types.h"
 
@@ -23,7 +24,9 @@ struct RcDbLocations {
   static RcDbLocations ForProgram();
 };
 
-class CRcDbManager {
+// The program's store is made by the application object at start-up and closes its connections
+// when it goes at exit.
+class CRcDbManager : public Singleton<CRcDbManager> {
  public:
   CRcDbManager();
   explicit CRcDbManager(RcDbLocations locations);
@@ -50,7 +53,7 @@ class CRcDbManager {
   std::recursive_mutex m_lock;
 };
 
-// The store, created on first use and kept until the process ends.
+// The store, or null before start-up and after exit.
 CRcDbManager* GetRcDbManager();
 
 // The text after the last "." (empty when there is none or nothing follows it).

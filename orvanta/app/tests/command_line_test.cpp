@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "testing/app_fixture.h"
-#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "testing/app_fixture.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ Parsed Parse(std::vector<std::string> args) {
   CMainCharacter me;
   CVideoChannelInfo channel;
   COrvantaApp app;
+  channel.m_nChannelId = 0;  // the model's own start value is not the command line's business
   orvanta_test::SetCommandLine(std::move(args));
   DrainMessages();
   Parsed p{};
@@ -48,13 +49,13 @@ TEST(CommandLine, OptionsAreReadWithWindowsRuntimeSemantics) {
   };
   const Case cases[] = {
       {{"Orvanta", h, "-userid7", "-mytoken99", "-bGuest2", "-channelid5", "-bInVisible1"}, 7, 99, 1, 5, 1},
-      {{"Orvanta", h, "-mytoken0"}, 0, 0, 0, 0, 0},                          // 0 leaves the token alone
-      {{"Orvanta", h, "-mytokenabc"}, 0, 0, 0, 0, 0},                        // so does a non-number
-      {{"Orvanta", h, "-mytoken4294967295"}, 0, 4294967295u, 0, 0, 0},       // unsigned 32 bits
-      {{"Orvanta", h, "-channelid-5"}, 0, 0, 0, 0xFFFFFFFFFFFFFFFBull, 0},   // widened with its sign
+      {{"Orvanta", h, "-mytoken0"}, 0, 0, 0, 0, 0},                         // 0 leaves the token alone
+      {{"Orvanta", h, "-mytokenabc"}, 0, 0, 0, 0, 0},                       // so does a non-number
+      {{"Orvanta", h, "-mytoken4294967295"}, 0, 4294967295u, 0, 0, 0},      // unsigned 32 bits
+      {{"Orvanta", h, "-channelid-5"}, 0, 0, 0, 0xFFFFFFFFFFFFFFFBull, 0},  // widened with its sign
       {{"Orvanta", h, "-channelid3000000000"}, 0, 0, 0, 2147483647u, 0},    // 32-bit atol saturates
-      {{"Orvanta", h, "-userid", "7"}, 0, 0, 0, 0, 0},                       // a blank leaves 0
-      {{"Orvanta", h, "-userid5", "-userid9"}, 9, 0, 0, 0, 0},               // the last one wins
+      {{"Orvanta", h, "-userid", "7"}, 0, 0, 0, 0, 0},                      // a blank leaves 0
+      {{"Orvanta", h, "-userid5", "-userid9"}, 9, 0, 0, 0, 0},              // the last one wins
       {{"Orvanta", h, "-logfile", "-bGuest0"}, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {

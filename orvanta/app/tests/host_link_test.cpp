@@ -3,17 +3,17 @@
 #include <atomic>
 #include <thread>
 
-#include "testing/app_fixture.h"
+#include "orvanta/app/MainFrm.h"
+#include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/RoomServices.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
-#include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/app/MainFrm.h"
-#include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/host/PembaClientWndMgr.h"
-#include "orvanta/app/core/RoomServices.h"
-#include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "testing/app_fixture.h"
 #include "testing/recording_room.h"
 
 namespace {
@@ -49,8 +49,11 @@ class HostLink : public ::testing::Test {
     SetRoomServices(nullptr);
     DrainMessages();
   }
-  void Receive(const std::vector<uint8_t>& record) { OnHostRecord(record.data(), static_cast<uint32_t>(record.size())); }
+  void Receive(const std::vector<uint8_t>& record) {
+    OnHostRecord(record.data(), static_cast<uint32_t>(record.size()));
+  }
 
+  orvanta_test::ShellSingletons shell_;
   COrvantaApp app_;
   FakeHost host_;
   CMainCharacter me_;
@@ -72,7 +75,8 @@ TEST_F(HostLink, RegistrationSendsWindowsSubscriptionsAndTheSwitchQueryInOrder) 
   EXPECT_EQ(host_.records[1], Hex("0600 05000000 03bb000001 2188000001 24414a0201 24414a0401 2441ff0501"));
   const auto& query = host_.records[2];
   ASSERT_EQ(query.size(), 84u);
-  EXPECT_EQ(std::vector<uint8_t>(query.begin(), query.begin() + 16), Hex("0700 00000000 4a000000 03ba 00000000"));
+  EXPECT_EQ(std::vector<uint8_t>(query.begin(), query.begin() + 16),
+            Hex("0700 00000000 4a000000 03ba 00000000"));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(query.data()) + 16), "actionType_keyvalue");
   EXPECT_EQ(std::vector<uint8_t>(query.begin() + 16 + 19, query.begin() + 80), std::vector<uint8_t>(45, 0));
   EXPECT_EQ(std::vector<uint8_t>(query.begin() + 80, query.end()), Hex("11270000"));  // user 10001
@@ -119,7 +123,8 @@ TEST_F(HostLink, TypedSendersLayTheirRecordsOutByteForByte) {
   ASSERT_EQ(host_.records.size(), 1u);
   const auto& gift = host_.records[0];
   ASSERT_EQ(gift.size(), 84u);
-  EXPECT_EQ(std::vector<uint8_t>(gift.begin(), gift.begin() + 18), Hex("1000 01000000 02000000 0807060504030201"));
+  EXPECT_EQ(std::vector<uint8_t>(gift.begin(), gift.begin() + 18),
+            Hex("1000 01000000 02000000 0807060504030201"));
   EXPECT_EQ(gift[18 + 31], 'n');
   EXPECT_EQ(gift[18 + 32], 0);
   EXPECT_EQ(gift[51], 'b');
@@ -172,7 +177,16 @@ TEST_F(HostLink, RecordsReachTheirReceiversOnlyWhileTheRoomExists) {
   channel_.m_performer.id = 777;
 
   HostRecordWriter own(3);
-  own.U32(10001).U32(0).U32(12345).U32(0).U32(1).U32(9).Text("..\\..\\head.zip", 65).Text("nick", 33).U16(2).U32(99);
+  own.U32(10001)
+      .U32(0)
+      .U32(12345)
+      .U32(0)
+      .U32(1)
+      .U32(9)
+      .Text("..\\..\\head.zip", 65)
+      .Text("nick", 33)
+      .U16(2)
+      .U32(99);
   ASSERT_EQ(own.size(), 130);
   Receive(own.bytes());
   EXPECT_EQ(me_.m_dwCoin, 12345u);
@@ -182,7 +196,8 @@ TEST_F(HostLink, RecordsReachTheirReceiversOnlyWhileTheRoomExists) {
   EXPECT_EQ(room_.calls[0], "UpdatePresentBalance");
   EXPECT_EQ(room_.calls[1], "SetOwnNickName nick");
   // Only the file's own name is joined to the user's folder.
-  EXPECT_EQ(room_.calls[2], "SetOwnHeadImage 1 9 " + platform::Utf16ToUtf8(GetUserHeadDir(10001).str()) + "head.bmp");
+  EXPECT_EQ(room_.calls[2],
+            "SetOwnHeadImage 1 9 " + platform::Utf16ToUtf8(GetUserHeadDir(10001).str()) + "head.bmp");
   EXPECT_EQ(room_.calls[3], "UpdateThrowBonusBalance");
 
   room_.calls.clear();
@@ -198,21 +213,22 @@ TEST_F(HostLink, RecordsReachTheirReceiversOnlyWhileTheRoomExists) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"0500 09030000 01000000 05000000 612e626d7000", {"SetSingerHeadImage 1 5 a.bmp", "OnUserHeadImage 777 1 5 a.bmp"}},
+      {"0500 09030000 01000000 05000000 612e626d7000",
+       {"SetSingerHeadImage 1 5 a.bmp", "OnUserHeadImage 777 1 5 a.bmp"}},
       {"0500 01000000 00000000 05000000 6200", {"OnUserHeadImage 1 0 5 b"}},
       {"1400 05000000 01000000", {"UpdateUserMenu 5 1"}},
       {"0d00 02000000 01000000 02000000 03000000 04000000", {"ApplyPackageCounts 22"}},
       {"0d00 03000000 01000000 02000000", {}},  // claims more entries than it holds
-      {"0300 11270000", {}},                      // too short to read
+      {"0300 11270000", {}},                    // too short to read
       {"0100 13000000 01000000", {"ShowFansTaskAnimation 1"}},
       {"0800 00000000 0e000000 2188 00000000 00000000 00000000", {"UpdateSceneItemsFromHost 14"}},
       {"0800 00000000 0e000000 2441 00000000 4a000000 02000000", {"OnHairyCrabRankList"}},
       {"0800 00000000 0e000000 2441 00000000 4a000000 04000000", {"OnHairyCrabCouponList"}},
       {"0800 00000000 0e000000 2441 00000000 ff000000 05000000", {"SetSceneItemTimeWindows"}},
       {"0800 00000000 0e000000 2441 00000000 4a000000 03000000", {}},
-      {"0800 00000000 00000000 2188", {}},                      // zero length
-      {"0800 00000000 20000000 2188 00000000", {}},             // longer than the record
-      {"0900 01000000", {}},                                    // not a kind the program reads
+      {"0800 00000000 00000000 2188", {}},           // zero length
+      {"0800 00000000 20000000 2188 00000000", {}},  // longer than the record
+      {"0900 01000000", {}},                         // not a kind the program reads
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -246,7 +262,7 @@ TEST_F(HostLink, WindowsNamedByTheHostMustBeTheHosts) {
   HostRecordWriter placement(15);
   placement.U32(1).U32(HandleToU32(hostCard.hwnd()));
   Receive(placement.bytes());
-  EXPECT_EQ(CPembaClientWndMgr::GetInstance().windows().count(1), 0u);
+  EXPECT_EQ(CPembaClientWndMgr::GetInstance()->windows().count(1), 0u);
   orvanta_test::StopPeerWindow();
 }
 

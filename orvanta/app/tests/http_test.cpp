@@ -10,12 +10,12 @@
 #include <optional>
 #include <thread>
 
-#include "testing/app_fixture.h"
-#include "orvanta/app/web/HttpObserver.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/web/HttpObserver.h"
 #include "platform/win/module.h"
+#include "testing/app_fixture.h"
 #include "web_sim_process.h"
 
 extern char** environ;
@@ -41,6 +41,7 @@ class WebSim {
     mkdir((dir + "/api").c_str(), 0700);
     std::ofstream(dir + "/api/hello.json") << R"({"code":0,"data":{"who":"web"},"error":""})";
     std::ofstream(dir + "/file.txt") << "line one\r\nline two\r\n";
+    std::ofstream(dir + "/big.txt") << std::string(2000, 'b');
     return dir;
   }
   std::string dir_;
@@ -58,7 +59,7 @@ class Http : public ::testing::Test {
     frame_ = new CMainFrame;
     ASSERT_TRUE(frame_->LoadFrame(128));
     app_.m_pMainWnd = frame_;
-    GetSetupConfig()->dwHttpTimeoutMs = 5000;
+    GetSetupConfig()->dwHttpLowSpeedSeconds = 5;
   }
   void TearDown() override {
     if (app_.m_pMainWnd) app_.m_pMainWnd->DestroyWindow();
@@ -75,15 +76,17 @@ class Http : public ::testing::Test {
   std::optional<Reply> Get(CHttpObserver& requester, const std::string& url) {
     std::optional<Reply> reply;
     const DWORD ui = GetCurrentThreadId();
-    EXPECT_TRUE(requester.RegGetHttpDataObserver(url.c_str(), [&](bool ok, const uint8_t* data, unsigned long size) {
-      EXPECT_EQ(GetCurrentThreadId(), ui);  // results come on the UI thread
-      reply = Reply{ok, std::string(reinterpret_cast<const char*>(data), size)};
-      return true;
-    }));
+    EXPECT_TRUE(
+        requester.RegGetHttpDataObserver(url.c_str(), [&](bool ok, const uint8_t* data, unsigned long size) {
+          EXPECT_EQ(GetCurrentThreadId(), ui);  // results come on the UI thread
+          reply = Reply{ok, std::string(reinterpret_cast<const char*>(data), size)};
+          return true;
+        }));
     PumpUntil(reply);
     return reply;
   }
 
+  orvanta_test::ShellSingletons shell_;
   COrvantaApp app_;
   CObserverManage registry_;
   CMainFrame* frame_ = nullptr;
@@ -114,7 +117,7 @@ TEST_F(Http, RepliesComeBackOnTheUiThreadWithTheirStatus) {
 
 TEST_F(Http, SilentOrBrokenServersEndInFailureNotInAHang) {
   CHttpObserver requester;
-  GetSetupConfig()->dwHttpTimeoutMs = 300;
+  GetSetupConfig()->dwHttpLowSpeedSeconds = 1;
   web_.Rule("/slow", "delay", 3000);
   auto slow = Get(requester, web_.Url("/slow"));
   ASSERT_TRUE(slow);
@@ -135,11 +138,12 @@ TEST_F(Http, DownloadsWriteTheFileOrSayWhyNot) {
   CHttpObserver requester;
   const std::string target = "/tmp/orvanta_dl_" + std::to_string(getpid()) + ".txt";
   std::optional<int> error;
-  EXPECT_TRUE(requester.RegDownFileObserver(web_.Url("/file.txt").c_str(), target.c_str(), [&](bool ok, int, int e) {
-    EXPECT_TRUE(ok);
-    error = e;
-    return true;
-  }));
+  EXPECT_TRUE(
+      requester.RegDownFileObserver(web_.Url("/file.txt").c_str(), target.c_str(), [&](bool ok, int, int e) {
+        EXPECT_TRUE(ok);
+        error = e;
+        return true;
+      }));
   PumpUntil(error);
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, 0);
@@ -154,15 +158,15 @@ TEST_F(Http, DownloadsWriteTheFileOrSayWhyNot) {
   PumpUntil(error);
   EXPECT_EQ(error.value_or(-1), 2);
   error.reset();
-  requester.RegDownFileObserver(web_.Url("/nothing").c_str(), target.c_str(), [&](bool, int, int e) {
-    return error = e, true;
-  });
+  requester.RegDownFileObserver(web_.Url("/nothing").c_str(), target.c_str(),
+                                [&](bool, int, int e) { return error = e, true; });
   PumpUntil(error);
   EXPECT_EQ(error.value_or(-1), 1);
   EXPECT_NE(access(target.c_str(), F_OK), 0);  // a failed request creates no file
 
   LogTail log;
-  EXPECT_FALSE(requester.RegGetHttpDataObserver(nullptr, [](bool, const uint8_t*, unsigned long) { return true; }));
+  EXPECT_FALSE(
+      requester.RegGetHttpDataObserver(nullptr, [](bool, const uint8_t*, unsigned long) { return true; }));
   EXPECT_TRUE(log.Contains("[CHttpObserver::RegGetHttpDataObserver] szURL is empty!"));
 }
 
@@ -171,9 +175,8 @@ TEST_F(Http, ARequesterGoneBeforeItsAnswerIsNeverCalled) {
   web_.Rule("/api/hello", "delay", 200);
   {
     CHttpObserver requester;
-    requester.RegGetHttpDataObserver(web_.Url("/api/hello").c_str(), [&](bool, const uint8_t*, unsigned long) {
-      return called = true;
-    });
+    requester.RegGetHttpDataObserver(web_.Url("/api/hello").c_str(),
+                                     [&](bool, const uint8_t*, unsigned long) { return called = true; });
   }
   // Let the answer arrive and be delivered to nobody.
   for (int i = 0; i < 100 && HttpRequestsInFlight() > 0; ++i) {
@@ -183,6 +186,58 @@ TEST_F(Http, ARequesterGoneBeforeItsAnswerIsNeverCalled) {
   DrainMessages();
   EXPECT_EQ(HttpRequestsInFlight(), 0);
   EXPECT_FALSE(called);
+}
+
+TEST_F(Http, ASlowReplyThatKeepsMovingIsReadWholeAndAStalledOrOversizedOneIsGivenUp) {
+  CHttpObserver requester;
+  GetSetupConfig()->dwHttpLowSpeedBytes = 20;
+  GetSetupConfig()->dwHttpLowSpeedSeconds = 2;
+  web_.Rule("/big.txt", "trickle", 3000);  // about 700 bytes a second for longer than the window
+  auto slow = Get(requester, web_.Url("/big.txt"));
+  ASSERT_TRUE(slow);
+  EXPECT_TRUE(slow->ok);
+  EXPECT_EQ(slow->body, std::string(2000, 'b'));
+
+  web_.Rule("/api/hello", "delay", 5000);  // it would answer, but nothing moves for longer than the window
+  auto stalled = Get(requester, web_.Url("/api/hello"));
+  ASSERT_TRUE(stalled);
+  EXPECT_FALSE(stalled->ok);
+
+  LogTail log;
+  std::optional<Reply> large;
+  requester.RegGetHttpDataObserver(
+      web_.Url("/file.txt").c_str(),
+      [&](bool ok, const uint8_t* data, unsigned long size) {
+        return large = Reply{ok, std::string(reinterpret_cast<const char*>(data), size)}, true;
+      },
+      10);
+  PumpUntil(large);
+  ASSERT_TRUE(large);
+  EXPECT_FALSE(large->ok);
+  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("返回数据超过10字节，已放弃")));
+}
+
+TEST_F(Http, TheLibraryIsNotCleanedUpUnderARequestInFlight) {
+  ASSERT_TRUE(StartHttpLibrary());
+  web_.Rule("/api/hello", "delay", 500);
+  CHttpObserver requester;
+  std::optional<Reply> reply;
+  requester.RegGetHttpDataObserver(
+      web_.Url("/api/hello").c_str(), [&](bool ok, const uint8_t* data, unsigned long size) {
+        return reply = Reply{ok, std::string(reinterpret_cast<const char*>(data), size)}, true;
+      });
+  LogTail log;
+  StopHttpLibrary();  // as at exit, with the request still running
+  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("还有1个网络请求在进行，不清理HTTP库")));
+  PumpUntil(reply);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->ok);
+  EXPECT_EQ(reply->body, R"({"code":0,"data":{"who":"web"},"error":""})");
+  for (int i = 0; i < 200 && HttpRequestsInFlight() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  LogTail after;
+  StopHttpLibrary();  // nothing in flight: the clean-up runs
+  EXPECT_FALSE(after.Contains(orvanta_test::Utf8("不清理HTTP库")));
 }
 
 }  // namespace

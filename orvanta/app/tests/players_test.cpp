@@ -3,14 +3,14 @@
 
 #include <optional>
 
-#include "testing/app_fixture.h"
 #include "orvanta/app/res/AnimatedPlayers.h"
 #include "orvanta/app/res/DllRcImageManager.h"
-#include "orvanta/app/text/EmoticonText.h"
 #include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/text/EmoticonText.h"
 #include "platform/skin/skyloom.h"
 #include "platform/win/module.h"
 #include "rc_fixture.h"
+#include "testing/app_fixture.h"
 #include "tools/art/gif_writer.h"
 #include "tools/art/sketch.h"
 
@@ -41,17 +41,18 @@ CSKLRes* ProgramSkin() {
 void TickFor(uint32_t ms) {
   for (uint32_t t = 0; t < ms; t += 20) {
     platform::AdvanceClockForTesting(20);
-    CTimerManager::Instance().OnTick();
+    CTimerManager::GetInstance()->OnTick();
   }
 }
 
 class Players : public ::testing::Test {
  protected:
+  orvanta_test::ShellSingletons shell_;
   void SetUp() override {
     ASSERT_NE(ProgramSkin(), nullptr);
     MakeRcDb(program_ / "rc.db", {{"sysgif\\enterwaiting.gif", Gif(8)}, {"a.png", "not a png"}});
     store_.emplace(RcDbLocations{program_.path(), ""});
-    CTimerManager::Instance().OnTick();  // starts the tick count from now
+    CTimerManager::GetInstance()->OnTick();  // starts the tick count from now
   }
   TempFolder program_{"players"};
   std::optional<CRcDbManager> store_;

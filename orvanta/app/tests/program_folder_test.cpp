@@ -1,24 +1,24 @@
 // Tests that write into the program folder (packs, users), which test processes share: they run
 // one at a time.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <thread>
 
-#include "testing/app_fixture.h"
 #include "common/SkinContext.h"
-#include "orvanta/app/res/BitmapHelpers.h"
 #include "orvanta/app/core/Helpers.h"
-#include "platform/gfx/gdi.h"
-#include "platform/skin/skyloom.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "platform/gfx/gdi.h"
+#include "platform/skin/skyloom.h"
+#include "testing/app_fixture.h"
 
 namespace {
 
@@ -37,7 +37,6 @@ TEST(Folders, HeadPicturesLiveBesideTheProgramWithoutAnApplicationDataFolder) {
   (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
 }
 
-
 TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
   CMainCharacter me;  // user 0
   EXPECT_EQ(GetMainCharIniPath(), GetExeDir() + u"users\\0\\MainChar.ini");
@@ -49,8 +48,6 @@ TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
   EXPECT_EQ(config.GetVoiceSetupInt("bForbitVolume", 0), 1);
   (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
 }
-
-
 
 // A short mono 16-bit WAV file.
 void WriteWav(const std::string& path, uint32_t samples) {
@@ -95,8 +92,8 @@ TEST(Programs, AreStartedFromOurOwnFolderWithTheirArguments) {
   const std::string record = "/tmp/orvanta_launched_" + std::to_string(getpid());
   {
     std::ofstream script(dir + "pemba.exe");
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> " << record << "; done\necho >> " << record
-           << "\n";
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> " << record << "; done\necho >> "
+           << record << "\n";
   }
   chmod((dir + "pemba.exe").c_str(), 0700);
   // A program of the same name in the current folder is never the one started.
@@ -134,7 +131,9 @@ TEST(HeadPictures, AreCutToACircleByTheMaskOfTheirRadius) {
   ASSERT_EQ(system(("cp '" + dir + "../bin/rc.db' '" + dir + "rc.db'").c_str()), 0);
   unsetenv("HOME");
   unsetenv("XDG_CONFIG_HOME");
+  orvanta_test::ShellSingletons shell;
   GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the database's key
+  CRcDbManager store;  // the program's store, as the application object makes it
   auto solid = [](int size) {
     auto picture = std::make_unique<Gdiplus::Bitmap>(size, size, Gdiplus::PixelFormat32bppARGB);
     for (int y = 0; y < size; ++y)

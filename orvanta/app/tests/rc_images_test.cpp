@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "testing/app_fixture.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/res/ImageCache.h"
 #include "orvanta/app/res/MountFrames.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
-#include "orvanta/app/core/SetupConfig.h"
 #include "platform/gfx/gdi.h"
 #include "platform/win/module.h"
 #include "rc_fixture.h"
+#include "testing/app_fixture.h"
 #include "tools/art/png_writer.h"
 #include "tools/art/sketch.h"
 
@@ -141,9 +141,8 @@ namespace {
 // The rc.db the build writes into the program folder, read as the program reads it.
 TEST(BuiltRcDb, HoldsThePicturesThePathTableNames) {
   const std::string dir = platform::ProgramDir() + "../bin/";
-  CSetupConfig settings;
-  settings.Load(CString(platform::Utf8ToUtf16(dir + "Orvanta_setup.ini")));
-  memcpy(GetSetupConfig()->byRcDbKey, settings.byRcDbKey, sizeof settings.byRcDbKey);
+  orvanta_test::ShellSingletons shell;
+  GetSetupConfig()->Load(CString(platform::Utf8ToUtf16(dir + "Orvanta_setup.ini")));
   CRcDbManager store(RcDbLocations{dir, ""});
   std::vector<uint8_t> data;
   uint32_t size = 0;

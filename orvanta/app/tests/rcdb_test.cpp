@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "testing/app_fixture.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/SQLiteDBConnHandle.h"
-#include "orvanta/app/core/SetupConfig.h"
 #include "rc_fixture.h"
+#include "testing/app_fixture.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ const uint8_t kKey[16] = {'t', 'e', 's', 't', '-', 'r', 'c', 'd', 'b', '-', 'k',
 class RcDb : public ::testing::Test {
  protected:
   void SetUp() override { memcpy(GetSetupConfig()->byRcDbKey, kKey, sizeof kKey); }
+  orvanta_test::ShellSingletons shell_;
   const std::vector<DBColumn> kColumns{
       {"PATH", "TEXT"}, {"MD5", "TEXT"}, {"SIZE", "INTEGER"}, {"IMAGE", "BLOB"}};
   TempFolder dir_{"rcdb"};

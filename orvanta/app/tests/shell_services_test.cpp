@@ -2,15 +2,15 @@
 
 #include <fstream>
 
-#include "testing/app_fixture.h"
-#include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/core/Crc32Checked.h"
-#include "orvanta/app/host/HostRecord.h"
 #include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/app/web/ObserverManage.h"
-#include "orvanta/app/host/PembaClientWndMgr.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/app/host/ActivitySwitch.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "testing/app_fixture.h"
 #include "testing/recording_room.h"
 
 namespace {
@@ -34,10 +34,7 @@ std::vector<uint8_t> KeyValuePacket(const std::string& key, const std::string& v
 
 class ActivitySwitches : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetRoomServices(&room_);
-    switches_ = CActivitySwitch();
-  }
+  void SetUp() override { SetRoomServices(&room_); }
   void TearDown() override { SetRoomServices(nullptr); }
   void Feed(const std::string& value, const std::string& key = "actionType_keyvalue") {
     auto packet = KeyValuePacket(key, value);
@@ -66,12 +63,14 @@ TEST_F(ActivitySwitches, ItemsThatAreNotNameColonDigitAreSkipped) {
 }
 
 TEST_F(ActivitySwitches, EachSwitchTellsItsPanel) {
-  Feed("game_racing:1 game_pets:1 guard_list:1 double_button:1 fans_task:1 bonus_chat:1 bonus_button:1 rank_tab:1 "
-       "lottery:1 festive_border:1 ");
-  EXPECT_EQ(room_.calls, (std::vector<std::string>{"RelayoutGameButtons", "RelayoutGameButtons",
-                                                    "UpdateGuardListVisibility", "UpdateDoubleButton",
-                                                    "ShowFansTaskButton 1", "UpdateBonusButton", "UpdateBonusButton",
-                                                    "SetActivityTabItem 102 1 " + Utf8("排行榜")}));
+  Feed(
+      "game_racing:1 game_pets:1 guard_list:1 double_button:1 fans_task:1 bonus_chat:1 bonus_button:1 "
+      "rank_tab:1 "
+      "lottery:1 festive_border:1 ");
+  EXPECT_EQ(room_.calls, (std::vector<std::string>{
+                             "RelayoutGameButtons", "RelayoutGameButtons", "UpdateGuardListVisibility",
+                             "UpdateDoubleButton", "ShowFansTaskButton 1", "UpdateBonusButton",
+                             "UpdateBonusButton", "SetActivityTabItem 102 1 " + Utf8("排行榜")}));
   EXPECT_EQ(switches_.IsOpen(24), 1);  // read when drawn, never announced
   room_.calls.clear();
   Feed("fans_task:0 ");
@@ -98,9 +97,10 @@ TEST_F(ActivitySwitches, ThresholdsTakeTheLargestAndFallBackWhenAbsent) {
 
 class ClientWindows : public ::testing::Test {
  protected:
+  orvanta_test::ShellSingletons shell_;
   void SetUp() override { SetRoomServices(&room_); }
   void TearDown() override {
-    CPembaClientWndMgr::GetInstance().CloseClientWnd(0);
+    CPembaClientWndMgr::GetInstance()->CloseClientWnd(0);
     SetRoomServices(nullptr);
   }
   RECT RectOf(HWND h) {
@@ -113,7 +113,7 @@ class ClientWindows : public ::testing::Test {
 };
 
 TEST_F(ClientWindows, AreplacedByTypeRelativeToTheRoom) {
-  auto& mgr = CPembaClientWndMgr::GetInstance();
+  auto& mgr = *CPembaClientWndMgr::GetInstance();
   FakeHost card, task, fans;
   MoveWindow(card.hwnd(), 0, 0, 200, 101, FALSE);
   EXPECT_TRUE(mgr.SetClientWnd(1, card.hwnd()));
@@ -147,7 +147,7 @@ TEST_F(ClientWindows, TypeTwoSitsAboveTheSceneButton) {
   room_.sceneButton = RECT{300, 500, 340, 530};
   FakeHost popup;
   MoveWindow(popup.hwnd(), 0, 0, 50, 40, FALSE);
-  CPembaClientWndMgr::GetInstance().SetClientWnd(2, popup.hwnd());
+  CPembaClientWndMgr::GetInstance()->SetClientWnd(2, popup.hwnd());
   EXPECT_EQ(RectOf(popup.hwnd()).left, 100 + 300 - 30);
   EXPECT_EQ(RectOf(popup.hwnd()).top, 100 + 500 - 40);
 }
@@ -165,16 +165,17 @@ struct Ticker : ITimerCallBack {
 
 class SoftTimers : public ::testing::Test {
  protected:
+  orvanta_test::ShellSingletons shell_;
   void SetUp() override { Tick(0); }  // settle the manager's last tick
   void Tick(uint32_t ms) {
     platform::AdvanceClockForTesting(ms);
-    CTimerManager::Instance().OnTick();
+    CTimerManager::GetInstance()->OnTick();
   }
 };
 
 TEST_F(SoftTimers, FireWhenTheGatheredTimeExceedsTheIntervalKeepingTheRemainder) {
   Ticker t;
-  CTimerManager::Instance().SetTimer(&t, 1, 100, 0);
+  CTimerManager::GetInstance()->SetTimer(&t, 1, 100, 0);
   for (int i = 0; i < 5; ++i) Tick(20);
   EXPECT_TRUE(t.fired.empty());  // 100 is not more than 100
   Tick(20);
@@ -185,43 +186,43 @@ TEST_F(SoftTimers, FireWhenTheGatheredTimeExceedsTheIntervalKeepingTheRemainder)
   EXPECT_EQ(t.fired.size(), 2u);
   Tick(1);
   EXPECT_EQ(t.fired.size(), 3u);
-  CTimerManager::Instance().KillTimer(&t, 1);
+  CTimerManager::GetInstance()->KillTimer(&t, 1);
 }
 
 TEST_F(SoftTimers, KilledTimersAreOnlyMarkedUntilTheNextTick) {
   Ticker a, b;
   LogTail log;
-  CTimerManager::Instance().SetTimer(&a, 1, 10, 0);
+  CTimerManager::GetInstance()->SetTimer(&a, 1, 10, 0);
   EXPECT_FALSE(log.Contains(Utf8("间隔很短")));
-  CTimerManager::Instance().SetTimer(&a, 1, 10, 0);
+  CTimerManager::GetInstance()->SetTimer(&a, 1, 10, 0);
   EXPECT_TRUE(log.Contains(Utf8("检测到间隔很短的定时器：nIDEvent=1，uElapse=10")));
-  CTimerManager::Instance().SetTimer(&b, 1, 10, 0);  // ids belong to their object
+  CTimerManager::GetInstance()->SetTimer(&b, 1, 10, 0);  // ids belong to their object
   // The first callback kills the second's timer: it is skipped in the same tick.
-  a.onFire = [&](int) { CTimerManager::Instance().KillTimer(&b, 1); };
+  a.onFire = [&](int) { CTimerManager::GetInstance()->KillTimer(&b, 1); };
   Tick(20);
   EXPECT_EQ(a.fired.size(), 1u);
   EXPECT_TRUE(b.fired.empty());
-  EXPECT_EQ(CTimerManager::Instance().entries().size(), 2u);  // still listed
+  EXPECT_EQ(CTimerManager::GetInstance()->entries().size(), 2u);  // still listed
   // Re-arming revives the same entry.
   a.onFire = nullptr;
-  CTimerManager::Instance().SetTimer(&b, 1, 10, 0);
-  EXPECT_EQ(CTimerManager::Instance().entries().size(), 2u);
+  CTimerManager::GetInstance()->SetTimer(&b, 1, 10, 0);
+  EXPECT_EQ(CTimerManager::GetInstance()->entries().size(), 2u);
   Tick(20);
   EXPECT_EQ(b.fired.size(), 1u);
-  CTimerManager::Instance().KillTimer(&a, -1);
-  CTimerManager::Instance().KillTimer(&b, -1);
+  CTimerManager::GetInstance()->KillTimer(&a, -1);
+  CTimerManager::GetInstance()->KillTimer(&b, -1);
   Tick(20);
-  EXPECT_TRUE(CTimerManager::Instance().entries().empty());
+  EXPECT_TRUE(CTimerManager::GetInstance()->entries().empty());
 }
 
 TEST_F(SoftTimers, ADestroyedReceiverIsNeverCalled) {
   auto t = std::make_unique<Ticker>();
   Ticker* raw = t.get();
-  CTimerManager::Instance().SetTimer(raw, 1, 50, 0);
-  CTimerManager::Instance().SetTimer(raw, 2, 50, 0);
+  CTimerManager::GetInstance()->SetTimer(raw, 1, 50, 0);
+  CTimerManager::GetInstance()->SetTimer(raw, 2, 50, 0);
   t.reset();
   Tick(100);  // would crash on a freed receiver
-  EXPECT_TRUE(CTimerManager::Instance().entries().empty());
+  EXPECT_TRUE(CTimerManager::GetInstance()->entries().empty());
 }
 
 TEST(Observers, DeliverInEntryOrderAndNeverToRemovedEntries) {
@@ -267,11 +268,12 @@ TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
 }
 
 TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
+  orvanta_test::ShellSingletons shell;
   CObserverManage registry;
-  CTimerManager::Instance().OnTick();
+  CTimerManager::GetInstance()->OnTick();
   auto tick = [](uint32_t ms) {
     platform::AdvanceClockForTesting(ms);
-    CTimerManager::Instance().OnTick();
+    CTimerManager::GetInstance()->OnTick();
   };
   std::vector<int> repeating, once;
   CTimerObserver observer;
@@ -287,7 +289,8 @@ TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
 }
 
 TEST(CheckCode, IsTheCrcOfUserSecondAndTheSharedConstant) {
-  CCrc32Checked_Manager* crc = CCrc32Checked_Manager::CreateInstance();
+  orvanta_test::ShellSingletons shell;
+  CCrc32Checked_Manager* crc = CCrc32Checked_Manager::GetInstance();
   ASSERT_NE(crc, nullptr);
   EXPECT_EQ(crc->GetCheckCode(0, 12345), 0u);
   CSetupConfig* config = GetSetupConfig();
@@ -311,7 +314,8 @@ TEST(Settings, MissingFileGivesEmptyValuesAndLongOnesAreCut) {
   missing.Load(u"/nonexistent/Orvanta_setup.ini");
   EXPECT_STREQ(missing.BaseUrl, "");
   EXPECT_EQ(missing.bOpenSklAni, 0);
-  EXPECT_EQ(missing.dwHttpTimeoutMs, kDefaultHttpTimeoutMs);
+  EXPECT_EQ(missing.dwHttpLowSpeedSeconds, kDefaultHttpLowSpeedSeconds);
+  EXPECT_EQ(missing.dwFilterStringMaxBytes, kDefaultFilterStringMaxBytes);
 
   const std::string path = "/tmp/orvanta_setup_" + std::to_string(getpid()) + ".ini";
   std::ofstream(path) << "[UrlSetup]\r\nBaseUrl=" << std::string(300, 'u') << "\r\nADUrl = http://x/ads \r\n"

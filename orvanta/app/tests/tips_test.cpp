@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "testing/app_fixture.h"
 #include "common/CommonLog.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/app/core/TipsWnd.h"
 #include "platform/skin/skl_test_api.h"
+#include "testing/app_fixture.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ class Tips : public ::testing::Test {
   void TearDown() override { orvanta_test::DrainMessages(); }
   static void Tick(uint32_t ms) {
     platform::AdvanceClockForTesting(ms);
-    CTimerManager::Instance().OnTick();
+    CTimerManager::GetInstance()->OnTick();
   }
+  orvanta_test::ShellSingletons shell_;
   static RECT RectOf(HWND h) {
     RECT r{};
     GetWindowRect(h, &r);

@@ -57,6 +57,8 @@ class WebSimProcess {
   void Rule(const std::string& path, const std::string& mode, int arg = 0) const {
     Fetch("/__sim/rule?path=" + path + "&mode=" + mode + "&arg=" + std::to_string(arg));
   }
+  // Drops every rule.
+  void Clear() const { Fetch("/__sim/clear"); }
   // The requests served so far, a line each.
   std::string Requests() const { return Fetch("/__sim/requests"); }
 

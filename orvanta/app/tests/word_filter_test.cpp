@@ -5,17 +5,18 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <functional>
 #include <thread>
 
-#include "testing/app_fixture.h"
 #include "orvanta/app/MainFrm.h"
+#include "orvanta/app/OrvantaApp.h"
+#include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/text/SensitiveWordFilter.h"
 #include "orvanta/app/web/Md5.h"
 #include "orvanta/app/web/ObserverManage.h"
-#include "orvanta/app/OrvantaApp.h"
-#include "orvanta/app/text/SensitiveWordFilter.h"
-#include "orvanta/app/core/SetupConfig.h"
 #include "rc_fixture.h"
+#include "testing/app_fixture.h"
 #include "web_sim_process.h"
 
 extern char** environ;
@@ -225,6 +226,7 @@ class WordFilterUpdate : public ::testing::Test {
     }
   }
 
+  orvanta_test::ShellSingletons shell_;
   COrvantaApp app_;
   CObserverManage registry_;
   CMainFrame* frame_ = nullptr;
@@ -242,6 +244,41 @@ TEST_F(WordFilterUpdate, AFileWithAnotherDigestIsDownloadedAndAdded) {
   EXPECT_EQ(filter.Words(2).size(), 2u);  // the old words stay
   EXPECT_EQ(GetFileMd5(file), GetFileMd5(web_ / "files/FilterString.txt"));
   EXPECT_EQ(Filter(filter, Utf8("旧词新词")), "****");
+  EXPECT_FALSE(std::filesystem::exists(file + ".download"));
+}
+
+// The list is replaced only by a download of the digest the service named, within the size limit.
+TEST_F(WordFilterUpdate, GarbageOrAnOversizedDownloadKeepsTheOldList) {
+  const std::string file = program_ / "FilterString.txt";
+  const std::string old = Crlf({"//一级敏感词", "旧词"});
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char* logged;
+  } cases[] = {
+      {"garbage", [&] { sim_->Rule("/files/FilterString.txt", "garbage"); }, "与服务器给出的"},
+      {"oversized",
+       [&] {
+         sim_->Clear();
+         static const std::string kLongWord(5000, 'x');
+         WriteFile(web_ / "files/FilterString.txt", Crlf({"//一级敏感词", kLongWord.c_str()}));
+         GetSetupConfig()->dwFilterStringMaxBytes = 4096;
+       },
+       "字节，已放弃"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(file, old);
+    c.arrange();
+    LogTail log;
+    CSensitiveWordFilter filter(file, true);
+    PumpUntil([&] { return log.Contains(Utf8(c.logged)); });
+    EXPECT_TRUE(log.Contains(Utf8(c.logged)));
+    PumpFor(100);
+    EXPECT_EQ(GetFileMd5(file), Md5Hex(old.data(), old.size()));
+    EXPECT_EQ(filter.Words(2).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(file + ".download"));
+  }
 }
 
 TEST_F(WordFilterUpdate, ACurrentFileOrABadReplyDownloadsNothing) {

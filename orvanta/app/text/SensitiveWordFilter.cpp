@@ -3,16 +3,17 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "platform/win/no_destructor.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
-#include "orvanta/app/web/Md5.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/web/Md5.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -74,7 +75,7 @@ void CWordLevel::Candidates(std::u16string_view text, std::u16string_view extra,
 }
 
 CSensitiveWordFilter::CSensitiveWordFilter()
-    : CSensitiveWordFilter(WideToAnsi(GetExeDir() + u"data\\FilterString.txt"), true) {}
+    : CSensitiveWordFilter(WideToAnsi(GetExeDir() + u"data\\FilterString.txt"), false) {}
 
 CSensitiveWordFilter::CSensitiveWordFilter(std::string wordFile, bool checkUpdate)
     : m_strWordFile(std::move(wordFile)) {
@@ -163,10 +164,7 @@ void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
   const char* json = reinterpret_cast<const char*>(record + 10);
   const size_t length = strnlen(json, size - 10);
   Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (reader->parse(json, json + length, &root, &errors) && root.isArray()) {
+  if (ParseJsonText(json, json + length, root, nullptr) && root.isArray()) {
     int skipped = 0;
     for (const Json::Value& element : root) {
       if (!element.isString() || element.asString().empty()) {
@@ -184,6 +182,7 @@ void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
 
 void CSensitiveWordFilter::CheckUpdate() {
   const CSetupConfig* config = GetSetupConfig();
+  if (!config) return;
   const std::string url = std::string(config->BaseUrl) + config->FilterStringUrl;
   m_http.RegGetHttpDataObserver(url.c_str(), [this](bool ok, const uint8_t* data, unsigned long size) {
     if (ok && data) OnCheckReply(std::string(reinterpret_cast<const char*>(data), size));
@@ -193,31 +192,65 @@ void CSensitiveWordFilter::CheckUpdate() {
 
 void CSensitiveWordFilter::OnCheckReply(const std::string& reply) {
   Json::Value root;
-  if (!ParseWebReply(reply, root) || root["code"].asLargestInt() != 0) return;
+  if (!ParseWebReply(reply, root) || !WebReplySucceeded(root)) return;
   const Json::Value& md5 = root["data"]["md5"];
   const Json::Value& url = root["data"]["url"];
-  if (!md5.isString() || !url.isString()) return;
-  if (PathFileExistsA(m_strWordFile.c_str()) && GetFileMd5(m_strWordFile) == md5.asString()) return;
-  m_http.RegDownFileObserver(url.asCString(), m_strWordFile.c_str(), [this](bool ok, int, int) {
-    OnDownloaded(ok);
-    return true;
-  });
+  if (!md5.isString() || !url.isString()) {
+    WriteLog("[CSensitiveWordFilter::OnCheckReply] 屏蔽字文件的md5或url不是文本，已忽略\n");
+    return;
+  }
+  const std::string expected = md5.asString();
+  if (PathFileExistsA(m_strWordFile.c_str()) && SameDigest(GetFileMd5(m_strWordFile), expected)) return;
+  // The list is replaced only by a whole download of the named digest; until then the old one stays.
+  const std::string temp = m_strWordFile + ".download";
+  const CSetupConfig* config = GetSetupConfig();
+  const uint32_t limit = config ? config->dwFilterStringMaxBytes : kDefaultFilterStringMaxBytes;
+  m_http.RegDownFileObserver(
+      url.asCString(), temp.c_str(),
+      [this, temp, expected](bool ok, int, int) {
+        OnDownloaded(ok, temp, expected);
+        return true;
+      },
+      limit);
 }
 
-void CSensitiveWordFilter::OnDownloaded(bool ok) {
-  if (ok)
-    LoadWordFile();
-  else
+void CSensitiveWordFilter::OnDownloaded(bool ok, const std::string& downloaded,
+                                        const std::string& expectedMd5) {
+  if (!ok) {
     WriteLog("下载屏蔽字文件失败\n");
+    DeleteFileA(downloaded.c_str());
+    return;
+  }
+  const std::string digest = GetFileMd5(downloaded);
+  if (!SameDigest(digest, expectedMd5)) {
+    WriteLog(
+        "[CSensitiveWordFilter::OnDownloaded] 下载的屏蔽字文件MD5(%s)与服务器给出的(%.64s)不符，保留原文件\n",
+        digest.c_str(), expectedMd5.c_str());
+    DeleteFileA(downloaded.c_str());
+    return;
+  }
+  std::error_code error;
+  std::filesystem::rename(platform::NativePathAnsi(downloaded), platform::NativePathAnsi(m_strWordFile),
+                          error);
+  if (error) {
+    WriteLog("[CSensitiveWordFilter::OnDownloaded] 无法替换屏蔽字文件：%s\n", error.message().c_str());
+    DeleteFileA(downloaded.c_str());
+    return;
+  }
+  LoadWordFile();
 }
 
 CSensitiveWordFilter* GetSensitiveWordFilter() {
-  static NoDestructor<CSensitiveWordFilter> filter;
-  return filter.get();
+  return CSensitiveWordFilter::GetInstance();
 }
 
 void FilterSensitiveWords(CString& text) {
-  GetSensitiveWordFilter()->FilterText(text);
+  if (const CSensitiveWordFilter* filter = GetSensitiveWordFilter()) filter->FilterText(text);
+}
+
+bool SameDigest(const std::string& a, const std::string& b) {
+  return !a.empty() && a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return tolower(x) == tolower(y); });
 }
 
 std::string GetFileMd5(const std::string& ansiPath) {

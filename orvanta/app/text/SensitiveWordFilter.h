@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/Singleton.h"
 #include "orvanta/app/text/FillerWordMatcher.h"
 #include "orvanta/app/web/HttpObserver.h"
 #include "platform/mfc/cstring.h"
@@ -34,12 +35,14 @@ class CWordLevel {
   mutable std::unordered_map<char16_t, std::vector<uint32_t>> m_byFirstChar;
 };
 
-class CSensitiveWordFilter {
+// The program's filter is made by the application object at start-up; its web check starts once the
+// main frame can receive the answer.
+class CSensitiveWordFilter : public Singleton<CSensitiveWordFilter> {
  public:
   static constexpr int kLevels = 7;
   using WordSet = CWordLevel::WordSet;
 
-  // The program's filter on "data\FilterString.txt" beside the program.
+  // The program's filter on "data\FilterString.txt" beside the program, without the web check.
   CSensitiveWordFilter();
   // A filter on another word file (ANSI path); the web check runs only when asked for.
   CSensitiveWordFilter(std::string wordFile, bool checkUpdate);
@@ -55,7 +58,9 @@ class CSensitiveWordFilter {
   void AddWord(int level, const std::u16string& word);
   void CheckUpdate();
   void OnCheckReply(const std::string& reply);
-  void OnDownloaded(bool ok);
+  // The download of the list in `downloaded` (beside the list) replaces the list only when its MD5
+  // is the one the web service named.
+  void OnDownloaded(bool ok, const std::string& downloaded, const std::string& expectedMd5);
 
   const WordSet& Words(int level) const { return m_levels[level - 1].words(); }
   bool IsPatternUsable() const { return m_bPatternUsable; }
@@ -71,9 +76,11 @@ class CSensitiveWordFilter {
   CHttpObserver m_http;
 };
 
-// The filter, created on first use and kept until the process ends.
+// The filter, or null before start-up and after exit.
 CSensitiveWordFilter* GetSensitiveWordFilter();
-// Masks sensitive words of a chat text in place with "**".
+// Masks sensitive words of a chat text in place with "**" (unchanged while there is no filter).
 void FilterSensitiveWords(CString& text);
 // MD5 of a file's bytes as 32 lower-case hexadecimal digits; empty when it cannot be read.
 std::string GetFileMd5(const std::string& ansiPath);
+// Two hexadecimal digests are the same, whatever the case of their letters; an empty one matches nothing.
+bool SameDigest(const std::string& a, const std::string& b);

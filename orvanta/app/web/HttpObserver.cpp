@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "orvanta/app/core/LogFile.h"
@@ -27,12 +27,26 @@ struct HttpRequest {
   int eventId;
   HWND frame;
   long connectTimeoutMs;
-  long timeoutMs;
+  long lowSpeedBytes;
+  long lowSpeedSeconds;
+  uint64_t maxBytes;  // 0: no limit
+};
+
+struct ReplyBody {
+  std::string bytes;
+  uint64_t maxBytes;
+  bool tooLarge = false;
 };
 
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* body = static_cast<ReplyBody*>(user);
+  const size_t n = size * count;
+  if (body->maxBytes && body->bytes.size() + n > body->maxBytes) {
+    body->tooLarge = true;
+    return 0;  // ends the transfer
+  }
+  body->bytes.append(data, n);
+  return n;
 }
 
 // The worker touches nothing shared but the frame it reports to, so it may outlive the program's
@@ -43,7 +57,7 @@ void HttpRequestThread(HttpRequest request) {
   const char* path = request.path.c_str();
   if (*path == '/') ++path;
   snprintf(url, sizeof url, "http://%s:%d/%s", request.host.c_str(), request.port, path);
-  std::string body;
+  ReplyBody reply{{}, request.maxBytes};
   long code = 0;
   CURLcode result = CURLE_FAILED_INIT;
   if (CURL* curl = curl_easy_init()) {
@@ -56,18 +70,26 @@ void HttpRequestThread(HttpRequest request) {
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "deflate");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
     result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
   }
   const std::string shown = RedactUrl(url);
-  if (result == CURLE_OK && code != 200) WriteLog("req url data error code= %d \n", static_cast<int>(code));
-  else if (result == CURLE_COULDNT_CONNECT) WriteLog("couldn't connect to server url = %s \n", shown.c_str());
-  else if (result != CURLE_OK) WriteLog("other error url = %s, postData = %s \n", shown.c_str(), "");
+  std::string& body = reply.bytes;
+  if (reply.tooLarge)
+    WriteLog("[HttpRequestThread] 返回数据超过%llu字节，已放弃 url = %s \n",
+             static_cast<unsigned long long>(request.maxBytes), shown.c_str());
+  else if (result == CURLE_OK && code != 200)
+    WriteLog("req url data error code= %d \n", static_cast<int>(code));
+  else if (result == CURLE_COULDNT_CONNECT)
+    WriteLog("couldn't connect to server url = %s \n", shown.c_str());
+  else if (result != CURLE_OK)
+    WriteLog("other error url = %s, postData = %s \n", shown.c_str(), "");
   const int ok = result == CURLE_OK && code == 200 ? 1 : 0;
   const unsigned long size = static_cast<unsigned long>(body.size());
   body.push_back('\0');  // receivers may read the body as text
@@ -89,7 +111,21 @@ uint16_t UrlPort(const std::string& url) {
 
 }  // namespace
 
-int HttpRequestsInFlight() { return InFlight().load(); }
+int HttpRequestsInFlight() {
+  return InFlight().load();
+}
+
+bool StartHttpLibrary() {
+  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+}
+
+void StopHttpLibrary() {
+  if (const int running = HttpRequestsInFlight()) {
+    WriteLog("[StopHttpLibrary] 还有%d个网络请求在进行，不清理HTTP库\n", running);
+    return;
+  }
+  curl_global_cleanup();
+}
 
 std::string RedactUrl(const std::string& url) {
   std::string out = url;
@@ -101,7 +137,7 @@ std::string RedactUrl(const std::string& url) {
   return out;
 }
 
-bool CHttpObserver::RegGetHttpDataObserver(const char* szURL, HttpDataCallback callback) {
+bool CHttpObserver::RegGetHttpDataObserver(const char* szURL, HttpDataCallback callback, uint64_t maxBytes) {
   if (!szURL) {
     WriteLog("[%s] szURL is empty!", "CHttpObserver::RegGetHttpDataObserver");
     return false;
@@ -114,12 +150,12 @@ bool CHttpObserver::RegGetHttpDataObserver(const char* szURL, HttpDataCallback c
   parts.lpszUrlPath = path;
   parts.dwUrlPathLength = sizeof path;
   if (!InternetCrackUrlA(szURL, 0, 0, &parts)) host[0] = path[0] = 0;
-  StartHttpRequest(host, UrlPort(szURL), path, std::move(callback));
+  StartHttpRequest(host, UrlPort(szURL), path, std::move(callback), maxBytes);
   return true;
 }
 
 void CHttpObserver::StartHttpRequest(const std::string& host, uint16_t port, const std::string& path,
-                                     HttpDataCallback callback) {
+                                     HttpDataCallback callback, uint64_t maxBytes) {
   CObserverManage* registry = CObserverManage::GetInstance();
   const int eventId = registry ? registry->NextEventId() : 0;
   auto entry = std::make_shared<int>(0);
@@ -130,30 +166,37 @@ void CHttpObserver::StartHttpRequest(const std::string& host, uint16_t port, con
   });
   const CSetupConfig* config = GetSetupConfig();
   CWnd* frame = AfxGetMainWnd();
-  HttpRequest request{host,
-                      port,
-                      path,
-                      eventId,
-                      frame ? frame->m_hWnd : nullptr,
-                      static_cast<long>(config ? config->dwHttpConnectTimeoutMs : kDefaultHttpConnectTimeoutMs),
-                      static_cast<long>(config ? config->dwHttpTimeoutMs : kDefaultHttpTimeoutMs)};
+  HttpRequest request{
+      host,
+      port,
+      path,
+      eventId,
+      frame ? frame->m_hWnd : nullptr,
+      static_cast<long>(config ? config->dwHttpConnectTimeoutMs : kDefaultHttpConnectTimeoutMs),
+      static_cast<long>(config ? config->dwHttpLowSpeedBytes : kDefaultHttpLowSpeedBytes),
+      static_cast<long>(config ? config->dwHttpLowSpeedSeconds : kDefaultHttpLowSpeedSeconds),
+      maxBytes};
   ++InFlight();
   std::thread(HttpRequestThread, std::move(request)).detach();
 }
 
-bool CHttpObserver::RegDownFileObserver(const char* szUrl, const char* filePath, HttpDownloadCallback callback) {
+bool CHttpObserver::RegDownFileObserver(const char* szUrl, const char* filePath,
+                                        HttpDownloadCallback callback, uint64_t maxBytes) {
   if (!szUrl) {
     WriteLog("[%s] szUrl is empty!", "CHttpObserver::RegDownFileObserver");
     return false;
   }
   const std::string file = filePath ? filePath : "";
-  return RegGetHttpDataObserver(szUrl, [file, callback = std::move(callback)](bool ok, const uint8_t* data,
-                                                                             unsigned long size) {
-    if (!ok) return callback(false, 0, 1);
-    std::ofstream out(platform::NativePathAnsi(file), std::ios::binary | std::ios::trunc);
-    if (!out) return callback(false, 0, 2);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    return callback(true, 0, 0);
-  });
+  return RegGetHttpDataObserver(
+      szUrl,
+      [file, callback = std::move(callback)](bool ok, const uint8_t* data, unsigned long size) {
+        if (!ok) return callback(false, 0, 1);
+        std::ofstream out(platform::NativePathAnsi(file), std::ios::binary | std::ios::trunc);
+        if (!out) return callback(false, 0, 2);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.close();
+        if (!out) return callback(false, 0, 2);
+        return callback(true, 0, 0);
+      },
+      maxBytes);
 }

@@ -14,13 +14,21 @@ using HttpDownloadCallback = std::function<bool(bool ok, int unused, int error)>
 
 class CHttpObserver : public CObserverSet {
  public:
-  bool RegGetHttpDataObserver(const char* szURL, HttpDataCallback callback);
-  bool RegDownFileObserver(const char* szUrl, const char* filePath, HttpDownloadCallback callback);
-  void StartHttpRequest(const std::string& host, uint16_t port, const std::string& path, HttpDataCallback callback);
+  // `maxBytes` (0: no limit) ends a reply that grows beyond it as a failure.
+  bool RegGetHttpDataObserver(const char* szURL, HttpDataCallback callback, uint64_t maxBytes = 0);
+  bool RegDownFileObserver(const char* szUrl, const char* filePath, HttpDownloadCallback callback,
+                           uint64_t maxBytes = 0);
+  void StartHttpRequest(const std::string& host, uint16_t port, const std::string& path,
+                        HttpDataCallback callback, uint64_t maxBytes = 0);
 };
 
 // Requests whose threads are still running (the HTTP library's global state stays while any is).
 int HttpRequestsInFlight();
+
+// The HTTP library's global state, set up at start-up; the clean-up at exit is skipped (and logged)
+// while a request thread still runs, since it would pull the state from under that thread.
+bool StartHttpLibrary();
+void StopHttpLibrary();
 
 // The URL with the value of any "token=" parameter hidden, for logs.
 std::string RedactUrl(const std::string& url);

@@ -75,7 +75,8 @@ int CObserverSet::AddObserver(int eventId, ObserverCallback callback) {
 }
 
 void CObserverSet::RemoveObserver(int eventId, int entryId) {
-  std::erase_if(m_setRegs, [&](const auto& r) { return r.first == eventId && (entryId == -1 || r.second == entryId); });
+  std::erase_if(m_setRegs,
+                [&](const auto& r) { return r.first == eventId && (entryId == -1 || r.second == entryId); });
   if (CObserverManage* registry = CObserverManage::GetInstance()) registry->RemoveObserver(eventId, entryId);
 }
 
@@ -86,7 +87,8 @@ void CObserverSet::RemoveAllObservers() {
 }
 
 CTimerObserver::~CTimerObserver() {
-  for (const auto& [eventId, entryId] : m_observers.registrations()) CTimerManager::Instance().KillTimer(this, eventId);
+  if (CTimerManager* timers = CTimerManager::GetInstance())
+    for (const auto& [eventId, entryId] : m_observers.registrations()) timers->KillTimer(this, eventId);
   m_observers.RemoveAllObservers();
 }
 
@@ -94,16 +96,19 @@ int CTimerObserver::AddTimer(bool once, std::function<void(int)> callback) {
   CObserverManage* registry = CObserverManage::GetInstance();
   if (!registry) return 0;
   const int id = registry->NextEventId();
-  m_observers.AddObserver(id, [this, id, once, callback = std::move(callback)](int, int, const uint8_t*, unsigned long) {
-    callback(id);
-    if (once) CTimerManager::Instance().KillTimer(this, id);
-    return true;
-  });
-  CTimerManager::Instance().SetTimer(this, id, 3000, 1);
+  m_observers.AddObserver(
+      id, [this, id, once, callback = std::move(callback)](int, int, const uint8_t*, unsigned long) {
+        callback(id);
+        CTimerManager* timers = CTimerManager::GetInstance();
+        if (once && timers) timers->KillTimer(this, id);
+        return true;
+      });
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->SetTimer(this, id, 3000, 1);
   return id;
 }
 
 int CTimerObserver::OnTimer(UINT id) {
-  if (CObserverManage* registry = CObserverManage::GetInstance()) registry->Notify(static_cast<int>(id), 0, nullptr, 0);
+  if (CObserverManage* registry = CObserverManage::GetInstance())
+    registry->Notify(static_cast<int>(id), 0, nullptr, 0);
   return 1;
 }
