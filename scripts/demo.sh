@@ -54,7 +54,7 @@ SCRIPT
   kill "$channel_pid" "$web_pid" 2>/dev/null || true
   wait "$channel_pid" "$web_pid" 2>/dev/null || true
   echo "== what channel-sim saw ($out/channel.txt)"
-  grep -E '^(login|enter result|message 82(65|15|98)|heartbeat)' "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
+  grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
   echo "== what the host received ($out/host.txt)"
   head -12 "$out/host.txt"
   local log

@@ -613,19 +613,24 @@ void SendEnterFollowUpRequests() {
   net->SendProtoMessage(catalogue);
 }
 
-void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& notice) {
+bool MakeMountEnterInfo(const KChannelMsg::NotifyUserMountInfoK& notice, uint32_t serverNow, MountEnterInfo* info) {
   const uint32_t kind = notice.sweetheartornormal();
-  if (kind > 1) return;
-  if (!(GetServerTime() < notice.expiretime() || kind == 1)) return;
+  if (kind > 1 || !(serverNow < notice.expiretime() || kind == 1)) return false;
+  *info = MountEnterInfo{};
+  info->cherishid = notice.cherishid();
+  info->useroutterid = notice.useroutterid();
+  info->SetChannelNickName(notice.channelnickname());
+  info->wealthlevel = notice.wealthlevel();
+  info->wealthstar = notice.wealthstar();
+  info->guardprivilegeflag = notice.guardprivilegeflag();
+  info->mountid = kind == 0 ? notice.type() : notice.type() + 10000;
+  info->isplaymusic = notice.isplaymusic();
+  return true;
+}
+
+void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& notice) {
   MountEnterInfo info;
-  info.cherishid = notice.cherishid();
-  info.useroutterid = notice.useroutterid();
-  info.SetChannelNickName(CutAnsiText(notice.channelnickname(), 32));
-  info.wealthlevel = notice.wealthlevel();
-  info.wealthstar = notice.wealthstar();
-  info.guardprivilegeflag = notice.guardprivilegeflag();
-  info.mountid = kind == 0 ? notice.type() : notice.type() + 10000;
-  info.isplaymusic = notice.isplaymusic();
+  if (!MakeMountEnterInfo(notice, GetServerTime(), &info)) return;
   EnsureEffectPlayWnd();
   if (HasWindow(g_pEffectPlayWnd)) g_pEffectPlayWnd->GetMountPlayer().AddEntry(info);
 }

@@ -132,6 +132,10 @@ void SendEnterFollowUpRequests();
 
 // NotifyUserMountInfoK (8320): a user entering on a mount plays its entry over the room.
 void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& notice);
+// The entry record of a mount notice at server time `serverNow`; false when the notice is dropped
+// (an unknown kind, or an expired mount that is not a sweetheart's).
+struct MountEnterInfo;
+bool MakeMountEnterInfo(const KChannelMsg::NotifyUserMountInfoK& notice, uint32_t serverNow, MountEnterInfo* info);
 
 // The text of an enter refusal, by retcode.
 CString EnterRefusalText(int retcode);

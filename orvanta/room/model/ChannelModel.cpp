@@ -55,7 +55,7 @@ void CChannelModel::SetPerformer(uint32_t performerId) {
 
 bool CChannelModel::OnPerformerInfoReply(bool ok, const uint8_t* data, unsigned long size) {
   const std::string text = data && size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
-  WriteLog("请求主播信息返回result(%d)、data（%s）\n", ok ? 1 : 0, text.c_str());
+  WriteLog("请求主播信息返回result(%d)、data（%s）\n", ok ? 1 : 0, Utf8ToAnsi(text).c_str());  // the log is 8-bit
   CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
   Json::Value root;
   uint32_t code = 1;
