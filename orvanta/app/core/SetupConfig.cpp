@@ -43,6 +43,7 @@ void CSetupConfig::Load(const CString& iniPath) {
   text("HairyCrabUrl", HairyCrabUrl);
   text("WriteLogUrl", WriteLogUrl);
   text("FilterStringUrl", FilterStringUrl);
+  text("FallbackMediaHost", FallbackMediaHost);
   dwHttpConnectTimeoutMs = GetPrivateProfileIntA(kDirectSection, "HttpConnectTimeoutMs",
                                                  static_cast<int>(kDefaultHttpConnectTimeoutMs), file);
   auto number = [&](const char* key, uint32_t defaultValue) {

@@ -35,6 +35,7 @@ struct CSetupConfig : Singleton<CSetupConfig> {
   char HairyCrabUrl[261] = {0};
   char WriteLogUrl[261] = {0};
   char FilterStringUrl[261] = {0};
+  char FallbackMediaHost[261] = {0};  // host[:port] of the stream address when the web gives none
   // Deployment values of ours: web request limits, the word list's largest download and the shared
   // check constant.
   uint32_t dwHttpConnectTimeoutMs = kDefaultHttpConnectTimeoutMs;
