@@ -23,3 +23,18 @@ void CRoomWindowHandlers::OnNotifyUpdateWealthInfo(const KChannelMsg::NotifyUpda
 void CRoomWindowHandlers::OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& message) {
   ::OnNotifyUserMountInfo(message);
 }
+void CRoomWindowHandlers::OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message) {
+  ::OnReturnPublicChat(message);
+}
+void CRoomWindowHandlers::OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) {
+  m_room.m_publicChat.GetChatShow().OnNotifyPublicChat(message);
+}
+void CRoomWindowHandlers::OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message) {
+  m_room.m_publicChat.GetChatShow().OnNotifySingerWinsActivity(message);
+}
+void CRoomWindowHandlers::OnNotifySingerAccomplish(const KChannelMsg::NotifySingerAccomplish& message) {
+  m_room.m_publicChat.GetChatShow().OnNotifySingerAccomplish(message);
+}
+void CRoomWindowHandlers::OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message) {
+  m_room.m_publicChat.GetChatShow().OnNotifyChannelRobInfo(message);
+}

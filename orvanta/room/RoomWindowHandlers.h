@@ -17,6 +17,11 @@ class CRoomWindowHandlers : public IRoomMessageHandlers {
   void OnNotifyMemberInfo(const KChannelMsg::NotifyMemberInfoKChannel& message) override;
   void OnNotifyUpdateWealthInfo(const KChannelMsg::NotifyUpdateWealthInfoKChannel& message) override;
   void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& message) override;
+  void OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message) override;
+  void OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) override;
+  void OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message) override;
+  void OnNotifySingerAccomplish(const KChannelMsg::NotifySingerAccomplish& message) override;
+  void OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message) override;
 
  private:
   CVideoRoomMainWnd& m_room;

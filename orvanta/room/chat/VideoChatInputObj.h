@@ -18,6 +18,8 @@ class CVideoChatInputObj {
   void SendChat();
   // Puts a text into the input, emoticon tokens as pictures.
   void SetInputText(const CString& text);
+  // The input's character format: "宋体", 9 points, grey.
+  static CHARFORMATW DefaultCharFormat();
 
   CSKLRichEditCom* GetInput() const { return m_pInput; }         // "RichEdit_Send"
   CSkinObjResBaseCom* GetPrompt() const { return m_pPrompt; }    // "Static_SendPrompt"

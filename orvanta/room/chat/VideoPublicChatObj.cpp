@@ -1,5 +1,22 @@
 #include "orvanta/room/chat/VideoPublicChatObj.h"
 
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/TipsWnd.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/host/PembaClientWndMgr.h"
+
+namespace {
+constexpr LONG kSplitterStep = 196;  // the scene messages' height the chat takes over
+constexpr int kFansTaskClientWnd = 5;
+
+void MoveTop(CSkinObjResBaseCom* form, LONG delta) {
+  if (!form) return;
+  RECT rect = form->GetRect();
+  rect.top += delta;
+  form->SetRect(rect);
+}
+}  // namespace
+
 bool CVideoPublicChatObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   if (!form || !owner) return false;
   m_pForm = form;
@@ -17,17 +34,69 @@ bool CVideoPublicChatObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
     m_pDown = splitter->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_Down", 0);
   }
   if (chat) m_sunshine.Init(chat->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_Collect_Sun", 0), owner);
+  if (m_pUp) m_pUp->SetVisible2(TRUE, TRUE, 0);
+  if (m_pDown) m_pDown->SetVisible2(FALSE, TRUE, 0);
+  if (m_pFansTask) m_pFansTask->SetVisible2(FALSE, TRUE, 0);
+  if (m_pFansTaskAnimation) m_pFansTaskAnimation->SetVisible2(FALSE, TRUE, 0);
   return true;
 }
 
-bool CVideoPublicChatObj::OnClick(CSkinObjResBaseCom* /*control*/) {
+CSkinObjResBaseCom* CVideoPublicChatObj::SceneMsgForm() const {
+  CSkinObjResBaseCom* middle = m_pForm ? m_pForm->GetParent() : nullptr;
+  return middle ? middle->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_SceneMsg", 0) : nullptr;
+}
+
+bool CVideoPublicChatObj::OnClick(CSkinObjResBaseCom* control) {
+  if (!control) return false;
+  if (control == m_pFansTask) {
+    const CMainCharacter* me = CMainCharacter::GetInstance();
+    if (me && me->m_bGuest) ShowGuestAccountTips(m_pOwner, m_pFansTask);
+    return true;
+  }
+  if (control == m_show.GetEndButton()) {
+    if (m_show.GetDisplay()) m_show.GetDisplay()->ScrollToEnd();
+    return true;
+  }
+  if (m_input.OnClick(control)) return true;
+  if (control == m_pUp) {
+    m_pUp->SetVisible2(FALSE, TRUE, 0);
+    if (CSkinObjResBaseCom* scene = SceneMsgForm()) scene->SetVisible2(FALSE, TRUE, 0);
+    MoveTop(m_pForm, -kSplitterStep);
+    if (m_pDown) m_pDown->SetVisible2(TRUE, TRUE, 0);
+    return false;
+  }
+  if (control == m_pDown) {
+    m_pDown->SetVisible2(FALSE, TRUE, 0);
+    MoveTop(m_pForm, kSplitterStep);
+    if (CSkinObjResBaseCom* scene = SceneMsgForm()) scene->SetVisible2(TRUE, TRUE, 0);
+    if (m_pUp) {
+      m_pUp->SetVisible2(TRUE, TRUE, 0);
+      CSkinObjResBaseCom* parent = m_pUp->GetParent();
+      if (parent && parent->GetParent()) parent->GetParent()->DirectDraw();
+    }
+    return false;
+  }
+  return m_sunshine.OnButtonClick(control) != 0;
+}
+
+bool CVideoPublicChatObj::OnRichEditNotify(const SKLRichEditNotify* record) {
+  if (!record) return false;
+  if (m_show.OnRichEditNotify(record)) return true;
+  if (record->control && record->control == m_input.GetInput()) {
+    if (m_input.GetPrompt()) m_input.GetPrompt()->SetVisible2(FALSE, TRUE, 0);
+    return true;
+  }
   return false;
 }
 
-bool CVideoPublicChatObj::OnRichEditNotify(const SKLRichEditNotify* /*record*/) {
-  return false;
+void CVideoPublicChatObj::ShowFansTaskButton(bool wanted) {
+  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+  const bool visible = wanted && channel && channel->PerformerId() != 0;
+  if (m_pFansTask) m_pFansTask->SetVisible2(visible ? TRUE : FALSE, TRUE, 0);
+  if (!visible)
+    if (CPembaClientWndMgr* windows = CPembaClientWndMgr::GetInstance()) windows->CloseClientWnd(kFansTaskClientWnd);
 }
 
-void CVideoPublicChatObj::ShowFansTaskButton(bool /*wanted*/) {}
-
-void CVideoPublicChatObj::ShowFansTaskAnimation(bool /*show*/) {}
+void CVideoPublicChatObj::ShowFansTaskAnimation(bool show) {
+  if (m_pFansTaskAnimation) m_pFansTaskAnimation->SetVisible2(show ? TRUE : FALSE, TRUE, 0);
+}

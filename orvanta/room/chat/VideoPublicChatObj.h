@@ -32,6 +32,9 @@ class CVideoPublicChatObj {
   CVideoFaceShowWnd& GetFaceShowWnd() { return m_face; }
 
  private:
+  // The scene-message column the splitter hides, beside this panel.
+  CSkinObjResBaseCom* SceneMsgForm() const;
+
   CSkinObjResBaseCom* m_pForm = nullptr;
   CWnd* m_pOwner = nullptr;
   CSkinObjResBaseCom* m_pUp = nullptr;

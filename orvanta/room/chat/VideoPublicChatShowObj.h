@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "KChannelMsg.pb.h"
@@ -39,13 +40,41 @@ class CVideoPublicChatShowObj {
   // The server's common video notice (show type 0): its JSON text, 8-bit.
   void AppendVideoMsgCommon(const std::string& json);
 
-  CSkinObjResBaseCom* GetDisplay() const { return m_pDisplay; }  // "SKLShowRichEdit_PublicChat"
+  // "微软雅黑" when the start-up font probe found it, else "宋体".
+  void SetFace(bool yaHei);
+
+  CSKLShowRichEditCom* GetDisplay() const { return m_pDisplay; }  // "SKLShowRichEdit_PublicChat"
+  CSKLPopupMenuCom* GetUserMenu() const { return m_pMenu; }        // "PopupMenu_VideoLiveUser_Rclick"
+  CSkinObjResBaseCom* GetEndButton() const { return m_pEnd; }     // "Button_End"
+  uint32_t GetMenuUser() const { return m_nMenuUser; }
 
  private:
+  // One line of runs: begun when made, ended and scrolled by End.
+  class Line {
+   public:
+    explicit Line(CVideoPublicChatShowObj& show);
+    // A notice run: no link, "宋体" raised 20 unless told otherwise.
+    void Run(const std::u16string& text, COLORREF color, int rise = 20, const WCHAR* face = u"宋体");
+    // A link in the display's face settings.
+    void Link(const std::u16string& text, COLORREF color, DWORD value, std::function<void(DWORD)> callback);
+    void End(int scrollMode);
+
+   private:
+    CVideoPublicChatShowObj& m_show;
+  };
+
+  void ConfigureDisplay();
+  void AppendWelcomeLine();
+
   CSkinObjResBaseCom* m_pForm = nullptr;
   CWnd* m_pOwner = nullptr;
-  CSkinObjResBaseCom* m_pDisplay = nullptr;
+  CSKLPopupMenuCom* m_pMenu = nullptr;
+  CSKLShowRichEditCom* m_pDisplay = nullptr;
+  CString m_strFace = u"宋体";
+  int m_nRise = 20;
+  int m_nSizeDelta = 0;
   CSkinObjResBaseCom* m_pEnd = nullptr;
+  uint32_t m_nMenuUser = 0;
 };
 
 // The server's answer to the user's own chat line: read and dropped; true.

@@ -134,7 +134,6 @@ TEST(PanelEntryPoints, TakeNothingYet) {
       {"CVideoPublicChatObj::OnClick", [&] { return long{chat.OnClick(&control)}; }},
       {"CVideoPublicChatObj::OnRichEditNotify", [&] { return long{chat.OnRichEditNotify(&notice)}; }},
       {"CVideoChatInputObj::OnClick", [&] { return long{chat.GetChatInput().OnClick(&control)}; }},
-      {"CVideoPublicChatShowObj::OnMenuCommand", [&] { return long{chat.GetChatShow().OnMenuCommand(801)}; }},
       {"CSunshineItemCollectObj::OnMouseLeave",
        [&] { return long{chat.GetSunshineCollectObj().OnMouseLeave()}; }},
       {"CPresentPanelObj::OnButtonClick", [&] { return long{gifts.OnButtonClick(&control)}; }},
