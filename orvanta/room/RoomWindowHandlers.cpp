@@ -1,6 +1,7 @@
 #include "orvanta/room/RoomWindowHandlers.h"
 
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/model/ChannelSceneHelper.h"
 
 void CRoomWindowHandlers::OnReturnEnter(const KChannelMsg::ReturnEnterKChannel& message) {
   m_room.OnReturnEnter(message);
@@ -37,4 +38,7 @@ void CRoomWindowHandlers::OnNotifySingerAccomplish(const KChannelMsg::NotifySing
 }
 void CRoomWindowHandlers::OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message) {
   m_room.m_publicChat.GetChatShow().OnNotifyChannelRobInfo(message);
+}
+void CRoomWindowHandlers::OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) {
+  GetChannelSceneHelper()->OnReturnPresentItemInfoList(message);
 }

@@ -3,6 +3,7 @@
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/model/ChannelSceneHelper.h"
 
 void CRoomWindowServices::ShowFansTaskAnimation(bool show) { m_room.m_publicChat.ShowFansTaskAnimation(show); }
 void CRoomWindowServices::UpdatePresentBalance() { m_room.m_presentPanel.UpdateBalance(); }
@@ -40,6 +41,12 @@ void CRoomWindowServices::RefreshWealthGatedPanels() { m_room.RefreshWealthGated
 void CRoomWindowServices::RelayoutGameButtons() { m_room.m_gameList.RelayoutButtons(); }
 void CRoomWindowServices::UpdateGuardListVisibility() { m_room.m_guardList.UpdateVisibility(); }
 void CRoomWindowServices::OnHairyCrabSwitchChanged() { m_room.m_activityTab.GetHairyCrab().OnActivitySwitchChanged(); }
+void CRoomWindowServices::UpdateSceneItemsFromHost(const uint8_t* packet, uint32_t length) {
+  GetChannelSceneHelper()->UpdateItemsFromHost(packet, length);
+}
+void CRoomWindowServices::SetSceneItemTimeWindows(const uint8_t* packet, uint32_t length) {
+  GetChannelSceneHelper()->SetItemTimeWindows(packet, length);
+}
 void CRoomWindowServices::UpdateDoubleButton() { m_room.m_sceneMsg.UpdateDoubleButton(); }
 void CRoomWindowServices::ShowFansTaskButton(bool show) { m_room.m_publicChat.ShowFansTaskButton(show); }
 void CRoomWindowServices::UpdateBonusButton() { m_room.m_sceneMsg.UpdateBonusButton(); }

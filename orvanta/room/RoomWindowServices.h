@@ -18,6 +18,8 @@ class CRoomWindowServices : public IRoomServices {
   void OnUserHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead, const CString& path) override;
   void ShowCommonActivity(HWND hostWindow) override;
   void UpdateUserMenu(uint32_t userId, uint32_t flag) override;
+  void UpdateSceneItemsFromHost(const uint8_t* packet, uint32_t length) override;
+  void SetSceneItemTimeWindows(const uint8_t* packet, uint32_t length) override;
   void RefreshWealthGatedPanels() override;
   void RelayoutGameButtons() override;
   void UpdateGuardListVisibility() override;
