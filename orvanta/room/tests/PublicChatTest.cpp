@@ -1,0 +1,429 @@
+// The public chat in a real room window on the real skin: what the input sends, the chat lines and
+// notices the display writes (runs, colours, links), the user menu and its host records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KChannelMsg.pb.h"
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/RoomServices.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/skin/skl_test_api.h"
+#include "platform/win/win32.h"
+#include "testing/app_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kUser = 10001;
+constexpr uint64_t kChannel = 3000000000ull;
+
+Bytes Record(uint16_t kind, std::vector<uint32_t> words) {
+  Bytes b{static_cast<uint8_t>(kind), static_cast<uint8_t>(kind >> 8)};
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  return b;
+}
+
+Bytes TextRecord(uint32_t sub, const std::string& text) {
+  Bytes b = Record(14, {sub, static_cast<uint32_t>(text.size() + 1)});
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  return b;
+}
+
+// Keeps what the room sends instead of writing it to a server.
+class CapturingNet : public CClientNetService {
+ public:
+  bool Send(const void* data, uint32_t len) override {
+    auto* b = static_cast<const uint8_t*>(data);
+    sent.emplace_back(b, b + len);
+    return true;
+  }
+  std::vector<std::string> ChatTexts() const {
+    std::vector<std::string> texts;
+    for (const Bytes& b : sent) {
+      KChannelMsg::RequestPublicChatKChannel chat;
+      if (chat.ParseFromArray(b.data(), static_cast<int>(b.size())) && chat.msg() == eRequestPublicChatKChannel &&
+          chat.userid() == kUser && chat.channelid() == kChannel)
+        texts.push_back(chat.text());
+    }
+    return texts;
+  }
+  std::vector<Bytes> sent;
+};
+
+struct RunView {
+  std::u16string text;
+  COLORREF color;
+  bool link;
+  DWORD value;
+};
+
+class PublicChat : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::display::StartHeadless();
+    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(skin_, nullptr);
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c = SkinContext{};
+    c.skin = skin_;
+    c.program = SkinProgram::kOrvanta;
+    context_.SetHostWindow(host_.hwnd());
+    context_.m_pSkin = skin_;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    me_.m_dwUserId = kUser;
+    channel_.m_nChannelId = kChannel;
+    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+    room_ = GetLiveRoomWindow();
+    ASSERT_NE(room_, nullptr);
+    Drain();
+    host_.records.clear();
+    net_.sent.clear();
+    ASSERT_NE(Display(), nullptr);
+    ASSERT_NE(Input(), nullptr);
+  }
+  void TearDown() override {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    Drain();
+    SetCommonLog(nullptr);
+  }
+  static void Drain() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      if (msg.message != WM_QUIT) DispatchMessageW(&msg);
+  }
+  CVideoPublicChatShowObj& Show() { return room_->m_publicChat.GetChatShow(); }
+  CSKLShowRichEditCom* Display() { return Show().GetDisplay(); }
+  CVideoChatInputObj& Chat() { return room_->m_publicChat.GetChatInput(); }
+  CSKLRichEditCom* Input() { return Chat().GetInput(); }
+  int Lines() { return Display()->GetLineCount(); }
+  std::vector<RunView> LastRuns() {
+    std::vector<RunView> out;
+    for (const skl::RichRun& r : Display()->GetLineRuns(Lines() - 1)) out.push_back({r.text, 0, r.link, r.linkValue});
+    return out;
+  }
+  std::u16string LastText() {
+    std::u16string text;
+    for (const RunView& r : LastRuns()) text += r.text;
+    return text;
+  }
+  const skl::RichRun& LastRun(size_t i) { return Display()->GetLineRuns(Lines() - 1).at(i); }
+  const skl::RichRun* FindRun(const std::u16string& text) {
+    for (const skl::RichRun& r : Display()->GetLineRuns(Lines() - 1))
+      if (r.text == text) return &r;
+    return nullptr;
+  }
+  uint32_t Argb(COLORREF c) { return skl::ArgbOf(c); }
+
+  static inline CSKLRes* skin_ = nullptr;
+  orvanta_test::ShellSingletons shell_;
+  orvanta_test::FakeHost host_;
+  CProgramContext context_;
+  CMainCharacter me_;
+  CVideoChannelInfo channel_;
+  CapturingNet net_;
+  CVideoRoomMainWnd* room_ = nullptr;
+};
+
+TEST_F(PublicChat, TheDisplayStartsWithTheWelcomeLine) {
+  ASSERT_GE(Lines(), 1);
+  const std::u16string first = Display()->GetLineText(0);
+  EXPECT_NE(first.find(u"欢迎来到Orvanta。"), std::u16string::npos);
+  EXPECT_FALSE(Show().GetEndButton() && Show().GetEndButton()->IsVisible());
+}
+
+TEST_F(PublicChat, SendingGoesOutCutOnAWholeCharacterAndClearsTheInput) {
+  struct Case {
+    std::u16string typed;
+    std::string sent;  // CP936
+  };
+  std::u16string longText = u"a";
+  std::string longSent = "a";
+  for (int i = 0; i < 70; ++i) {
+    longText += u"中";
+    if (i < 63) longSent += "\xD6\xD0";
+  }
+  const Case cases[] = {
+      {u"你好 world", "\xC4\xE3\xBA\xC3 world"},
+      {longText, longSent},  // 127 bytes: the 64th character would not fit
+  };
+  for (const Case& c : cases) {
+    net_.sent.clear();
+    Input()->SetTokenText(c.typed.c_str());
+    Chat().SendChat();
+    ASSERT_EQ(net_.ChatTexts(), std::vector<std::string>{c.sent});
+    EXPECT_EQ(Input()->GetTextLength(), 0);
+  }
+  EXPECT_EQ(longSent.size(), 127u);
+}
+
+TEST_F(PublicChat, EmptyInputAndGuestsSendNothingAndGuestsGetTheLoginTip) {
+  Chat().SendChat();
+  EXPECT_TRUE(net_.sent.empty());
+
+  me_.m_bGuest = 1;
+  Input()->SetTokenText(u"hello");
+  const int before = Lines();
+  Chat().SendChat();
+  EXPECT_TRUE(net_.sent.empty());
+  EXPECT_EQ(Input()->GetTextLength(), 5);  // the guest's text stays
+  ASSERT_GT(Lines(), before);
+  EXPECT_EQ(LastText(), u"游客不可进行文字聊天，请登录或注册");
+  const skl::RichRun* login = FindRun(u"登录");
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(login->link);
+  EXPECT_EQ(login->format.color, Argb(RGB(0, 0, 255)));
+}
+
+TEST_F(PublicChat, TheSendButtonSendsAndEmoticonTokensGoAsTheirNumbers) {
+  Input()->SetTokenText(u"hi");
+  ASSERT_TRUE(Input()->InsertEmoticon(3, FALSE));
+  ASSERT_TRUE(room_->m_publicChat.OnClick(Chat().GetSendButton()));
+  ASSERT_EQ(net_.ChatTexts().size(), 1u);
+  EXPECT_EQ(net_.ChatTexts()[0], "hi\xA1\xBE/3\xA1\xBF");  // 【/3】
+}
+
+TEST_F(PublicChat, AChatLineHasNameNumberLinkAndTextAndOnlyOthersNumbersAreLinks) {
+  KChannelMsg::NotifyPublicChatKChannel chat;
+  chat.set_channelid(kChannel + 1);
+  chat.set_userid(555);
+  chat.set_useroutterid(777);
+  chat.set_name("\xD0\xA1\xC3\xF7");  // 小明
+  chat.set_text("\xC4\xE3\xBA\xC3");  // 你好
+  const int before = Lines();
+  EXPECT_FALSE(Show().OnNotifyPublicChat(chat));  // another channel
+  EXPECT_EQ(Lines(), before);
+
+  chat.set_channelid(kChannel);
+  ASSERT_TRUE(Show().OnNotifyPublicChat(chat));
+  EXPECT_EQ(LastText(), u"小明(777)：你好");
+  const skl::RichRun* number = FindRun(u"777");
+  ASSERT_NE(number, nullptr);
+  EXPECT_TRUE(number->link);
+  EXPECT_EQ(number->linkValue, 555u);
+  EXPECT_EQ(number->format.color, Argb(RGB(211, 135, 255)));
+  EXPECT_EQ(FindRun(u"你好")->format.color, Argb(RGB(232, 232, 232)));
+
+  chat.set_userid(kUser);
+  ASSERT_TRUE(Show().OnNotifyPublicChat(chat));
+  EXPECT_EQ(LastText(), u"小明(777)：你好");
+  for (const RunView& r : LastRuns()) EXPECT_FALSE(r.link) << "own line";
+
+  for (int i = 0; i < 120; ++i) Show().OnNotifyPublicChat(chat);
+  EXPECT_LE(Lines(), 100);
+}
+
+TEST_F(PublicChat, TheUserMenuAsksTheHostOnlyForOthersAndSendsItsItems) {
+  ASSERT_NE(Show().GetUserMenu(), nullptr);
+  Show().ShowUserMenu(555);
+  EXPECT_EQ(host_.records, std::vector<Bytes>{Record(20, {555, 0})});
+  EXPECT_TRUE(Show().GetUserMenu()->IsItemVisible(802));
+  EXPECT_FALSE(Show().GetUserMenu()->IsItemVisible(801));
+  Show().UpdateUserMenu(555, true);
+  EXPECT_TRUE(Show().GetUserMenu()->IsItemVisible(801));
+  EXPECT_FALSE(Show().GetUserMenu()->IsItemVisible(803));
+  Show().UpdateUserMenu(556, false);  // not the menu's user
+  EXPECT_TRUE(Show().GetUserMenu()->IsItemVisible(801));
+  Show().GetUserMenu()->Close();
+
+  host_.records.clear();
+  EXPECT_TRUE(Show().OnMenuCommand(801));
+  EXPECT_TRUE(Show().OnMenuCommand(802));
+  EXPECT_TRUE(Show().OnMenuCommand(803));
+  EXPECT_FALSE(Show().OnMenuCommand(804));
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {20, 555}), Record(1, {4, 555}), Record(1, {21, 555})}));
+
+  host_.records.clear();
+  Show().ShowUserMenu(kUser);  // oneself: no query, 801 sends nothing
+  Show().GetUserMenu()->Close();
+  EXPECT_TRUE(Show().OnMenuCommand(801));
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{}));
+
+  me_.m_bGuest = 1;
+  Show().ShowUserMenu(555);  // a guest gets the menu without the query
+  Show().GetUserMenu()->Close();
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{}));
+}
+
+TEST_F(PublicChat, ALinkTextGoesToTheChannelOfItsLeadingNumber) {
+  const std::pair<const char16_t*, std::vector<Bytes>> cases[] = {
+      {u"12345前往", {Record(1, {18, 12345})}},
+      {u"4294967297", {Record(1, {18, 1})}},  // the low 32 bits
+      {u"abc", {}},
+      {u"0", {}},
+  };
+  for (const auto& [text, records] : cases) {
+    host_.records.clear();
+    SKLRichEditNotify notice{14, Display(), reinterpret_cast<LPARAM>(text), 0};
+    EXPECT_TRUE(Show().OnRichEditNotify(&notice));
+    EXPECT_EQ(host_.records, records);
+  }
+}
+
+TEST_F(PublicChat, RedPacketNoticesWriteTheirRunsInOrder) {
+  Show().AppendRedPacketNotice(u"小红", kChannel + 5, 0, 4242);
+  EXPECT_EQ(LastText(), u"#红包通知# 在3000000005频道的小红(4242)为大家发红包啦，快抢啊~");
+  const skl::RichRun* id = FindRun(u"4242");
+  ASSERT_NE(id, nullptr);
+  EXPECT_TRUE(id->link);
+  EXPECT_EQ(id->format.color, Argb(RGB(70, 138, 255)));
+  host_.records.clear();
+  id->linkCallback(id->linkValue);
+  EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {4, 4242})});
+
+  Show().AppendRedPacketNotice(u"小红", kChannel, 0, 4242);
+  EXPECT_EQ(LastText(), u"#红包通知# 小红(4242)为大家发红包啦，快抢啊~");
+  Show().AppendRedPacketNotice(u"小红", kChannel, 1205, 4242);
+  EXPECT_EQ(LastText(), u"#红包通知# 小红抢到飞来的红包12.05Pemba币");
+
+  struct Case {
+    uint32_t total, grabbers, amount, p1, n1, p2, n2;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {10000, 3, 0, 0, 0, 0, 0, u"#红包通知# 小红的100.00元红包， 共有3位用户抢到!"},
+      {0, 0, 150, 0, 0, 0, 0, u"小红抢了1.50Pemba币"},
+      {0, 0, 150, 24, 2, 0, 0, u"小红抢了1.50Pemba币还抢了2个水晶"},
+      {0, 0, 150, 70, 1, 0, 0, u"小红抢了1.50Pemba币还抢了1个雪糕"},
+      {0, 0, 150, 99, 1, 0, 0, u"小红抢了1.50Pemba币还抢了1个神秘礼物"},
+      {0, 0, 150, 24, 0, 0, 0, u"小红抢了1.50Pemba币"},  // a count of 0 is no prize
+  };
+  for (const Case& c : cases) {
+    Show().AppendRedPacketResultNotice(u"小红", c.total, c.grabbers, c.amount, c.p1, c.n1, c.p2, c.n2);
+    EXPECT_EQ(LastText(), c.text);
+  }
+}
+
+TEST_F(PublicChat, TheHairyCrabCouponIsColouredByItsDiscount) {
+  const std::pair<const char16_t*, COLORREF> cases[] = {
+      {u"7折", RGB(212, 136, 255)}, {u"8折", RGB(75, 158, 255)}, {u"9折", RGB(44, 255, 253)}, {u"5折", RGB(212, 136, 255)}};
+  for (const auto& [discount, color] : cases) {
+    Show().AppendHairyCrabCouponNotice(u"阿蟹", discount);
+    EXPECT_NE(LastText().find(u"cicici~恭喜阿蟹获得大闸蟹" + std::u16string(discount) + u"券一张！"), std::u16string::npos);
+    EXPECT_EQ(FindRun(u"阿蟹")->format.color, Argb(color));
+  }
+}
+
+TEST_F(PublicChat, VotesAndTasksCountOnlyForTheCurrentPerformer) {
+  channel_.m_performer.id = 777;
+  channel_.m_performer.nick = "\xD6\xF7\xB2\xA5";  // 主播
+  KChannelMsg::NotifySingerWinsActivity vote;
+  vote.set_singerid(778);
+  vote.set_flag(1);
+  vote.set_username("A");
+  const int before = Lines();
+  Show().OnNotifySingerWinsActivity(vote);
+  EXPECT_EQ(Lines(), before);
+  EXPECT_TRUE(host_.records.empty());
+
+  vote.set_singerid(777);
+  vote.set_scores(30);
+  vote.set_wintimes(2);
+  Show().OnNotifySingerWinsActivity(vote);
+  EXPECT_EQ(LastText(), u"#评选通知#A(777)恭喜您获得本场胜利，奖励支持票 30，连胜标签 2连胜");
+  EXPECT_EQ(host_.records, std::vector<Bytes>{TextRecord(1, "{\n   \"strSingerName\" : \"A\"\n}\n")});
+  host_.records.clear();
+  vote.set_flag(0);
+  Show().OnNotifySingerWinsActivity(vote);
+  EXPECT_EQ(LastText(), u"#评选通知#A(777)很遗憾本场比赛失利，未获得支持票及连胜标签奖励，请下场再接再厉！");
+  EXPECT_TRUE(host_.records.empty());
+
+  KChannelMsg::NotifySingerAccomplish task;
+  task.set_singerid(777);
+  task.set_type(1);
+  Show().OnNotifySingerAccomplish(task);
+  EXPECT_EQ(LastText(), u"#活动通知# 小仙女： 主播完成 粉丝打卡任务小星星送上祝福 棒棒哒~");
+  const int after = Lines();
+  task.set_type(3);
+  Show().OnNotifySingerAccomplish(task);
+  task.set_type(0);
+  task.set_singerid(778);
+  Show().OnNotifySingerAccomplish(task);
+  EXPECT_EQ(Lines(), after);
+}
+
+TEST_F(PublicChat, LuckyDoorPrizesShowTheFirstPrizeAndTheExtras) {
+  struct Case {
+    int door;
+    uint32_t identity, coin, keys, extandid, crystal, candy;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {1, 0, 250, 3, 0, 0, 0, u"甲在 五福门中 抢到了 2.50 Pemba币"},
+      {6, 1, 0, 3, 0, 2, 0, u"甲在 如意门中 获得了 3 把钥匙和 2 个水晶"},
+      {7, 0, 0, 0, 9, 0, 4, u"甲在 中 抢到了 5 花和 4 个糖果"},
+  };
+  for (const Case& c : cases) {
+    KChannelMsg::NotifyChannelRobInfo rob;
+    rob.set_nickname("\xBC\xD7");  // 甲
+    rob.set_door(static_cast<KChannelMsg::FULINMEN_TYPE>(c.door));
+    rob.set_identity(c.identity);
+    rob.set_coin(c.coin);
+    rob.set_keys(c.keys);
+    rob.set_extandid(c.extandid);
+    rob.set_extandnum(5);
+    rob.set_extandname("\xBB\xA8");  // 花
+    rob.set_crystal(c.crystal);
+    rob.set_candy(c.candy);
+    Show().OnNotifyChannelRobInfo(rob);
+    EXPECT_EQ(LastText(), c.text);
+  }
+}
+
+// The server's common notice: every field's type is tested before it is read.
+TEST_F(PublicChat, CommonNoticesReadOnlyFieldsOfTheRightType) {
+  struct Case {
+    const char* json;
+    bool written;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {R"j({"type":5,"array":[{"color":255,"text":"hi ","flag":0},{"color":65280,"text":"(Bob)","flag":1,"inid":42}]})j",
+       true, u"hi (Bob)"},
+      {"not json", false, u""},
+      {"[1,2]", false, u""},
+      {R"j({"type":"x","array":[{"color":1,"text":"a"}]})j", false, u""},
+      {R"j({"type":5,"array":[{"color":1,"text":"a"},{"color":1,"text":7},{"color":1,"text":"b"}]})j", true, u"a"},
+      {R"j({"type":5,"array":[{"color":"red","text":"a"}]})j", true, u""},
+      {R"j({"type":5,"array":[{"color":1,"text":"(","flag":1,"inid":3}]})j", true, u"()"},
+      {R"j({"type":5,"array":[{"color":1,"text":"8848 go","flag":2}]})j", true, u"前往围观"},
+      {R"j({"type":5,"array":[{"color":1,"text":"a","flag":"1"}]})j", true, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const int before = Lines();
+    Show().AppendVideoMsgCommon(c.json);
+    if (!c.written) {
+      EXPECT_EQ(Lines(), before);
+      continue;
+    }
+    ASSERT_EQ(Lines(), before + 1);
+    EXPECT_EQ(LastText(), c.text);
+  }
+  Show().AppendVideoMsgCommon(R"j({"type":5,"array":[{"color":255,"text":"(Bob)","flag":1,"inid":42}]})j");
+  const skl::RichRun* bob = FindRun(u"Bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_TRUE(bob->link);
+  EXPECT_EQ(bob->linkValue, 42u);
+  EXPECT_EQ(bob->format.color, Argb(255));
+  Show().AppendVideoMsgCommon(R"j({"type":5,"array":[{"color":1,"text":"8848 go","flag":2}]})j");
+  host_.records.clear();
+  FindRun(u"前往围观")->linkCallback(FindRun(u"前往围观")->linkValue);
+  EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {18, 8848})});
+}
+
+}  // namespace
