@@ -37,6 +37,8 @@ bool CVideoSingerInfoObj::OnNotifySingerFollowChange(
   return false;
 }
 
-int CVideoSingerInfoObj::Draw(HDC /*hdc*/, const RECT* /*target*/, const RECT* /*update*/) {
+int CVideoSingerInfoObj::Draw(HDC hdc, const RECT* target, const RECT* update) {
+  if (m_pForm && m_pForm->IsVisible() && hdc && target)
+    m_pForm->DrawCurrentLayerEx(hdc, target, update ? update : target);
   return 1;
 }

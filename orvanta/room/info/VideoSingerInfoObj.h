@@ -30,6 +30,12 @@ class CVideoSingerInfoObj {
   int Draw(HDC hdc, const RECT* target, const RECT* update);
 
   CSkinObjResBaseCom* GetFansButton() const { return m_pFans; }  // "Button_FansNumber"
+  CSkinObjResBaseCom* GetForm() const { return m_pForm; }
+  // The head picture or the name, which show the performer's card.
+  bool IsHeadOrName(const CSkinObjResBaseCom* control) const {
+    return control && (control == m_pHead || control == m_pName);
+  }
+  bool IsFansButton(const CSkinObjResBaseCom* control) const { return control && control == m_pFans; }
 
  private:
   CSkinObjResBaseCom* m_pForm = nullptr;

@@ -7,8 +7,12 @@
 #include "orvanta/gifts/events/FuLinMenMgrObj.h"
 #include "orvanta/room/info/VideoSingerInfoObj.h"
 #include "orvanta/room/video/Cffplay.h"
+#include "orvanta/room/video/SlotRing.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
+
+class CSKLStaticCom;
+class CSKLPopupMenuCom;
 
 class CVideoShowObj : public ITimerCallBack {
  public:
@@ -38,6 +42,12 @@ class CVideoShowObj : public ITimerCallBack {
   void SetHover(bool hover) { m_bHover = hover ? 1 : 0; }
   bool IsHover() const { return m_bHover != 0; }
 
+  // Timer 1025: composes the newest picture and its overlays and copies them onto the room.
+  void RenderFrame();
+  bool IsLive() const { return m_bLive; }
+  // The composed picture (32-bit, rows top-down) and its size; null before the first render.
+  const uint32_t* GetComposedPixels(int* width, int* height) const;
+
   CSkinObjResBaseCom* GetVideoCtrl() const { return m_pVideoCtrl; }   // "SKLFreeDrawCtrl_VideoLive"
   CSkinObjResBaseCom* GetVolumeSlider() const { return m_pVolume; }   // "SliderBar_Voice"
   CSkinObjResBaseCom* GetSpeakerCheck() const { return m_pSpeaker; }  // "CheckBox_Speaker"
@@ -47,17 +57,42 @@ class CVideoShowObj : public ITimerCallBack {
   CFuLinMenMgrObj& GetLuckyDoor() { return m_luckyDoor; }
 
  private:
+  void StoreFrame(const RingSlot& slot);
+  void ReleaseDrawing();
   CSkinObjResBaseCom* m_pRoot = nullptr;
   CWnd* m_pRoom = nullptr;
   CSkinObjResBaseCom* m_pVideoCtrl = nullptr;
   CSkinObjResBaseCom* m_pVolume = nullptr;
   CSkinObjResBaseCom* m_pSpeaker = nullptr;
+  CSkinObjResBaseCom* m_pReady = nullptr;       // "Static_VideoReady"
+  CSKLStaticCom* m_pReadyText = nullptr;        // "Static_Ready"
+  CSkinObjResBaseCom* m_pLive = nullptr;        // "UIForm_VideoLive"
+  CSkinObjResBaseCom* m_pControlBar = nullptr;  // "UIForm_Control"
+  CSkinObjResBaseCom* m_pReport = nullptr;      // "Button_Report"
+  CSKLPopupMenuCom* m_pReportMenu = nullptr;    // "PopupMenu_ChannelReport"
   Cffplay m_player;
+  HDC m_hComposeDC = nullptr;
+  HDC m_hSourceDC = nullptr;
+  HBITMAP m_hCompose = nullptr;  // made once, at the control's size at the first render
+  uint32_t* m_pComposeBits = nullptr;
+  int m_composeW = 0;
+  int m_composeH = 0;
+  HBITMAP m_hLastPicture = nullptr;  // the last frame, kept while no new one comes
+  uint8_t* m_pLastBits = nullptr;
+  int m_lastW = 0;
+  int m_lastH = 0;
+  int m_barCountdown = 0;
+  bool m_bLive = false;
   uint8_t m_bHover = 0;
   CVideoSingerInfoObj m_singerInfo;
   CFreePresentEffectObj m_freePresent;
   CFuLinMenMgrObj m_luckyDoor;
 };
+
+// The player's video callback (play thread): the picture into the video ring.
+void PushVideoFrame(const uint8_t* data, int length, int width, int height);
+// The player's exit callback (play thread): WM_PLAYER_EXIT to the room window.
+void PostPlayerExit(int code);
 
 // The room window the video view paints into, set by CVideoShowObj::InitUI; null before and after.
 extern CWnd* g_pVideoShowOwnerWnd;
