@@ -42,6 +42,7 @@ bool g_bHasYaHeiFont = false;
 namespace {
 
 constexpr WCHAR kCaption[] = u"Pemba提示";
+constexpr char kTokenOption[] = "-mytoken";
 
 struct ResourceDll {
   const WCHAR* file;
@@ -218,7 +219,7 @@ BOOL COrvantaApp::ParseCommandLine() {
       if (me) me->m_dwUserId = static_cast<uint32_t>(platform::Atoi32(token + 7));
     } else if (starts(token, "-bGuest")) {
       if (me) me->m_bGuest = platform::Atoi32(token + 7) != 0 ? 1 : 0;
-    } else if (starts(token, "-mytoken")) {
+    } else if (starts(token, kTokenOption)) {
       const uint32_t tokenValue = platform::Strtoul32(token + 8, nullptr, 10);
       if (me && tokenValue != 0) me->m_dwToken = tokenValue;
     } else if (starts(token, "-channelid")) {
@@ -229,12 +230,27 @@ BOOL COrvantaApp::ParseCommandLine() {
       if (channel) channel->m_bInVisible = platform::Atoi32(token + 11);
     }
   }
+  explicit_bzero(buffer.data(), buffer.size());
+  explicit_bzero(line.data(), line.size());
+  ScrubToken();
   const HWND host = m_context.HostWindow();
   if (!host || !IsWindow(host)) {
     WriteLog("[COrvantaApp::ParseCommandLine] 主程序窗口%u不存在，退出\n", HandleToU32(host));
     PostQuitMessage(0);
   }
   return TRUE;
+}
+
+void COrvantaApp::ScrubToken() {
+  bool scrubbed = false;
+  for (int i = 0; m_argv && i < m_argc; ++i) {
+    char* arg = m_argv[i];
+    if (!arg || strncmp(arg, kTokenOption, strlen(kTokenOption)) != 0) continue;
+    for (char* c = arg + strlen(kTokenOption); *c; ++c) *c = '*';
+    scrubbed = true;
+  }
+  // The platform's copy of the command line is built anew from the overwritten arguments.
+  if (scrubbed) platform::SetProcessArguments(m_argc, m_argv);
 }
 
 void COrvantaApp::ProbeFonts() {

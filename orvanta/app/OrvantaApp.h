@@ -60,6 +60,12 @@ class COrvantaApp : public CWinApp {
   int ExitInstance() override;
 
   BOOL ParseCommandLine();
+  // main()'s arguments, whose token ParseCommandLine overwrites once it has read it, so that
+  // neither the process's command line (/proc) nor a dump of the stack shows it.
+  void SetArgumentMemory(int argc, char** argv) {
+    m_argc = argc;
+    m_argv = argv;
+  }
 
   // Made first and gone last, so every other object can read it.
   CProgramContext m_context;
@@ -77,6 +83,7 @@ class COrvantaApp : public CWinApp {
   virtual BOOL RegisterSkinWndClass();
   void FreeResourceDlls();
   void ProbeFonts();
+  void ScrubToken();
 
   // Platform calls inside the steps, kept apart so each failure can be exercised.
   virtual BOOL StartOle();
@@ -85,6 +92,8 @@ class COrvantaApp : public CWinApp {
 
   AppSingletons m_singletons;
   bool m_bWinsockStarted = false;
+  int m_argc = 0;
+  char** m_argv = nullptr;
 };
 
 // The application object, or null before it exists.

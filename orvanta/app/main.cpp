@@ -7,5 +7,6 @@ COrvantaApp theApp;
 int main(int argc, char** argv) {
   // Real windows when there is a display; headless otherwise.
   platform::display::Start();
+  theApp.SetArgumentMemory(argc, argv);
   return AfxWinMain(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "orvanta/app/core/LogFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -22,7 +24,9 @@ std::string NowText(const char* format) {
 CLogFile::CLogFile(std::string folder, std::string programName)
     : m_strFolder(std::move(folder)), m_strProgramName(std::move(programName)) {}
 
-CLogFile::~CLogFile() { Close(); }
+CLogFile::~CLogFile() {
+  Close();
+}
 
 void CLogFile::Close() {
   if (m_pFile) fclose(m_pFile);
@@ -40,7 +44,8 @@ void CLogFile::BuildPath() {
   }
   if (!m_strFolder.empty()) folder = platform::AnsiToWide(m_strFolder);
   if (!m_strProgramName.empty()) name = platform::AnsiToWide(m_strProgramName);
-  if (!PathFileExistsW(folder.c_str())) CreateDirectoryW(folder.c_str(), nullptr);
+  // The log may name the user, the room and the host's records: readable by its owner only.
+  if (!PathFileExistsW(folder.c_str())) mkdir(platform::NativePath(folder).c_str(), 0700);
   const std::string stamp = NowText("[%y_%m_%d]%H-%M-%S");
   char path[MAX_PATH + 1] = {0};
   snprintf(path, sizeof path, "%s\\%s_%s.log", platform::WideToAnsi(folder).c_str(),

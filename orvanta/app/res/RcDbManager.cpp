@@ -63,7 +63,7 @@ CRcDbManager::CRcDbManager() : CRcDbManager(RcDbLocations::ForProgram()) {}
 CRcDbManager::CRcDbManager(RcDbLocations locations) : m_locations(std::move(locations)) {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   SQLiteDBConnHandle& handle = m_mapConns[0];
-  Connect(handle, RcDbFileName(0));
+  if (!Connect(handle, RcDbFileName(0))) m_setFailed.insert(0);
 }
 
 // The application-data copy when it exists and connects, else the one beside the program.
@@ -91,7 +91,10 @@ bool CRcDbManager::OpenRcDbFile(const std::string& name, int* fileNumber) {
   }
   SQLiteDBConnHandle& handle = m_mapConns[n];
   if (!handle.isClosed()) return true;
-  return Connect(handle, RcDbFileName(n));
+  if (m_setFailed.count(n)) return false;
+  if (Connect(handle, RcDbFileName(n))) return true;
+  m_setFailed.insert(n);
+  return false;
 }
 
 bool CRcDbManager::GetFileData(std::vector<uint8_t>* data, uint32_t* length, const std::string& name) {

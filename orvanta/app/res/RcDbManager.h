@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class CRcDbManager : public Singleton<CRcDbManager> {
 
   RcDbLocations m_locations;
   std::map<int32_t, SQLiteDBConnHandle> m_mapConns;
+  // Files that could not be connected: they are not tried again, so a broken file costs one
+  // failure and one log line, not one per picture.
+  std::set<int32_t> m_setFailed;
   std::recursive_mutex m_lock;
 };
 

@@ -7,6 +7,7 @@
 
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "platform/display/message_box.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -45,9 +46,11 @@ DBValue Text(const std::string& s) {
   return DBValue{DBValue::kText, s};
 }
 
-// The platform has no system message box yet; the text goes to the log like the programs' other boxes.
+// The system's plain box without owner; the log keeps the text too, since a run without a screen
+// shows the box to nobody.
 void ShowOpenFailureBox() {
   WriteLog("[MessageBox] 错误: 创建数据库失败\n");
+  MessageBoxW(nullptr, u"创建数据库失败", u"错误", MB_OK);
 }
 
 }  // namespace
@@ -94,6 +97,10 @@ bool SQLiteDBConnHandle::open(const char* utf8Path, bool withKey) {
   Exec("PRAGMA case_sensitive_like = 1;");
   if (!m_bNoTransaction) beginTransaction();
   return true;
+}
+
+SQLiteDBConnHandle::~SQLiteDBConnHandle() {
+  if (m_pDb && !close()) sqlite3_close_v2(m_pDb);  // closes once its last statement is gone
 }
 
 bool SQLiteDBConnHandle::close() {

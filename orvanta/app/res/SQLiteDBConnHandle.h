@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "orvanta/app/res/DBConnHandle.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/res/DBConnHandle.h"
 
 inline constexpr size_t kRcDbKeyLength = kRcDbKeyBytes;
 
 class SQLiteDBConnHandle : public DBConnHandle {
  public:
   SQLiteDBConnHandle() = default;
-  // Like the interface's: the connection stays open (the store keeps its handles for the process).
-  ~SQLiteDBConnHandle() override = default;
+  // Closes the connection (committing a keyed one's transaction).
+  ~SQLiteDBConnHandle() override;
+  SQLiteDBConnHandle(const SQLiteDBConnHandle&) = delete;
+  SQLiteDBConnHandle& operator=(const SQLiteDBConnHandle&) = delete;
 
   bool isClosed() override;
   bool open(const char* utf8Path, bool withKey) override;

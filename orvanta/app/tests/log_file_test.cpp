@@ -31,14 +31,19 @@ class LogFileTest : public ::testing::Test {
 TEST_F(LogFileTest, NamesTheFileAfterProgramAndStartTimeAndWritesRecordsVerbatim) {
   CLogFile log(folder_, "Orvanta");
   ASSERT_TRUE(log.Open());
-  EXPECT_TRUE(std::regex_match(log.GetPath(), std::regex(folder_ + R"(\\Orvanta_\[\d\d_\d\d_\d\d\]\d\d-\d\d-\d\d\.log)")))
+  struct stat folder {};
+  ASSERT_EQ(stat(folder_.c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);  // the log is its owner's only
+  EXPECT_TRUE(std::regex_match(log.GetPath(),
+                               std::regex(folder_ + R"(\\Orvanta_\[\d\d_\d\d_\d\d\]\d\d-\d\d-\d\d\.log)")))
       << log.GetPath();
   EXPECT_EQ(log.WriteLine("http://x/?a=%41%s\n"), 1);
   EXPECT_EQ(log.WriteLine("no line end"), 1);
   EXPECT_EQ(log.WriteLine("|\n"), 1);
   const std::string text = Read(platform::NativePathAnsi(log.GetPath()));
   const std::string stamp = R"(\[\d\d_\d\d_\d\d\] \d\d:\d\d:\d\d )";
-  EXPECT_TRUE(std::regex_match(text, std::regex(stamp + R"(http://x/\?a=%41%s\n)" + stamp + "no line end" + stamp + R"(\|\n)")))
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex(stamp + R"(http://x/\?a=%41%s\n)" + stamp + "no line end" + stamp + R"(\|\n)")))
       << text;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/module.h"
@@ -98,18 +100,23 @@ TEST_F(Process, WithoutAHostWindowOrvantaEndsAtOnceAfterWritingItsLog) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(run.status, 0);
   const std::string log = NewestLog();
-  EXPECT_TRUE(std::regex_search(log, std::regex(R"(/log/Orvanta_\[\d\d_\d\d_\d\d\]\d\d-\d\d-\d\d\.log(\.[0-9.]+)?$)")))
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex(R"(/log/Orvanta_\[\d\d_\d\d_\d\d\]\d\d-\d\d-\d\d\.log(\.[0-9.]+)?$)")))
       << log;
   EXPECT_NE(ReadLog(log).find("主程序窗口4不存在，退出"), std::string::npos);
 }
 
 TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
-  ProgramRun run = RunProgram({kBin + "host-sim", "--close-after", "1", "--", "Orvanta", "-userid10001", "-mytoken5"});
+  ProgramRun run =
+      RunProgram({kBin + "host-sim", "--close-after", "1", "--", "Orvanta", "-userid10001", "-mytoken5"});
   EXPECT_EQ(run.status, 0);
   auto records = Received(run);
   ASSERT_GE(records.size(), 3u);
   EXPECT_TRUE(std::regex_match(records[0], std::regex("700 0200[0-9a-f]{8}00000000"))) << records[0];
-  EXPECT_EQ(records[1], "700 0600050000000" "3bb0000012188000001" "24414a020124414a04012441ff0501");
+  EXPECT_EQ(records[1],
+            "700 0600050000000"
+            "3bb0000012188000001"
+            "24414a020124414a04012441ff0501");
   EXPECT_EQ(records[2].substr(0, 36), "700 0700000000004a00000003ba00000000");
   EXPECT_EQ(records[2].size(), 4u + 84 * 2);
   // The host window went first; the program followed within the host watch's period.
@@ -117,7 +124,8 @@ TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
   auto exited = std::find(run.lines.begin(), run.lines.end(), "exit 0");
   ASSERT_NE(closed, run.lines.end());
   ASSERT_NE(exited, run.lines.end());
-  EXPECT_LT(run.times[exited - run.lines.begin()] - run.times[closed - run.lines.begin()], std::chrono::seconds(2));
+  EXPECT_LT(run.times[exited - run.lines.begin()] - run.times[closed - run.lines.begin()],
+            std::chrono::seconds(2));
   const std::string log = ReadLog(NewestLog());
   size_t at = 0;
   for (const char* step : {"启动：InitApp", "启动：OpenSkin", "启动：InitWindows", "启动完成", "退出"}) {
@@ -135,6 +143,76 @@ TEST_F(Process, TheHostsQuitRequestEndsOrvantaWhichSaysGoodbyeWithZero) {
   auto records = Received(run);
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back(), "700 01000500000000000000");
+}
+
+// The process with this parent and name, or 0.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || line.find("(" + name + ")") == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) return static_cast<pid_t>(std::stol(pid));
+  }
+  return 0;
+}
+
+// The token is overwritten in the program's own argument memory once the command line is read, so
+// /proc/<pid>/cmdline (and the stack a dump copies) no longer shows it.
+TEST_F(Process, TheTokenLeavesTheCommandLineOnceItIsRead) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> args = {kBin + "host-sim", "--close-after",    "1", "--", "Orvanta",
+                                   "-userid10001",    "-mytoken987654321"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t hostSim = 0;
+  ASSERT_EQ(posix_spawn(&hostSim, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  // Samples of the program's command line while it runs, the last one taken just before it ended.
+  std::vector<std::string> samples;
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    pid_t program = 0;
+    while (!done) {
+      if (!program) program = ChildNamed(hostSim, "Orvanta");
+      if (program) {
+        std::ifstream in("/proc/" + std::to_string(program) + "/cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!text.empty()) samples.push_back(text);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  FILE* out = fdopen(fds[0], "r");
+  char line[4096];
+  bool registered = false;
+  while (fgets(line, sizeof line, out))
+    if (std::string(line).rfind("recv 700 02", 0) == 0) registered = true;
+  fclose(out);
+  int status = 0;
+  waitpid(hostSim, &status, 0);
+  done = true;
+  watcher.join();
+  EXPECT_TRUE(registered);
+  ASSERT_FALSE(samples.empty());
+  const std::string& last = samples.back();
+  EXPECT_NE(last.find("-mytoken*********"), std::string::npos) << last;
+  EXPECT_EQ(last.find("987654321"), std::string::npos) << last;
+  EXPECT_NE(last.find("-userid10001"), std::string::npos);
 }
 
 }  // namespace

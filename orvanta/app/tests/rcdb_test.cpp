@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/res/RcDbManager.h"
@@ -237,6 +239,40 @@ TEST_F(RcStore, ABrokenApplicationDataFileFallsBackToTheProgramFolder) {
   uint32_t size = 0;
   ASSERT_TRUE(store.GetFileData(&data, &size, "a.png"));
   EXPECT_EQ(Bytes(data, size), "PROGRAM");
+}
+
+// A file that cannot be read fails once: neither reopened nor logged again for every picture.
+TEST_F(RcStore, AnUnreadableFileFailsOnceAndIsLoggedOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* boxed;
+  } cases[] = {
+      {"garbage", [](const std::string& f) { WriteFile(f, std::string(2048, '\x7f')); }, nullptr},
+      {"a folder", [](const std::string& f) { std::filesystem::create_directories(f); }, "创建数据库失败"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder program{"unreadable"};
+    c.make(program / "rc.db");
+    LogTail log;
+    CRcDbManager store(RcDbLocations{program.path(), ""});
+    for (int i = 0; i < 20; ++i) {
+      std::vector<uint8_t> data;
+      uint32_t size = 0;
+      EXPECT_FALSE(store.GetFileData(&data, &size, "a" + std::to_string(i) + ".png"));
+    }
+    const std::string text = log.Text();
+    const std::string failed = Utf8("数据库(") + program.path() + "rc.db" + Utf8(")连接失败");
+    size_t count = 0;
+    for (size_t at = text.find(failed); at != std::string::npos; at = text.find(failed, at + 1)) ++count;
+    EXPECT_EQ(count, 1u);
+    if (c.boxed) {
+      const std::string box = Utf8(c.boxed);
+      EXPECT_EQ(text.find(box), text.rfind(box));  // one box
+      EXPECT_NE(text.find(box), std::string::npos);
+    }
+  }
 }
 
 TEST_F(RcStore, LowerCaseRetryThenLooseFilesUnderTheNameAsGiven) {

@@ -292,9 +292,12 @@ TEST_F(WordFilterUpdate, ACurrentFileOrABadReplyDownloadsNothing) {
   }
   EXPECT_EQ(sim_->Requests().find("/files/FilterString.txt"), std::string::npos);
   const std::string same = GetFileMd5(file);
-  for (const char* reply :
-       {R"({"code":1,"data":{"md5":"x","url":"{{base}}/files/FilterString.txt"},"error":"no"})",
-        R"({"code":0,"data":{"md5":5,"url":"{{base}}/files/FilterString.txt"},"error":""})", "not json"}) {
+  for (
+      const char* reply :
+      {R"({"code":1,"data":{"md5":"x","url":"{{base}}/files/FilterString.txt"},"error":"no"})",
+       R"({"code":-1,"data":{"md5":"x","url":"{{base}}/files/FilterString.txt"},"error":"no"})",
+       R"({"code":18446744073709551615,"data":{"md5":"x","url":"{{base}}/files/FilterString.txt"},"error":"no"})",
+       R"({"code":0,"data":{"md5":5,"url":"{{base}}/files/FilterString.txt"},"error":""})", "not json"}) {
     WriteFile(file, Crlf({"//一级敏感词", "本地"}));
     Reply(reply);
     CSensitiveWordFilter filter(file, true);
