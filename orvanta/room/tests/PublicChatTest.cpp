@@ -17,6 +17,9 @@
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/module.h"
+#include "platform/win/wstr.h"
+#include "platform/win/resources.h"
 #include "platform/win/win32.h"
 #include "testing/app_fixture.h"
 
@@ -74,8 +77,18 @@ class PublicChat : public ::testing::Test {
   static void SetUpTestSuite() {
     platform::display::StartHeadless();
     skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+    alpha_ = LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/packalpha.dll").c_str());
+    gamma_ = LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/packgamma.dll").c_str());
+  }
+  static void TearDownTestSuite() {
+    if (alpha_) FreeLibrary(alpha_);
+    if (gamma_) FreeLibrary(gamma_);
   }
   void SetUp() override {
+    ASSERT_NE(alpha_, nullptr) << "the build draws the image packs";
+    ASSERT_NE(gamma_, nullptr);
+    context_.m_hResourceDlls[0] = alpha_;
+    context_.m_hResourceDlls[2] = gamma_;
     ASSERT_NE(skin_, nullptr);
     SetCommonLog(&WriteLog);
     SkinContext& c = GetSkinContext();
@@ -130,6 +143,8 @@ class PublicChat : public ::testing::Test {
   uint32_t Argb(COLORREF c) { return skl::ArgbOf(c); }
 
   static inline CSKLRes* skin_ = nullptr;
+  static inline HMODULE alpha_ = nullptr;
+  static inline HMODULE gamma_ = nullptr;
   orvanta_test::ShellSingletons shell_;
   orvanta_test::FakeHost host_;
   CProgramContext context_;
@@ -424,6 +439,68 @@ TEST_F(PublicChat, CommonNoticesReadOnlyFieldsOfTheRightType) {
   host_.records.clear();
   FindRun(u"前往围观")->linkCallback(FindRun(u"前往围观")->linkValue);
   EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {18, 8848})});
+}
+
+TEST_F(PublicChat, ThePickerShowsTheFreeGridAndInsertsUpToFiveEmoticons) {
+  CVideoFaceShowWnd& face = room_->m_publicChat.GetFaceShowWnd();
+  face.CreateAndShowUI(room_, Input());
+  ASSERT_NE(face.GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(face.IsWindowVisible());
+  EXPECT_FALSE(face.GetTab()->IsItemVisible(2));
+  const auto& items = face.GetGrid().GetItems();
+  ASSERT_EQ(items.size(), 95u);
+  EXPECT_EQ(items[94].code, 94);
+  EXPECT_EQ(items[17].cell.left, 31);
+  EXPECT_EQ(items[17].cell.top, 31);
+
+  ASSERT_NE(face.GetDrawControl(), nullptr);
+  const RECT grid = face.GetDrawControl()->GetRect();
+  auto cellCentre = [&](int i) {
+    return POINT{grid.left + 31 * (i % 16) + 15, grid.top + 31 * (i / 16) + 15};
+  };
+  ASSERT_TRUE(skl::testing::MoveTo(face.GetSafeHwnd(), cellCentre(17)));
+  EXPECT_EQ(face.GetGrid().GetHoveredCode(), 17);
+  ASSERT_TRUE(skl::testing::MoveTo(face.GetSafeHwnd(), cellCentre(100)));  // past the last picture
+  EXPECT_EQ(face.GetGrid().GetHoveredCode(), -1);
+  face.GetGrid().OnLButtonUp(cellCentre(100), true);
+  EXPECT_EQ(Input()->GetEmoticonCount(), 0);
+
+  // With Ctrl the picker stays for more picks.
+  for (int i = 0; i < 5; ++i) {
+    skl::testing::MoveTo(face.GetSafeHwnd(), cellCentre(i));
+    face.GetGrid().OnLButtonUp(cellCentre(i), true);
+  }
+  EXPECT_EQ(Input()->GetEmoticonCount(), 5);
+  EXPECT_TRUE(CBubbleTipsWnd::CurrentText().empty());
+  skl::testing::MoveTo(face.GetSafeHwnd(), cellCentre(6));
+  face.GetGrid().OnLButtonUp(cellCentre(6), true);
+  EXPECT_EQ(Input()->GetEmoticonCount(), 5);
+  EXPECT_EQ(CBubbleTipsWnd::CurrentText(), u"输入表情数已达到最大限制");
+  CBubbleTipsWnd::HideBubbleTips();
+  EXPECT_EQ(Input()->GetTokenText(), u"【/0】【/1】【/2】【/3】【/4】");
+}
+
+TEST_F(PublicChat, TheMembersTabNeedsAMemberAndTheVipButtonsTellTheHost) {
+  CVideoFaceShowWnd& face = room_->m_publicChat.GetFaceShowWnd();
+  face.CreateAndShowUI(room_, Input());
+  ASSERT_NE(face.GetOpenVip(), nullptr);
+  face.OnTabChanged(1);
+  EXPECT_TRUE(face.GetOpenVip()->IsVisible());
+  EXPECT_FALSE(face.GetDrawControl()->IsVisible());
+  EXPECT_EQ(face.GetGrid().GetItems().size(), 95u);
+
+  me_.m_wMemberLevel = 2;
+  face.OnTabChanged(1);
+  EXPECT_FALSE(face.GetOpenVip()->IsVisible());
+  EXPECT_TRUE(face.GetDrawControl()->IsVisible());
+  ASSERT_EQ(face.GetGrid().GetItems().size(), 59u);
+  EXPECT_EQ(face.GetGrid().GetItems()[0].code, 501);
+
+  host_.records.clear();
+  EXPECT_TRUE(face.OnClick(face.GetVipIntroduce()));
+  EXPECT_TRUE(face.OnClick(face.GetVipOpen()));
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {15, 1}), Record(1, {15, 0})}));
+  EXPECT_EQ(face.GetTab()->GetCurSel(), 0);
 }
 
 }  // namespace
