@@ -39,6 +39,12 @@ void CRoomWindowHandlers::OnNotifySingerAccomplish(const KChannelMsg::NotifySing
 void CRoomWindowHandlers::OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message) {
   m_room.m_publicChat.GetChatShow().OnNotifyChannelRobInfo(message);
 }
+void CRoomWindowHandlers::OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel& message) {
+  m_room.m_sceneMsg.OnNotifyEnter(message);
+}
+void CRoomWindowHandlers::OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& message) {
+  m_room.m_sceneMsg.OnNotifyPresentItem(message);
+}
 void CRoomWindowHandlers::OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) {
   GetChannelSceneHelper()->OnReturnPresentItemInfoList(message);
 }

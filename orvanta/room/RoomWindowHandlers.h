@@ -17,6 +17,8 @@ class CRoomWindowHandlers : public IRoomMessageHandlers {
   void OnNotifyMemberInfo(const KChannelMsg::NotifyMemberInfoKChannel& message) override;
   void OnNotifyUpdateWealthInfo(const KChannelMsg::NotifyUpdateWealthInfoKChannel& message) override;
   void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& message) override;
+  void OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel& message) override;
+  void OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& message) override;
   void OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) override;
   void OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message) override;
   void OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) override;

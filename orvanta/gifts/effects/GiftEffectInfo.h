@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct GiftEffectInfo {
   // Applies the drop rules and hands the record to the overlay's gift player, which copies it.
@@ -20,3 +21,20 @@ struct GiftEffectInfo {
   uint32_t playcount = 0;  // player ticks the effect lasts, written by Play
   uint32_t reserved = 0;   // the scene-message panel's own copies count written items here
 };
+
+// What the drop rules ask of the gift catalogue, which the room keeps.
+class IGiftCatalogue {
+ public:
+  virtual ~IGiftCatalogue() = default;
+  // False for an item the catalogue does not hold.
+  virtual bool FindItemPrice(uint32_t itemId, uint32_t* price) const = 0;
+  virtual uint32_t GetPlayPicCount(uint32_t itemId, uint32_t quantity) const = 0;
+};
+// Null: no item is known and every gift is dropped for want of a play count.
+void SetGiftCatalogue(const IGiftCatalogue* catalogue);
+const IGiftCatalogue* GetGiftCatalogue();
+
+// Where Play hands a gift that passes the drop rules: the overlay's gift player once it is built;
+// until then nobody, and tests record them.
+using GiftEffectPlayer = std::function<void(const GiftEffectInfo&)>;
+void SetGiftEffectPlayer(GiftEffectPlayer player);

@@ -1,10 +1,18 @@
 // The scene-message panel: gifts sent and users entering, with the double and bonus buttons.
 #pragma once
 
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/gifts/effects/GiftEffectInfo.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
+
+class CSKLShowRichEditCom;
 
 class CVideoSceneMsgShowObj : public ITimerCallBack {
  public:
@@ -14,6 +22,8 @@ class CVideoSceneMsgShowObj : public ITimerCallBack {
 
   // The room's "UIForm_SceneMsg" and the room; false when either is missing.
   bool InitUI(CSkinObjResBaseCom* form, CWnd* owner);
+  // The start-up font probe's answer: "微软雅黑" sits on the baseline, "宋体" is raised.
+  void SetFace(bool yaHei);
   // True for the panel's jump, double and bonus buttons.
   bool OnClick(CSkinObjResBaseCom* control);
   // Places the jump button on the display's scroll notices; never takes the notice.
@@ -23,8 +33,28 @@ class CVideoSceneMsgShowObj : public ITimerCallBack {
   bool OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& message);
   bool OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel& message);
   int OnTimer(UINT id) override;
+  // One step of the front gift's climbing line (timer 1, every 100 ms while gifts wait).
+  void FlushGiftLines();
+
+  CSKLShowRichEditCom* Display() const { return m_pDisplay; }
+  const std::list<GiftEffectInfo>& PendingGifts() const { return m_pending; }
+  uint32_t PendingTotal() const { return m_dwPendingTotal; }
 
  private:
+  void Run(const std::u16string& text, COLORREF color);
+
   CSkinObjResBaseCom* m_pForm = nullptr;
   CWnd* m_pOwner = nullptr;
+  CSKLShowRichEditCom* m_pDisplay = nullptr;
+  std::u16string m_strFace = u"宋体";
+  int m_nRise = 20;
+  int m_nSizeDelta = 0;
+  CSkinObjResBaseCom* m_pEnd = nullptr;
+  CSkinObjResBaseCom* m_pDouble = nullptr;
+  CSkinObjResBaseCom* m_pBonus = nullptr;
+  std::list<GiftEffectInfo> m_pending;  // front first; `reserved` counts the items written
+  uint32_t m_dwPendingTotal = 0;
 };
+
+// The display's image source for the gift pictures: the bytes from the resource store.
+std::vector<uint8_t> LoadSceneMsgImage(LPCWSTR path);

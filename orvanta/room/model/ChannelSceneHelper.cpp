@@ -68,8 +68,14 @@ uint32_t SceneItemInfo::GetWindowValueAt(uint32_t now) const {
 
 CChannelSceneHelper::CChannelSceneHelper() : m_clock(GetServerTime) {}
 
+CChannelSceneHelper::~CChannelSceneHelper() {
+  if (GetGiftCatalogue() == this) SetGiftCatalogue(nullptr);
+}
+
 CChannelSceneHelper* GetChannelSceneHelper() {
   static CChannelSceneHelper helper;
+  static const bool installed = (SetGiftCatalogue(&helper), true);
+  (void)installed;
   return &helper;
 }
 
@@ -296,6 +302,13 @@ void CChannelSceneHelper::RefreshGiftMarks() {
 SceneItemInfo* CChannelSceneHelper::FindSceneItem(uint32_t itemId) {
   auto found = m_items.find(itemId);
   return found == m_items.end() ? nullptr : &found->second;
+}
+
+bool CChannelSceneHelper::FindItemPrice(uint32_t itemId, uint32_t* price) const {
+  auto found = m_items.find(itemId);
+  if (found == m_items.end()) return false;
+  *price = found->second.price;
+  return true;
 }
 
 uint32_t CChannelSceneHelper::GetItemPrice(uint32_t itemId) const {

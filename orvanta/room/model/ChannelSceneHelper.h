@@ -11,6 +11,7 @@
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/app/web/HttpObserver.h"
+#include "orvanta/gifts/effects/GiftEffectInfo.h"
 
 struct SceneTimeWindow {
   uint32_t start = 0;  // server seconds
@@ -59,9 +60,10 @@ struct SceneItemInfo {
   uint32_t cicleBegin = 0, cicleEnd = 0;
 };
 
-class CChannelSceneHelper : public ITimerCallBack {
+class CChannelSceneHelper : public ITimerCallBack, public IGiftCatalogue {
  public:
   CChannelSceneHelper();
+  ~CChannelSceneHelper() override;
   CChannelSceneHelper(const CChannelSceneHelper&) = delete;
   CChannelSceneHelper& operator=(const CChannelSceneHelper&) = delete;
 
@@ -80,7 +82,8 @@ class CChannelSceneHelper : public ITimerCallBack {
   uint32_t QueryItemPrice(uint32_t itemId, uint32_t /*unused*/) const { return GetItemPrice(itemId); }
   std::u16string GetSceneName(uint32_t itemId) const;
   uint32_t GetMinPlayCount(uint32_t itemId) const;
-  uint32_t GetPlayPicCount(uint32_t itemId, uint32_t quantity) const;
+  uint32_t GetPlayPicCount(uint32_t itemId, uint32_t quantity) const override;
+  bool FindItemPrice(uint32_t itemId, uint32_t* price) const override;
   bool HasTimedItemInTab0() const { return HasTimedItemInTab(0); }
   bool HasTimedItemInTab1() const { return HasTimedItemInTab(1); }
 
@@ -100,6 +103,7 @@ class CChannelSceneHelper : public ITimerCallBack {
   CHttpObserver m_http;
 };
 
+// The one catalogue, made on the first call; it answers the gift effects' drop rules too.
 CChannelSceneHelper* GetChannelSceneHelper();
 
 // False for the gifts that are always sent one at a time.
