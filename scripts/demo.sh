@@ -21,9 +21,14 @@ mkdir -p "$out"
 # accepts the login and the enter, then plays the room's life: members arrive, the anchor goes on
 # the air and off again. host-sim starts Orvanta as the host would and closes its window at the end.
 room_demo() {
-  local web_pid channel_pid shooter
+  local web_pid channel_pid shooter stream_pid
   "$bin/web-sim" --listen 127.0.0.1:18080 > "$out/web.txt" 2>&1 &
   web_pid=$!
+  # The anchor's live stream, served once to the room: web-sim's api/videoinfo names this address.
+  ffmpeg -nostdin -loglevel error -re -f lavfi -i testsrc2=size=640x360:rate=25 \
+    -f lavfi -i sine=frequency=440:sample_rate=44100 -c:v libx264 -preset ultrafast -tune zerolatency \
+    -g 25 -c:a aac -ac 2 -f flv -listen 1 rtmp://127.0.0.1:18935/mobile/20001 > "$out/stream.txt" 2>&1 &
+  stream_pid=$!
   cat > "$out/channel-script.txt" <<'SCRIPT'
 enter-result 1 0
 wait-login 1 20000
@@ -51,8 +56,8 @@ SCRIPT
   "$bin/host-sim" --close-after 16 -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
   wait "$shooter" 2>/dev/null || true
   sleep 1
-  kill "$channel_pid" "$web_pid" 2>/dev/null || true
-  wait "$channel_pid" "$web_pid" 2>/dev/null || true
+  kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
+  wait "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
   echo "== what channel-sim saw ($out/channel.txt)"
   grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
   echo "== what the host received ($out/host.txt)"
