@@ -3,7 +3,12 @@
 // objects.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/win32.h"
+#include "sim/channel/ChannelSim.h"
 #include "testing/app_fixture.h"
 
 namespace {
@@ -189,6 +195,73 @@ TEST_F(RoomWindow, AnAcceptedEnterHidesTheOverlayAndFollowsThePerformer) {
   EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {1, 0})});  // told always, nobody included
 }
 
+// The whole entry against channel-sim: login, enter, then the visible state and the catalogue
+// request, or only the catalogue request for a user who entered invisibly.
+TEST_F(RoomWindow, AfterTheEnterAVisibleUserSendsItsStateThenTheCatalogueRequestAnInvisibleOneOnlyTheLatter) {
+  for (int invisible : {0, 1}) {
+    SCOPED_TRACE(invisible ? "invisible" : "visible");
+    channel_.m_bInVisible = invisible;
+    sim::ChannelSim server;
+    ASSERT_TRUE(server.Start());
+    server.SetEnterResult(KChannelMsg::JC_ALLOW, 0);
+    const std::string port = std::to_string(server.Port());
+    net_.SetServerList("127.0.0.1", port.c_str());
+    net_.ConnectNextServer();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto ids = [&] { return server.MessageIds(); };
+    while (ids().size() < (invisible ? 1u : 2u) && std::chrono::steady_clock::now() < deadline) {
+      QuitPosted();
+      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::vector<uint32_t> want =
+        invisible ? std::vector<uint32_t>{eRequestPresentItemInfoListKChannel}
+                  : std::vector<uint32_t>{eRequestChangeHiddenStateKChannel, eRequestPresentItemInfoListKChannel};
+    EXPECT_EQ(ids(), want);
+    EXPECT_FALSE(room_->m_channelWait.IsShown());
+    ASSERT_EQ(server.Logins().size(), 1u);
+    EXPECT_EQ(server.Logins()[0].channelid, kChannel);  // all 64 bits
+    net_.Disconnect();
+    room_->m_channelWait.Show();
+  }
+}
+
+// The web service's server list: a usable one goes to the connection; anything else is ignored
+// with the overlay kept, and a failed request ends the program without a box.
+TEST_F(RoomWindow, TheServerListIsTakenOnlyWhenEveryEntryReadsAsItShould) {
+  struct Case {
+    const char* reply;
+    const char* addresses;  // null: ignored
+  };
+  const Case cases[] = {
+      {R"({"code":0,"error":"","data":{"serverList":[{"ip":"10.0.0.1","port":8001},{"ip":"10.0.0.2","port":8002}]}})",
+       "10.0.0.1 10.0.0.2 / 8001 8002"},
+      {"garbage", nullptr},
+      {R"({"code":1,"error":"x","data":{}})", nullptr},
+      {R"({"code":-1,"error":"x","data":{}})", nullptr},
+      {R"({"code":0,"error":"","data":{"serverList":[{"ip":7,"port":8001}]}})", nullptr},
+      {R"({"code":0,"error":"","data":{"serverList":[{"ip":"10.0.0.1","port":"8001"}]}})", nullptr},
+      {R"({"code":0,"error":"","data":{"serverList":[{"ip":"10.0.0.1","port":-1}]}})", nullptr},
+      {R"({"code":0,"error":"","data":{"serverList":[{"ip":"10.0.0.1","port":65536}]}})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    net_.SetServerList("", "");
+    const std::string reply = c.reply;
+    EXPECT_TRUE(room_->OnServerListReply(true, reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+    net_.Disconnect();
+    std::string got;
+    for (const std::string& a : net_.GetServerAddresses()) got += a + " ";
+    got += "/";
+    for (int p : net_.GetServerPorts()) got += " " + std::to_string(p);
+    EXPECT_EQ(got, c.addresses ? c.addresses : "/");
+    EXPECT_FALSE(QuitPosted());
+    EXPECT_TRUE(room_->m_channelWait.IsShown());
+  }
+  room_->OnServerListReply(false, nullptr, 0);
+  EXPECT_TRUE(QuitPosted());
+}
+
 // The rank panel shows only to users rich enough for it; level and star count apart.
 TEST_F(RoomWindow, TheWealthGateShowsTheRankPanelOnlyToRichEnoughMembers) {
   CSkinObjResBaseCom* ranks = room_->m_consumerRank.GetRoot();
@@ -236,6 +309,52 @@ TEST_F(RoomWindow, TopMostFollowsTheWindowsOwnStyle) {
   EXPECT_TRUE(room_->GetExStyle() & WS_EX_TOPMOST);
   room_->m_topBar.OnTopMostCheck(7);  // no such state
   EXPECT_TRUE(room_->GetExStyle() & WS_EX_TOPMOST);
+}
+
+// A skin that lacks every panel of the room still makes a room window that runs: nothing is bound,
+// every notification goes untaken, the entry still works.
+TEST(RoomWithoutItsObjects, RunsOnAFormThatHoldsNoneOfThem) {
+  platform::display::StartHeadless();
+  const std::string dir = testing::TempDir() + "bare_room/";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream skl(dir + "bare.skl");
+    skl << R"(<Skin version="1"><Form name="Skyloom_VideoLive" width="400" height="300"></Form></Skin>)";
+    std::ofstream skn(dir + "bare.skn");
+    skn << R"(<Resources version="1"></Resources>)";
+  }
+  CSKLRes* bare = SKLGetSKLFacade()->OpenSkinW(platform::Utf8ToUtf16(dir + "bare.skl").c_str(),
+                                                platform::Utf8ToUtf16(dir + "bare.skn").c_str(), 0, 0, 0);
+  ASSERT_NE(bare, nullptr);
+  SkinContext& c = GetSkinContext();
+  c = SkinContext{};
+  c.skin = bare;
+  RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+  orvanta_test::ShellSingletons shell;
+  orvanta_test::FakeHost host;
+  CProgramContext context;
+  context.SetHostWindow(host.hwnd());
+  CMainCharacter me;
+  me.m_dwUserId = kUser;
+  CVideoChannelInfo channel;
+  CClientNetService net;
+  ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+  CVideoRoomMainWnd* room = GetLiveRoomWindow();
+  EXPECT_EQ(room->m_topBar.m_pForm, nullptr);
+  CSKLButtonCom stray;
+  for (UINT msg : {WM_SKL_CLICK, WM_SKL_BUTTONDOWN, WM_SKL_ITEMACTIVATE, WM_SKL_MOUSEENTER, WM_SKL_MOUSELEAVE,
+                   WM_SKL_CHECKCHANGED, WM_SKL_KILLFOCUS, WM_SKL_SETFOCUS, WM_SKL_SLIDERTRACK})
+    EXPECT_EQ(room->SendMessage(msg, reinterpret_cast<WPARAM>(&stray), 0), 1) << msg;
+  KChannelMsg::ReturnEnterKChannel enter;
+  enter.set_userid(kUser);
+  enter.set_channelid(channel.m_nChannelId);
+  enter.set_retcode(KChannelMsg::JC_ALLOW);
+  enter.set_performerid(9);
+  room->OnReturnEnter(enter);
+  EXPECT_EQ(channel.PerformerId(), 9u);
+  room->CWnd::DestroyWindow();
+  QuitPosted();
+  c = SkinContext{};
 }
 
 // ---- The channel model ----
