@@ -28,8 +28,8 @@ bool CVideoChatInputObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   m_pSend = form->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_SendMsg", 0);
   m_pFace = form->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_VideoFace", 0);
   if (m_pInput) {
-    m_pInput->SetEditStyle(WS_CHILD | WS_VSCROLL | ES_SELECTIONBAR | ES_SAVESEL | ES_WANTRETURN | ES_NOHIDESEL |
-                           ES_AUTOVSCROLL | ES_MULTILINE);
+    m_pInput->SetEditStyle(WS_CHILD | WS_VSCROLL | ES_SELECTIONBAR | ES_SAVESEL | ES_WANTRETURN |
+                           ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE);
     if (const CProgramContext* context = CProgramContext::GetInstance())
       m_pInput->SetEmoticonModule(context->m_hResourceDlls[kGammaPack]);
     m_pInput->SetParams({2070, 3000, 2000, 2069, 1000, 64});

@@ -12,7 +12,7 @@ struct FaceSet {
   int firstCode;
   int count;
 };
-constexpr FaceSet kFreeSet{2, u"PNG", 1300, 0, 95};     // packgamma
+constexpr FaceSet kFreeSet{2, u"PNG", 1300, 0, 95};      // packgamma
 constexpr FaceSet kMemberSet{0, u"GIF", 1801, 501, 59};  // packalpha
 constexpr COLORREF kBack = RGB(69, 48, 102);
 constexpr COLORREF kLines = RGB(137, 108, 178);
@@ -26,7 +26,9 @@ IVQAnimatedImage* NewImage() {
 }
 }  // namespace
 
-CVideoFaceShow::~CVideoFaceShow() { ReleaseImages(); }
+CVideoFaceShow::~CVideoFaceShow() {
+  ReleaseImages();
+}
 
 void CVideoFaceShow::Bind(CSkinObjResBaseCom* drawControl, CWnd* owner, CSKLRichEditCom* target) {
   m_pDraw = drawControl;
@@ -53,8 +55,8 @@ void CVideoFaceShow::LoadSet(int set) {
     item.code = chosen->firstCode + i;
     item.image = NewImage();
     // A picture the pack lacks leaves its cell blank.
-    if (item.image && !item.image->LoadFromResource(module, chosen->firstId + static_cast<UINT>(i), chosen->type, 0, -1,
-                                                    -1, -1)) {
+    if (item.image && !item.image->LoadFromResource(module, chosen->firstId + static_cast<UINT>(i),
+                                                    chosen->type, 0, -1, -1, -1)) {
       item.image->Release();
       item.image = nullptr;
     }

@@ -3,8 +3,8 @@
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/host/HostLink.h"
-#include "platform/win/messages.h"
 #include "platform/display/key_state.h"
+#include "platform/win/messages.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -46,7 +46,8 @@ void CVideoFaceShowWnd::HideThirdTab() {
 int CVideoFaceShowWnd::OnCreate(LPCREATESTRUCT cs) {
   if (CPembaBaseWnd::OnCreate(cs) == -1) return -1;
   if (!m_pSkin) return 1;
-  m_pTab = dynamic_cast<CSKLTabCtrlCom*>(m_pSkin->GetObjectByCaption(SKL_TYPE_TAB, u"TabCtrl_VideoShowFace", 0));
+  m_pTab =
+      dynamic_cast<CSKLTabCtrlCom*>(m_pSkin->GetObjectByCaption(SKL_TYPE_TAB, u"TabCtrl_VideoShowFace", 0));
   if (!m_pTab) return 1;
   m_pDraw = m_pTab->GetObjectByCaption(SKL_TYPE_FREEDRAW, u"SKLFreeDrawCtrl_VideoShowFace", 0);
   m_pOpenVip = m_pTab->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_OpenVIP", 0);
@@ -101,7 +102,8 @@ LRESULT CVideoFaceShowWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnClick(reinterpret_cast<CSkinObjResBaseCom*>(wParam));
       return 0;
     case WM_SKL_TABCHANGED:
-      if (m_pTab && reinterpret_cast<CSkinObjResBaseCom*>(lParam) == m_pTab) OnTabChanged(static_cast<int>(wParam));
+      if (m_pTab && reinterpret_cast<CSkinObjResBaseCom*>(lParam) == m_pTab)
+        OnTabChanged(static_cast<int>(wParam));
       return 0;
     case WM_SKL_FREEDRAW: {
       auto* info = reinterpret_cast<SKLFreeDrawInfo*>(wParam);
@@ -111,8 +113,7 @@ LRESULT CVideoFaceShowWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return CPembaBaseWnd::WindowProc(msg, wParam, lParam);
 }

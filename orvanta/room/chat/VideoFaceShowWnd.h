@@ -17,9 +17,9 @@ class CVideoFaceShowWnd : public CPembaBaseWnd {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   CVideoFaceShow& GetGrid() { return m_grid; }
-  CSKLTabCtrlCom* GetTab() const { return m_pTab; }                // "TabCtrl_VideoShowFace"
-  CSkinObjResBaseCom* GetDrawControl() const { return m_pDraw; }   // "SKLFreeDrawCtrl_VideoShowFace"
-  CSkinObjResBaseCom* GetOpenVip() const { return m_pOpenVip; }    // "Static_OpenVIP"
+  CSKLTabCtrlCom* GetTab() const { return m_pTab; }               // "TabCtrl_VideoShowFace"
+  CSkinObjResBaseCom* GetDrawControl() const { return m_pDraw; }  // "SKLFreeDrawCtrl_VideoShowFace"
+  CSkinObjResBaseCom* GetOpenVip() const { return m_pOpenVip; }   // "Static_OpenVIP"
   CSkinObjResBaseCom* GetVipIntroduce() const { return m_pVipIntroduce; }
   CSkinObjResBaseCom* GetVipOpen() const { return m_pVipOpen; }
   // The tab change: the free set, or the members' set for members.

@@ -94,7 +94,8 @@ void CVideoPublicChatObj::ShowFansTaskButton(bool wanted) {
   const bool visible = wanted && channel && channel->PerformerId() != 0;
   if (m_pFansTask) m_pFansTask->SetVisible2(visible ? TRUE : FALSE, TRUE, 0);
   if (!visible)
-    if (CPembaClientWndMgr* windows = CPembaClientWndMgr::GetInstance()) windows->CloseClientWnd(kFansTaskClientWnd);
+    if (CPembaClientWndMgr* windows = CPembaClientWndMgr::GetInstance())
+      windows->CloseClientWnd(kFansTaskClientWnd);
 }
 
 void CVideoPublicChatObj::ShowFansTaskAnimation(bool show) {

@@ -48,7 +48,9 @@ constexpr UINT kItemFollow = 801, kItemShowUser = 802, kItemUnfollow = 803;
 constexpr int kImageLockTip = 2055, kImageGuestTip = 2063;
 const WCHAR kSong[] = u"宋体";
 
-CString Wide(const std::string& ansi) { return AnsiToWide(ansi); }
+CString Wide(const std::string& ansi) {
+  return AnsiToWide(ansi);
+}
 
 std::u16string Decimal(uint64_t value) {
   char buffer[24];
@@ -79,14 +81,20 @@ void SendUserQuery(uint32_t userId) {
   SendToHost(w.data(), w.size());
 }
 
-void ShowUser(DWORD userId) { SendHostCode(kCodeShowUser, userId); }
+void ShowUser(DWORD userId) {
+  SendHostCode(kCodeShowUser, userId);
+}
 
 void GoToChannel(DWORD channel) {
   if (channel != 0) SendHostCode(kCodeGoChannel, channel);
 }
 
-const CMainCharacter* Me() { return CMainCharacter::GetInstance(); }
-uint32_t MyId() { return Me() ? Me()->m_dwUserId : 0; }
+const CMainCharacter* Me() {
+  return CMainCharacter::GetInstance();
+}
+uint32_t MyId() {
+  return Me() ? Me()->m_dwUserId : 0;
+}
 uint64_t CurrentChannel() {
   const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
   return channel ? channel->m_nChannelId : 0;
@@ -111,7 +119,8 @@ CVideoPublicChatShowObj::Line::Line(CVideoPublicChatShowObj& show) : m_show(show
   if (m_show.m_pDisplay) m_show.m_pDisplay->BeginLine();
 }
 
-void CVideoPublicChatShowObj::Line::Run(const std::u16string& text, COLORREF color, int rise, const WCHAR* face) {
+void CVideoPublicChatShowObj::Line::Run(const std::u16string& text, COLORREF color, int rise,
+                                        const WCHAR* face) {
   if (m_show.m_pDisplay)
     m_show.m_pDisplay->AppendRun(text.c_str(), color, FALSE, FALSE, FALSE, 0, nullptr, rise, 0, face);
 }
@@ -133,8 +142,8 @@ bool CVideoPublicChatShowObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   if (!form || !owner) return false;
   m_pForm = form;
   m_pOwner = owner;
-  m_pDisplay =
-      dynamic_cast<CSKLShowRichEditCom*>(form->GetObjectByCaption(SKL_TYPE_SHOWRICHEDIT, u"SKLShowRichEdit_PublicChat", 0));
+  m_pDisplay = dynamic_cast<CSKLShowRichEditCom*>(
+      form->GetObjectByCaption(SKL_TYPE_SHOWRICHEDIT, u"SKLShowRichEdit_PublicChat", 0));
   m_pEnd = form->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_End", 0);
   if (m_pDisplay) {
     ConfigureDisplay();
@@ -142,7 +151,8 @@ bool CVideoPublicChatShowObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   }
   if (m_pEnd) m_pEnd->SetVisible2(FALSE, TRUE, 0);
   if (CSKLRes* skin = GetSkinContext().skin)
-    m_pMenu = static_cast<CSKLPopupMenuCom*>(skin->GetResObject(SKL_TYPE_POPUPMENU, u"PopupMenu_VideoLiveUser_Rclick"));
+    m_pMenu = static_cast<CSKLPopupMenuCom*>(
+        skin->GetResObject(SKL_TYPE_POPUPMENU, u"PopupMenu_VideoLiveUser_Rclick"));
   return true;
 }
 
@@ -152,8 +162,8 @@ void CVideoPublicChatShowObj::SetFace(bool yaHei) {
 }
 
 void CVideoPublicChatShowObj::ConfigureDisplay() {
-  m_pDisplay->SetEditStyle(WS_CHILD | WS_VSCROLL | ES_SELECTIONBAR | ES_SAVESEL | ES_WANTRETURN | ES_NOHIDESEL |
-                           ES_AUTOVSCROLL | ES_MULTILINE);
+  m_pDisplay->SetEditStyle(WS_CHILD | WS_VSCROLL | ES_SELECTIONBAR | ES_SAVESEL | ES_WANTRETURN |
+                           ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE);
   if (const CProgramContext* context = CProgramContext::GetInstance())
     m_pDisplay->SetEmoticonModule(context->m_hResourceDlls[kGammaPack]);
   m_pDisplay->SetParams({2070, 3000, 2000, 2069, 1000});
@@ -173,8 +183,10 @@ void CVideoPublicChatShowObj::AppendWelcomeLine() {
                                 Wide(GetResImagePath(1)).GetString());
     line.Run(u"      ", 0, 0, kSong);
   }
-  line.Run(u" 欢迎来到Orvanta。Orvanta是绿色健康平台，24小时网警在线巡查。若直播内容包含吸烟，低俗，暴露等行为将被封停账号噢～",
-           RGB(255, 115, 168), kNoticeRise, kSong);
+  line.Run(
+      u" 欢迎来到Orvanta。Orvanta是绿色健康平台，24小时网警在线巡查。若直播内容包含吸烟，低俗，暴露等行为将被"
+      u"封停账号噢～",
+      RGB(255, 115, 168), kNoticeRise, kSong);
   line.End(3);
 }
 
@@ -187,7 +199,8 @@ bool CVideoPublicChatShowObj::OnRichEditNotify(const SKLRichEditNotify* record) 
           const RECT display = m_pDisplay->GetRect();
           const RECT button = m_pEnd->GetRect();
           const LONG width = button.right - button.left, height = button.bottom - button.top;
-          m_pEnd->SetRect(RECT{display.right - width, display.bottom, display.right, display.bottom + height});
+          m_pEnd->SetRect(
+              RECT{display.right - width, display.bottom, display.right, display.bottom + height});
         }
         m_pEnd->SetVisible2(record->b != 0 ? TRUE : FALSE, TRUE, 0);
       }
@@ -206,8 +219,7 @@ bool CVideoPublicChatShowObj::OnRichEditNotify(const SKLRichEditNotify* record) 
         if (channel != 0) SendHostCode(kCodeGoChannel, static_cast<uint32_t>(channel));
       }
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -233,14 +245,9 @@ bool CVideoPublicChatShowObj::OnMenuCommand(UINT itemId) {
     case kItemFollow:
       if (m_nMenuUser != 0 && m_nMenuUser != MyId()) SendHostCode(kCodeFollow, m_nMenuUser);
       return true;
-    case kItemShowUser:
-      SendHostCode(kCodeShowUser, m_nMenuUser);
-      return true;
-    case kItemUnfollow:
-      SendHostCode(kCodeUnfollow, m_nMenuUser);
-      return true;
-    default:
-      return false;
+    case kItemShowUser: SendHostCode(kCodeShowUser, m_nMenuUser); return true;
+    case kItemUnfollow: SendHostCode(kCodeUnfollow, m_nMenuUser); return true;
+    default: return false;
   }
 }
 
@@ -313,8 +320,9 @@ void CVideoPublicChatShowObj::AppendRedPacketNotice(const CString& name, uint64_
   line.End(3);
 }
 
-void CVideoPublicChatShowObj::AppendRedPacketResultNotice(const CString& name, uint32_t total, uint32_t grabbers,
-                                                          uint32_t amount, uint32_t packageId, uint32_t packageCount,
+void CVideoPublicChatShowObj::AppendRedPacketResultNotice(const CString& name, uint32_t total,
+                                                          uint32_t grabbers, uint32_t amount,
+                                                          uint32_t packageId, uint32_t packageCount,
                                                           uint32_t package2Id, uint32_t package2Count) {
   if (!m_pDisplay || !CVideoChannelInfo::GetInstance()) return;
   Line line(*this);
@@ -354,20 +362,24 @@ void CVideoPublicChatShowObj::AppendHairyCrabCouponNotice(const CString& name, c
   if (!picture.empty()) {
     const int cell = m_pDisplay->InsertImageCell(0, 0, 20, 20, 2, 12);
     if (cell != -1)
-      m_pDisplay->FillImageCell(cell, picture.data(), static_cast<DWORD>(picture.size()), Wide(path).GetString());
+      m_pDisplay->FillImageCell(cell, picture.data(), static_cast<DWORD>(picture.size()),
+                                Wide(path).GetString());
     line.Run(u"    ", 0, 0, kSong);
   }
   m_pDisplay->SetLineLimit(kLineLimit);
   line.Run(u"cicici~恭喜", kChatText);
   const std::u16string& off = discount.str();
-  const COLORREF color = off == u"8折" ? RGB(75, 158, 255) : off == u"9折" ? RGB(44, 255, 253) : RGB(212, 136, 255);
+  const COLORREF color = off == u"8折"   ? RGB(75, 158, 255)
+                         : off == u"9折" ? RGB(44, 255, 253)
+                                         : RGB(212, 136, 255);
   line.Run(name.str(), color);
   line.Run(u"获得", kChatText);
   line.Run(u"大闸蟹" + off + u"券一张！", color);
   line.End(1);
 }
 
-void CVideoPublicChatShowObj::OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message) {
+void CVideoPublicChatShowObj::OnNotifySingerWinsActivity(
+    const KChannelMsg::NotifySingerWinsActivity& message) {
   if (message.singerid() != CurrentPerformer()) return;
   const bool won = message.flag() == 1;
   if (won) {
@@ -412,7 +424,8 @@ void CVideoPublicChatShowObj::OnNotifySingerAccomplish(const KChannelMsg::Notify
 
 void CVideoPublicChatShowObj::OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message) {
   if (!m_pDisplay) return;
-  static const char16_t* const kDoors[] = {u"幸运门", u"五福门", u"运通门", u"财富门", u"吉祥门", u"双喜门", u"如意门"};
+  static const char16_t* const kDoors[] = {u"幸运门", u"五福门", u"运通门", u"财富门",
+                                           u"吉祥门", u"双喜门", u"如意门"};
   const int door = static_cast<int>(message.door());
   const std::u16string doorName = door >= 0 && door <= 6 ? kDoors[door] : u"";
   Line line(*this);
@@ -477,7 +490,8 @@ void CVideoPublicChatShowObj::AppendVideoMsgCommon(const std::string& json) {
     if (!picture.empty()) {
       const int cell = m_pDisplay->InsertImageCell(0, -2, 14, 16, 2, 12);
       if (cell != -1)
-        m_pDisplay->FillImageCell(cell, picture.data(), static_cast<DWORD>(picture.size()), Wide(path).GetString());
+        m_pDisplay->FillImageCell(cell, picture.data(), static_cast<DWORD>(picture.size()),
+                                  Wide(path).GetString());
       line.Run(u"   ", kName, 0);
     }
   }
@@ -502,7 +516,8 @@ void CVideoPublicChatShowObj::AppendVideoMsgCommon(const std::string& json) {
       const std::u16string text = Wide(item["text"].asString()).str();
       if (flag == 1) {
         std::u16string name;
-        if (text.find(u'(') != std::u16string::npos && text.size() >= 2) name = text.substr(1, text.size() - 2);
+        if (text.find(u'(') != std::u16string::npos && text.size() >= 2)
+          name = text.substr(1, text.size() - 2);
         line.Run(u"(", color);
         line.Link(name, color, inid, ShowUser);
         line.Run(u")", color);

@@ -44,7 +44,7 @@ class CVideoPublicChatShowObj {
   void SetFace(bool yaHei);
 
   CSKLShowRichEditCom* GetDisplay() const { return m_pDisplay; }  // "SKLShowRichEdit_PublicChat"
-  CSKLPopupMenuCom* GetUserMenu() const { return m_pMenu; }        // "PopupMenu_VideoLiveUser_Rclick"
+  CSKLPopupMenuCom* GetUserMenu() const { return m_pMenu; }       // "PopupMenu_VideoLiveUser_Rclick"
   CSkinObjResBaseCom* GetEndButton() const { return m_pEnd; }     // "Button_End"
   uint32_t GetMenuUser() const { return m_nMenuUser; }
 

@@ -18,9 +18,9 @@
 #include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/module.h"
-#include "platform/win/wstr.h"
 #include "platform/win/resources.h"
 #include "platform/win/win32.h"
+#include "platform/win/wstr.h"
 #include "testing/app_fixture.h"
 
 namespace {
@@ -56,8 +56,8 @@ class CapturingNet : public CClientNetService {
     std::vector<std::string> texts;
     for (const Bytes& b : sent) {
       KChannelMsg::RequestPublicChatKChannel chat;
-      if (chat.ParseFromArray(b.data(), static_cast<int>(b.size())) && chat.msg() == eRequestPublicChatKChannel &&
-          chat.userid() == kUser && chat.channelid() == kChannel)
+      if (chat.ParseFromArray(b.data(), static_cast<int>(b.size())) &&
+          chat.msg() == eRequestPublicChatKChannel && chat.userid() == kUser && chat.channelid() == kChannel)
         texts.push_back(chat.text());
     }
     return texts;
@@ -126,7 +126,8 @@ class PublicChat : public ::testing::Test {
   int Lines() { return Display()->GetLineCount(); }
   std::vector<RunView> LastRuns() {
     std::vector<RunView> out;
-    for (const skl::RichRun& r : Display()->GetLineRuns(Lines() - 1)) out.push_back({r.text, 0, r.link, r.linkValue});
+    for (const skl::RichRun& r : Display()->GetLineRuns(Lines() - 1))
+      out.push_back({r.text, 0, r.link, r.linkValue});
     return out;
   }
   std::u16string LastText() {
@@ -260,7 +261,8 @@ TEST_F(PublicChat, TheUserMenuAsksTheHostOnlyForOthersAndSendsItsItems) {
   EXPECT_TRUE(Show().OnMenuCommand(802));
   EXPECT_TRUE(Show().OnMenuCommand(803));
   EXPECT_FALSE(Show().OnMenuCommand(804));
-  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {20, 555}), Record(1, {4, 555}), Record(1, {21, 555})}));
+  EXPECT_EQ(host_.records,
+            (std::vector<Bytes>{Record(1, {20, 555}), Record(1, {4, 555}), Record(1, {21, 555})}));
 
   host_.records.clear();
   Show().ShowUserMenu(kUser);  // oneself: no query, 801 sends nothing
@@ -324,11 +326,14 @@ TEST_F(PublicChat, RedPacketNoticesWriteTheirRunsInOrder) {
 }
 
 TEST_F(PublicChat, TheHairyCrabCouponIsColouredByItsDiscount) {
-  const std::pair<const char16_t*, COLORREF> cases[] = {
-      {u"7折", RGB(212, 136, 255)}, {u"8折", RGB(75, 158, 255)}, {u"9折", RGB(44, 255, 253)}, {u"5折", RGB(212, 136, 255)}};
+  const std::pair<const char16_t*, COLORREF> cases[] = {{u"7折", RGB(212, 136, 255)},
+                                                        {u"8折", RGB(75, 158, 255)},
+                                                        {u"9折", RGB(44, 255, 253)},
+                                                        {u"5折", RGB(212, 136, 255)}};
   for (const auto& [discount, color] : cases) {
     Show().AppendHairyCrabCouponNotice(u"阿蟹", discount);
-    EXPECT_NE(LastText().find(u"cicici~恭喜阿蟹获得大闸蟹" + std::u16string(discount) + u"券一张！"), std::u16string::npos);
+    EXPECT_NE(LastText().find(u"cicici~恭喜阿蟹获得大闸蟹" + std::u16string(discount) + u"券一张！"),
+              std::u16string::npos);
     EXPECT_EQ(FindRun(u"阿蟹")->format.color, Argb(color));
   }
 }
@@ -412,7 +417,8 @@ TEST_F(PublicChat, CommonNoticesReadOnlyFieldsOfTheRightType) {
       {"not json", false, u""},
       {"[1,2]", false, u""},
       {R"j({"type":"x","array":[{"color":1,"text":"a"}]})j", false, u""},
-      {R"j({"type":5,"array":[{"color":1,"text":"a"},{"color":1,"text":7},{"color":1,"text":"b"}]})j", true, u"a"},
+      {R"j({"type":5,"array":[{"color":1,"text":"a"},{"color":1,"text":7},{"color":1,"text":"b"}]})j", true,
+       u"a"},
       {R"j({"type":5,"array":[{"color":"red","text":"a"}]})j", true, u""},
       {R"j({"type":5,"array":[{"color":1,"text":"(","flag":1,"inid":3}]})j", true, u"()"},
       {R"j({"type":5,"array":[{"color":1,"text":"8848 go","flag":2}]})j", true, u"前往围观"},
