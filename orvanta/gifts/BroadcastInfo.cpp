@@ -1,14 +1,16 @@
 #include "orvanta/gifts/BroadcastInfo.h"
 
-#include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/gifts/GiftMessageHandlers.h"
 
 void BroadcastInfo::CopyName(char (&field)[33], std::string_view name) {
-  const size_t n = std::min(name.size(), sizeof field - 1);
-  std::memcpy(field, name.data(), n);
-  field[n] = '\0';
+  // Cut on a whole CP936 character: half of one would show as garbage.
+  const std::string cut = CutAnsiText(std::string(name), sizeof field - 1);
+  std::memcpy(field, cut.data(), cut.size());
+  field[cut.size()] = '\0';
 }
 
 void BroadcastInfo::Play() {

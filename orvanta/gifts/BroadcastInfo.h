@@ -17,7 +17,7 @@ struct BroadcastInfo {
   // Every field zero, the texts included.
   BroadcastInfo() = default;
 
-  // Copies at most 32 bytes into a name field, which stays NUL-terminated.
+  // Copies at most 32 bytes of whole CP936 characters into a name field, which stays NUL-terminated.
   static void CopyName(char (&field)[33], std::string_view name);
 
   // For a gift, items 98 and 117 show as 89; the effect overlay is made sure of and, when it has its

@@ -21,6 +21,7 @@
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/gifts/effects/MountEnterInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/info/VideoTopBarObj.h"
@@ -462,6 +463,9 @@ TEST(MountEntry, KindsAndExpiryDecideAndTheNickIsCutOnAWholeCharacter) {
   MountEnterInfo info;
   ASSERT_TRUE(MakeMountEnterInfo(notice, 1, &info));
   EXPECT_EQ(std::string(info.channelnickname), std::string(31, 'a'));  // the character at the cut goes whole
+  char banner[33];
+  BroadcastInfo::CopyName(banner, std::string(31, 'a') + "\xd0\xa1");  // banners cut their names the same way
+  EXPECT_EQ(std::string(banner), std::string(31, 'a'));
 }
 
 }  // namespace
