@@ -6,6 +6,8 @@
 # purpose and are not part of this build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache may reuse objects of another checkout of the same sources: paths are taken relative to here.
+export CCACHE_BASEDIR="$PWD"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON -DORVANTA_BUILD_TESTS=ON \
