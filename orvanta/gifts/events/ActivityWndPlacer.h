@@ -14,6 +14,8 @@ class CActivityWndPlacer {
   HWND GetWindow() const { return m_hWindow; }
 
  private:
+  // Moves the window over the anchor with `flags`; false when there is nothing to place.
+  bool Place(UINT flags, int* x, int* y) const;
   CSkinObjResBaseCom* m_pAnchor = nullptr;
   CWnd* m_pOwner = nullptr;
   HWND m_hWindow = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KChannelMsg.pb.h"
+#include "orvanta/app/web/HttpObserver.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
 
@@ -30,6 +31,8 @@ class CVideoSingerInfoObj {
   int Draw(HDC hdc, const RECT* target, const RECT* update);
 
   CSkinObjResBaseCom* GetFansButton() const { return m_pFans; }  // "Button_FansNumber"
+  // 0: the user does not follow the performer; 1: follows. Kept in the fans button.
+  uint32_t GetFollowState() const { return m_pFans ? static_cast<uint32_t>(m_pFans->GetUserData()) : 0; }
   CSkinObjResBaseCom* GetForm() const { return m_pForm; }
   // The head picture or the name, which show the performer's card.
   bool IsHeadOrName(const CSkinObjResBaseCom* control) const {
@@ -43,4 +46,7 @@ class CVideoSingerInfoObj {
   CSkinObjResBaseCom* m_pHead = nullptr;
   CSkinObjResBaseCom* m_pName = nullptr;
   CSkinObjResBaseCom* m_pFans = nullptr;
+  CHttpObserver m_http;  // the pending follow request
+  uint32_t m_pendingPrevious = 0;
+  bool m_pendingFromTask = false;
 };

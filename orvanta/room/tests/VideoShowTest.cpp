@@ -15,6 +15,7 @@
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/gifts/events/ActivityWndPlacer.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/video/AudioOutput.h"
 #include "orvanta/room/video/SlotRing.h"
@@ -161,6 +162,95 @@ TEST_F(VideoShow, VolumeAndMuteGoToTheAudioOutputAndMainCharIni) {
   room_->SendMessage(WM_SKL_CHECKCHANGED, reinterpret_cast<WPARAM>(speaker), 0);
   EXPECT_FALSE(CAudioOutput::GetInstance()->IsMuted());
   EXPECT_EQ(shell_.settings.GetVoiceSetupInt("bForbitVolume", -1), 0);
+}
+
+// The follow toggle and its reply: only a well-typed reply with code 0 changes the state; the
+// button is disabled while the request is out.
+TEST_F(VideoShow, FollowToggleAndItsReplies) {
+  channel_.m_performer.id = 20001;
+  CVideoSingerInfoObj& singer = view().GetSingerInfo();
+  CSkinObjResBaseCom* fans = singer.GetFansButton();
+  ASSERT_NE(fans, nullptr);
+  const struct {
+    uint32_t before;
+    bool fromTask;
+    bool ok;
+    const char* reply;
+    uint32_t after;
+    bool singerText;  // {"bSinger": false} to the host
+  } cases[] = {
+      {0, false, true, R"({"code":0,"error":"","data":{}})", 1, false},
+      {0, true, true, R"({"code":0,"error":"","data":{}})", 1, true},
+      {1, true, true, R"({"code":0,"error":"","data":{}})", 0, false},
+      {0, false, true, R"({"code":100,"error":"limit","data":{}})", 0, false},
+      {0, false, false, R"({"code":0,"error":"","data":{}})", 0, false},
+      {0, false, true, "<html>", 0, false},
+      {0, false, true, R"({"code":"0","error":"","data":{}})", 0, false},
+      {0, false, true, R"({"code":-1,"error":"","data":{}})", 0, false},
+      {0, false, true, R"({"code":0,"error":"","data":[]})", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    singer.SetFollowState(c.before);
+    host_.records.clear();
+    singer.ToggleFollow(c.fromTask);  // an unfollow's question takes its first button here
+    EXPECT_FALSE(fans->IsEnabled());
+    singer.ToggleFollow(c.fromTask);  // pending: nothing more
+    singer.OnFollowReply(c.ok, reinterpret_cast<const unsigned char*>(c.reply), strlen(c.reply));
+    EXPECT_TRUE(fans->IsEnabled());
+    EXPECT_EQ(singer.GetFollowState(), c.after);
+    bool singerText = false;
+    for (const auto& r : host_.records) {
+      const std::string bytes(r.begin(), r.end());
+      if (r.size() > 2 && r[0] == 14 && bytes.find("\"bSinger\" : false") != std::string::npos)
+        singerText = true;
+    }
+    EXPECT_EQ(singerText, c.singerText);
+  }
+  me_.m_bGuest = 1;
+  singer.ToggleFollow(false);
+  EXPECT_TRUE(fans->IsEnabled());  // a guest only gets the tip
+  me_.m_bGuest = 0;
+}
+
+TEST_F(VideoShow, TheFansNumberFollowsTheCurrentPerformersNotice) {
+  channel_.m_performer.id = 20001;
+  CVideoSingerInfoObj& singer = view().GetSingerInfo();
+  auto* fans = dynamic_cast<CSKLTextControlCom*>(singer.GetFansButton());
+  ASSERT_NE(fans, nullptr);
+  KChannelMsg::NotifySingerFollowChangeKChannel notice;
+  notice.set_performerid(30003);
+  notice.set_follownumber(77);
+  EXPECT_FALSE(singer.OnNotifySingerFollowChange(notice));
+  EXPECT_EQ(std::u16string(fans->GetText()), u"0");
+  notice.set_performerid(20001);
+  EXPECT_TRUE(singer.OnNotifySingerFollowChange(notice));
+  EXPECT_EQ(std::u16string(fans->GetText()), u"77");
+}
+
+// A window taller than its anchor is centred on it; a smaller one hangs 10 px below the anchor's top.
+TEST_F(VideoShow, TheActivityWindowIsPlacedOverItsAnchor) {
+  CSkinObjResBaseCom* anchor = st::Find(room_->GetSafeHwnd(), u"UIForm_RightBottom");
+  ASSERT_NE(anchor, nullptr);
+  const RECT a = anchor->GetRect();
+  POINT top{a.left, a.top};
+  ClientToScreen(room_->GetSafeHwnd(), &top);
+  const int aw = a.right - a.left, ah = a.bottom - a.top;
+  for (const int height : {ah + 100, ah / 2}) {
+    SCOPED_TRACE(height);
+    HWND window = CreateWindowExW(0, u"OrvantaWnd", u"", WS_POPUP, 0, 0, 120, height, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CActivityWndPlacer placer;
+    placer.SetAnchor(anchor, room_);
+    placer.Attach(window);
+    RECT w{};
+    GetWindowRect(window, &w);
+    EXPECT_EQ(w.left, top.x + (aw - 120) / 2);
+    EXPECT_EQ(w.top, height > ah ? top.y + (ah - height) / 2 : top.y + 10);
+    DestroyWindow(window);
+    placer.Reposition();  // no window any more: nothing happens
+  }
 }
 
 }  // namespace
