@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvanta/app/core/Helpers.h"
@@ -18,14 +19,13 @@
 namespace {
 
 struct Shell {
-  Shell() : filter("/tmp/orvanta_fuzz_words_" + std::to_string(getpid()) + ".txt", false) {
-    SetRoomServices(&room);
-  }
+  Shell() { SetRoomServices(&room); }
   orvanta_test::ShellSingletons singletons;
   CMainCharacter me;
   CVideoChannelInfo channel;
   CTimeCounter clock;
-  CSensitiveWordFilter filter;
+  // Made anew for every record: the host's words are only ever added, and would pile up over a run.
+  std::optional<CSensitiveWordFilter> filter;
   orvanta_test::RecordingRoom room;
   orvanta_test::RoomWindow window;
 };
@@ -35,6 +35,8 @@ struct Shell {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Shell* shell = new Shell;  // lives for the whole run
   if (size < 1) return 0;
+  shell->filter.reset();
+  shell->filter.emplace("/tmp/orvanta_fuzz_words_" + std::to_string(getpid()) + ".txt", false);
   const uint32_t length = static_cast<uint32_t>(size - 1);
   if (data[0] & 1)
     RouteHostPacket(data + 1, length);
