@@ -48,3 +48,13 @@ void CRoomWindowHandlers::OnNotifyPresentItem(const KChannelMsg::NotifyPresentIt
 void CRoomWindowHandlers::OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) {
   GetChannelSceneHelper()->OnReturnPresentItemInfoList(message);
 }
+void CRoomWindowHandlers::OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& message) {
+  ::OnReturnNotifyGuardState(message);
+}
+void CRoomWindowHandlers::OnReturnPerformerCherishSeat(const KChannelMsg::ReturnPerformerCherishSeatKChannel& message) {
+  m_room.m_guardList.OnReturnPerformerCherishSeat(message);
+}
+void CRoomWindowHandlers::OnReturnNotifyCherishSeatChange(
+    const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& message) {
+  m_room.m_guardList.OnReturnNotifyCherishSeatChange(message);
+}

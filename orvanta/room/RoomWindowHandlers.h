@@ -19,6 +19,9 @@ class CRoomWindowHandlers : public IRoomMessageHandlers {
   void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& message) override;
   void OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel& message) override;
   void OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& message) override;
+  void OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& message) override;
+  void OnReturnPerformerCherishSeat(const KChannelMsg::ReturnPerformerCherishSeatKChannel& message) override;
+  void OnReturnNotifyCherishSeatChange(const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& message) override;
   void OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) override;
   void OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message) override;
   void OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) override;

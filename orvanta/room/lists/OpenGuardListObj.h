@@ -2,16 +2,36 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/room/lists/GuardRowObj.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/cstring.h"
 #include "platform/skin/skyloom.h"
 
+// One guard seat; userid 0 is an empty seat.
+struct GuardSeatEntry {
+  uint32_t userid = 0;
+  std::string name;  // ANSI code page, at most 32 bytes
+  uint32_t wealthlevel = 0;
+  uint32_t wealthstar = 0;
+  uint32_t guardmode = 0;
+  uint32_t cherishlevel = 0;
+  uint32_t maxcherishlevel = 0;
+  uint32_t relationvalue = 0;
+  uint32_t lastdaysrelation = 0;
+  uint32_t isonline = 0;
+  std::unique_ptr<GuardRowObj> row;
+};
+
 class COpenGuardListObj : public ITimerCallBack {
  public:
   COpenGuardListObj() = default;
+  ~COpenGuardListObj() override;
   COpenGuardListObj(const COpenGuardListObj&) = delete;
   COpenGuardListObj& operator=(const COpenGuardListObj&) = delete;
 
@@ -34,6 +54,8 @@ class COpenGuardListObj : public ITimerCallBack {
   CSkinObjResBaseCom* GetOpenButton() const { return m_pOpen; }  // "Button_OpenGuard"
   // The hover timer runs.
   bool IsHovering() const { return m_bHover != 0; }
+  bool IsExpanded() const { return m_bExpanded != 0; }
+  const std::list<GuardSeatEntry>& Entries() const { return m_entries; }
 
  private:
   CSkinObjResBaseCom* m_pForm = nullptr;
@@ -42,7 +64,9 @@ class COpenGuardListObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pCount = nullptr;
   CSkinObjResBaseCom* m_pRows = nullptr;
   CSkinObjResBaseCom* m_pNone = nullptr;
+  std::list<GuardSeatEntry> m_entries;
   uint8_t m_bHover = 0;
+  uint8_t m_bExpanded = 0;
 };
 
 // A guard's state changed; it needs no panel.

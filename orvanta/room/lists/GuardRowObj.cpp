@@ -1,0 +1,73 @@
+#include "orvanta/room/lists/GuardRowObj.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/DrawHelpers.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/ResImagePath.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/win/wstr.h"
+
+namespace {
+
+constexpr int kHeadSize = 44;
+constexpr int kSymbolRow = 120, kNumberRow = 121;
+
+void SetStaticPicture(CSkinObjResBaseCom* control, const std::string& path) {
+  CRcDbManager* store = GetRcDbManager();
+  HBITMAP bitmap = nullptr;
+  if (!control || !store || !store->GetBitmap(&bitmap, 0, 0, path) || !bitmap) return;
+  control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
+  DeleteObject(bitmap);
+}
+
+}  // namespace
+
+HBITMAP RoundGuardHead(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+  HBITMAP head =
+      LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path, kHeadSize, kHeadSize);
+  if (!head) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
+  DeleteObject(head);
+  return picture ? CropBitmapToCircle(picture.get()) : nullptr;
+}
+
+int GuardRowObj::SymbolFor(uint32_t guardMode, uint32_t cherishLevel) {
+  if (guardMode != 0) return 0;
+  if (cherishLevel >= 16) return 16;
+  return static_cast<int>((cherishLevel - 1) / 3 * 3 + 1);
+}
+
+void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::string& name,
+                       uint32_t guardMode, uint32_t cherishLevel) {
+  userid = userId;
+  item = rowItem;
+  head = item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0);
+  flag = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Flag", 0);
+  flagLevel = flag ? item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_FlagLevel", 0) : nullptr;
+  nickName = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0);
+  if (auto* text = dynamic_cast<CSKLTextControlCom*>(nickName))
+    text->SetText2(platform::AnsiToWide(name).c_str());
+  if (userId == 0) return;
+  if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head)) {
+    logo->SetImageHandle(RoundGuardHead(0, 1, CString()));
+    HostRecordWriter ask(kHostAskHeadImage);
+    ask.U32(userId);
+    SendToHost(ask.data(), ask.size());
+  }
+  if (flag && flagLevel && cherishLevel != 0) {
+    SetStaticPicture(flag,
+                     GetResImagePath(kSymbolRow, static_cast<uint16_t>(SymbolFor(guardMode, cherishLevel))));
+    SetStaticPicture(
+        flagLevel, GetResImagePath(kNumberRow, static_cast<uint16_t>(std::min<uint32_t>(cherishLevel, 18))));
+  }
+}
+
+void GuardRowObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+  if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head))
+    logo->SetImageHandle(RoundGuardHead(customHead, defaultHead, path));
+}

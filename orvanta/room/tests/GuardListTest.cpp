@@ -1,0 +1,199 @@
+// The guard list on the real room skin: seats padded and sorted, the count and the button, the
+// change notices, head requests and symbols, and the guard-state notice for the host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KChannelMsg.pb.h"
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_lists.h"
+#include "platform/skin/skl_test_api.h"
+#include "testing/app_fixture.h"
+
+namespace {
+
+namespace st = skl::testing;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kUser = 10001;
+constexpr uint32_t kPerformer = 20002;
+constexpr uint64_t kChannel = 3000000000ull;
+
+struct Guard {
+  uint32_t id, last, relation, mode, level, online;
+};
+
+class GuardList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::display::StartHeadless();
+    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c = SkinContext{};
+    c.skin = skin_;
+    c.program = SkinProgram::kOrvanta;
+    context_.SetHostWindow(host_.hwnd());
+    context_.m_pSkin = skin_;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    me_.m_dwUserId = kUser;
+    channel_.m_nChannelId = kChannel;
+    channel_.m_performer.id = kPerformer;
+    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+    room_ = GetLiveRoomWindow();
+    ASSERT_NE(room_, nullptr);
+    CSkinObjResBaseCom* form = st::Find(room_->GetSafeHwnd(), u"UIForm_Guard");
+    ASSERT_NE(form, nullptr);
+    rows_ = dynamic_cast<CSKLScrollContainerCom*>(
+        form->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer", 0));
+    count_ = dynamic_cast<CSKLTextControlCom*>(form->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Num", 0));
+    button_ = dynamic_cast<CSKLTextControlCom*>(st::Find(room_->GetSafeHwnd(), u"Button_OpenGuard"));
+    ASSERT_TRUE(rows_ && count_ && button_);
+    orvanta_test::DrainMessages();
+    host_.records.clear();
+  }
+  void TearDown() override {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    orvanta_test::DrainMessages();
+    SetCommonLog(nullptr);
+  }
+  COpenGuardListObj& list() { return room_->m_guardList; }
+
+  void Seats(std::vector<Guard> guards, uint32_t performer = kPerformer, uint32_t retcode = 0) {
+    KChannelMsg::ReturnPerformerCherishSeatKChannel m;
+    m.set_performerid(performer);
+    m.set_retcode(retcode);
+    for (const Guard& g : guards) {
+      auto* i = m.add_arryiteminfos();
+      i->set_userid(g.id);
+      i->set_name("guard" + std::to_string(g.id));
+      i->set_lastdaysrelation(g.last);
+      i->set_relationvalue(g.relation);
+      i->set_guardmode(g.mode);
+      i->set_cherishlevel(g.level);
+      i->set_isonline(g.online);
+    }
+    list().OnReturnPerformerCherishSeat(m);
+  }
+  void Change(KChannelMsg::CHERISH_TYPE_KCHANNEL type, uint32_t id, uint32_t last = 0, uint32_t online = 1) {
+    KChannelMsg::ReturnNotifyCherishSeatChangeKChannel m;
+    m.set_performerid(kPerformer);
+    m.set_bytype(type);
+    m.set_cherishid(id);
+    m.set_lastdaysrelation(last);
+    m.set_cherishlevel(3);
+    m.set_isonline(online);
+    m.set_channelname("new");
+    list().OnReturnNotifyCherishSeatChange(m);
+  }
+  std::vector<uint32_t> Ids() {
+    std::vector<uint32_t> ids;
+    for (const GuardSeatEntry& e : list().Entries()) ids.push_back(e.userid);
+    return ids;
+  }
+  std::u16string Count() { return count_->GetText(); }
+
+  static inline CSKLRes* skin_ = nullptr;
+  orvanta_test::ShellSingletons shell_;
+  orvanta_test::FakeHost host_;
+  CProgramContext context_;
+  CMainCharacter me_;
+  CVideoChannelInfo channel_;
+  CClientNetService net_;
+  CVideoRoomMainWnd* room_ = nullptr;
+  CSKLScrollContainerCom* rows_ = nullptr;
+  CSKLTextControlCom* count_ = nullptr;
+  CSKLTextControlCom* button_ = nullptr;
+};
+
+TEST_F(GuardList, OneGuardFillsThreeSeatsAndAsksForItsHead) {
+  Seats({{7, 0, 0, 0, 5, 1}});
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{7, 0, 0}));
+  EXPECT_EQ(rows_->GetItemCount(), 3);
+  EXPECT_EQ(Count(), u"1/1");
+  EXPECT_EQ(std::u16string(button_->GetText()), u"开通守护");
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{{4, 0, 7, 0, 0, 0}}));  // the empty seats ask nothing
+
+  Seats({{7, 0, 0, 0, 5, 0}, {kUser, 0, 0, 0, 1, 1}});
+  EXPECT_EQ(Count(), u"1/2");
+  EXPECT_EQ(std::u16string(button_->GetText()), u"续费守护");
+}
+
+TEST_F(GuardList, GuardsSortByRecentRelationRelationModeAndId) {
+  Seats({{9, 1, 5, 0, 1, 0}, {3, 1, 5, 0, 1, 0}, {4, 1, 5, 1, 1, 0}, {5, 1, 9, 2, 1, 0}, {6, 8, 0, 0, 1, 0}});
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{6, 5, 3, 9, 4}));
+  EXPECT_EQ(rows_->GetItemCount(), 5);
+}
+
+TEST_F(GuardList, ChangesAddIntoEmptySeatsDeleteRowsAndUpdateInPlace) {
+  Seats({{7, 5, 0, 0, 5, 1}});
+  Change(KChannelMsg::CHERISHCHANGETYPE_ADD, 8, 9);  // takes the first empty seat, then sorts first
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{8, 7, 0}));
+  EXPECT_EQ(Count(), u"2/2");
+  Change(KChannelMsg::CHERISHCHANGETYPE_DEL, 7);
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{8, 0}));
+  EXPECT_EQ(rows_->GetItemCount(), 2);
+  EXPECT_EQ(Count(), u"2/2") << "a delete leaves the count until the next rebuild";
+  Change(KChannelMsg::CHERISHCHANGETYPE_DEL, 12345);
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{8, 0}));
+  Change(KChannelMsg::CHERISHCHANGETYPE_UPDATE, 8, 9, 0);
+  EXPECT_EQ(Count(), u"0/1");
+  EXPECT_EQ(list().Entries().front().name, "new");
+}
+
+TEST_F(GuardList, AnswersForAnotherPerformerOrFailedAreIgnored) {
+  Seats({{7, 0, 0, 0, 5, 1}});
+  Seats({{1, 0, 0, 0, 5, 1}}, kPerformer + 1);
+  Seats({{2, 0, 0, 0, 5, 1}}, kPerformer, 3);
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{7, 0, 0}));
+  Seats({});
+  EXPECT_TRUE(list().Entries().empty());
+  EXPECT_EQ(rows_->GetItemCount(), 0);
+}
+
+TEST(GuardSymbols, SymbolsFollowModeAndLevelBands) {
+  struct {
+    uint32_t mode, level;
+    int symbol;
+  } cases[] = {{2, 5, 0}, {0, 20, 16}, {0, 1, 1},   {0, 3, 1},  {0, 4, 4},
+               {0, 9, 7}, {0, 10, 10}, {0, 15, 13}, {0, 16, 16}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GuardRowObj::SymbolFor(c.mode, c.level), c.symbol) << c.mode << "/" << c.level;
+}
+
+TEST_F(GuardList, AGuardStateNoticeTellsTheHostForThisChannelOnly) {
+  KChannelMsg::ReturnNotifyGuardStateKChannel m;
+  m.set_userid(7);
+  m.set_channelid(kChannel);
+  // 31 bytes then a two-byte character that would straddle the 32-byte cut.
+  m.set_userchannelnickname(std::string(31, 'u') + "\xC4\xE3");
+  m.set_performerchannelnickname("p");
+  OnReturnNotifyGuardState(m);
+  ASSERT_EQ(host_.records.size(), 1u);
+  Bytes expected = {12, 0};
+  for (int i = 0; i < 31; ++i) expected.push_back('u');
+  expected.insert(expected.end(), 2, 0);
+  expected.push_back('p');
+  expected.insert(expected.end(), 32, 0);
+  EXPECT_EQ(host_.records[0], expected);
+  m.set_channelid(kChannel + 1);
+  host_.records.clear();
+  OnReturnNotifyGuardState(m);
+  EXPECT_TRUE(host_.records.empty());
+}
+
+}  // namespace
