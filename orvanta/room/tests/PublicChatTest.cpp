@@ -16,6 +16,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
+#include "platform/display/key_state.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/module.h"
 #include "platform/win/resources.h"
@@ -185,6 +186,26 @@ TEST_F(PublicChat, SendingGoesOutCutOnAWholeCharacterAndClearsTheInput) {
     EXPECT_EQ(Input()->GetTextLength(), 0);
   }
   EXPECT_EQ(longSent.size(), 127u);
+}
+
+// Enter as the message loop sees it: typed through the skin, then Enter with and without Ctrl.
+TEST_F(PublicChat, EnterSendsWhatWasTypedAndCtrlEnterDoesNot) {
+  room_->ShowWindow(SW_SHOWNORMAL);
+  room_->m_channelWait.Hide();  // the connecting overlay would take the clicks
+  // The first click lands on the prompt over the empty input, which hands the focus on.
+  skl::testing::Click(room_->GetSafeHwnd(), u"RichEdit_Send");
+  Drain();
+  ASSERT_TRUE(skl::testing::Type(room_->GetSafeHwnd(), u"RichEdit_Send", u"a你好"));
+  EXPECT_EQ(Input()->GetTokenText(), u"a你好");
+  EXPECT_EQ(room_->m_pSkin->GetFocusObject(), Input());
+  MSG enter{room_->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  platform::display::NoteKeyState(VK_CONTROL, true);
+  EXPECT_FALSE(room_->PreTranslateMessage(&enter));
+  platform::display::NoteKeyState(VK_CONTROL, false);
+  EXPECT_TRUE(net_.sent.empty());
+  EXPECT_TRUE(room_->PreTranslateMessage(&enter));
+  EXPECT_EQ(net_.ChatTexts(), std::vector<std::string>{"a\xC4\xE3\xBA\xC3"});
+  EXPECT_EQ(Input()->GetTextLength(), 0);
 }
 
 TEST_F(PublicChat, EmptyInputAndGuestsSendNothingAndGuestsGetTheLoginTip) {
