@@ -19,7 +19,8 @@ mkdir -p "$out"
 # ---- Orvanta: the live room entering its channel ----
 # web-sim answers the server list (channel-sim's address) and the anchor's profile; channel-sim
 # accepts the login and the enter, then plays the room's life: members arrive, the anchor goes on
-# the air and off again. host-sim starts Orvanta as the host would and closes its window at the end.
+# the air, two users chat, and the anchor goes off again; where xdotool is at hand a line is typed into
+# the chat and sent with Enter. host-sim starts Orvanta as the host would and closes its window at the end.
 room_demo() {
   local web_pid channel_pid shooter stream_pid
   "$bin/web-sim" --listen 127.0.0.1:18080 > "$out/web.txt" 2>&1 &
@@ -36,8 +37,12 @@ sleep 3000
 send-msg NotifyMemberInfoKChannel totalmembers: 128 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 wealthstar: 2 } arryMembers { userid: 20001 name: "小夜莺" }
 sleep 1500
 send-msg NotifyUserPerformKChannel userid: 20001 channelid: 8001
-sleep 4000
-send-msg NotifyVideoMsgCommon dwShowType: 0 msgJson: '{"text":"欢迎来到直播间"}'
+sleep 1000
+send-msg NotifyPublicChatKChannel userid: 20002 channelid: 8001 useroutterid: 777 name: "小明" text: "主播晚上好【/3】" wealth_level: 3
+sleep 500
+send-msg NotifyPublicChatKChannel userid: 20003 channelid: 8001 useroutterid: 778 name: "阿花" text: "来了来了"
+sleep 2500
+send-msg NotifyVideoMsgCommon dwShowType: 0 msgJson: '{"type":5,"array":[{"color":65535,"text":"欢迎来到直播间 "},{"color":16744192,"text":"(小明)","flag":1,"inid":20002}]}'
 sleep 3000
 send-msg NotifyUserUnPerformKChannel userid: 20001 channelid: 8001
 SCRIPT
@@ -52,14 +57,30 @@ SCRIPT
     done
   ) &
   shooter=$!
+  local typist=""
+  if command -v xdotool > /dev/null; then
+    # A user types a chat line into the input (through the X server) and sends it with Enter.
+    (
+      sleep 9
+      window=$(timeout 5 xdotool search --onlyvisible --name '^Orvanta$' | head -1) || exit 0
+      eval "$(xdotool getwindowgeometry --shell "$window")"
+      xdotool mousemove $((X + 625)) $((Y + 657)) click 1 sleep 0.3 type --delay 60 'a你好世界'
+      sleep 0.3
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-typed.png" || true
+      xdotool key Return
+    ) &
+    typist=$!
+  fi
   echo "== host-sim starts Orvanta; the host window closes after 16 seconds"
   "$bin/host-sim" --close-after 16 -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
-  wait "$shooter" 2>/dev/null || true
+  wait "$shooter" $typist 2>/dev/null || true
   sleep 1
   kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
   wait "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
   echo "== what channel-sim saw ($out/channel.txt)"
   grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
+  echo "== the typed chat line (8201; 'a你好世界' in CP936 is $(printf 'a你好世界' | iconv -f UTF-8 -t GB18030 | xxd -p))"
+  grep -E "^message 8201 " "$out/channel.txt" || echo "(none)"
   echo "== what the host received ($out/host.txt)"
   head -12 "$out/host.txt"
   local log
