@@ -68,6 +68,10 @@ SCRIPT
       sleep 0.3
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-typed.png" || true
       xdotool key Return
+      # The emoticon picker over the input, the pointer resting on a picture.
+      xdotool sleep 0.5 mousemove $((X + 515)) $((Y + 615)) click 1 sleep 0.8 mousemove $((X + 503)) $((Y + 493)) sleep 0.5
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-picker.png" || true
+      xdotool click 1
     ) &
     typist=$!
   fi
