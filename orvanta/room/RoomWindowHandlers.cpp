@@ -45,16 +45,43 @@ void CRoomWindowHandlers::OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel& 
 void CRoomWindowHandlers::OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& message) {
   m_room.m_sceneMsg.OnNotifyPresentItem(message);
 }
-void CRoomWindowHandlers::OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) {
+void CRoomWindowHandlers::OnReturnPresentItemInfoList(
+    const KChannelMsg::ReturnPresentItemInfoListKChannel& message) {
   GetChannelSceneHelper()->OnReturnPresentItemInfoList(message);
 }
-void CRoomWindowHandlers::OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& message) {
+void CRoomWindowHandlers::OnReturnNotifyGuardState(
+    const KChannelMsg::ReturnNotifyGuardStateKChannel& message) {
   ::OnReturnNotifyGuardState(message);
 }
-void CRoomWindowHandlers::OnReturnPerformerCherishSeat(const KChannelMsg::ReturnPerformerCherishSeatKChannel& message) {
+void CRoomWindowHandlers::OnReturnPerformerCherishSeat(
+    const KChannelMsg::ReturnPerformerCherishSeatKChannel& message) {
   m_room.m_guardList.OnReturnPerformerCherishSeat(message);
 }
 void CRoomWindowHandlers::OnReturnNotifyCherishSeatChange(
     const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& message) {
   m_room.m_guardList.OnReturnNotifyCherishSeatChange(message);
+}
+void CRoomWindowHandlers::OnNotifyPerformerRichRednecks(
+    const KChannelMsg::NotifyPerformerRichRednecksKChannel& message) {
+  m_room.m_consumerRank.OnNotifyPerformerRichRednecks(message);
+}
+void CRoomWindowHandlers::OnNotifyRefreshRichRednecksRank(
+    const KChannelMsg::NotifyRefreshRichRednecksRankKChannel& message) {
+  m_room.m_consumerRank.OnNotifyRefreshRichRednecksRank(message);
+}
+void CRoomWindowHandlers::OnNotifyRefreshRichRedneckPoint(
+    const KChannelMsg::NotifyRefreshRichRedneckPointKChannel& message) {
+  m_room.m_consumerRank.OnNotifyRefreshRichRedneckPoint(message);
+}
+void CRoomWindowHandlers::OnNotifyDailyRichRednecks(
+    const KChannelMsg::NotifyDailyRichRednecksKChannel& message) {
+  m_room.m_consumerRank.OnNotifyDailyRichRednecks(message);
+}
+void CRoomWindowHandlers::OnNotifyRefreshDailyRichRednecksRank(
+    const KChannelMsg::NotifyRefreshDailyRichRednecksRankKChannel& message) {
+  m_room.m_consumerRank.OnNotifyRefreshDailyRichRednecksRank(message);
+}
+void CRoomWindowHandlers::OnNotifyRefreshDailyRichRednecksPoint(
+    const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& message) {
+  m_room.m_consumerRank.OnNotifyRefreshDailyRichRednecksPoint(message);
 }

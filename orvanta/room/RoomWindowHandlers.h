@@ -21,7 +21,19 @@ class CRoomWindowHandlers : public IRoomMessageHandlers {
   void OnNotifyPresentItem(const KChannelMsg::NotifyPresentItemKChannel& message) override;
   void OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& message) override;
   void OnReturnPerformerCherishSeat(const KChannelMsg::ReturnPerformerCherishSeatKChannel& message) override;
-  void OnReturnNotifyCherishSeatChange(const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& message) override;
+  void OnReturnNotifyCherishSeatChange(
+      const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& message) override;
+  void OnNotifyPerformerRichRednecks(
+      const KChannelMsg::NotifyPerformerRichRednecksKChannel& message) override;
+  void OnNotifyRefreshRichRednecksRank(
+      const KChannelMsg::NotifyRefreshRichRednecksRankKChannel& message) override;
+  void OnNotifyRefreshRichRedneckPoint(
+      const KChannelMsg::NotifyRefreshRichRedneckPointKChannel& message) override;
+  void OnNotifyDailyRichRednecks(const KChannelMsg::NotifyDailyRichRednecksKChannel& message) override;
+  void OnNotifyRefreshDailyRichRednecksRank(
+      const KChannelMsg::NotifyRefreshDailyRichRednecksRankKChannel& message) override;
+  void OnNotifyRefreshDailyRichRednecksPoint(
+      const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& message) override;
   void OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) override;
   void OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message) override;
   void OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) override;

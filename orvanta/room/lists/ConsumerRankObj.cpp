@@ -1,42 +1,233 @@
 #include "orvanta/room/lists/ConsumerRankObj.h"
 
+#include <algorithm>
+
+#include "orvanta/Net/ChannelRequests.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "platform/skin/skl_lists.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr int kHoverTimer = 1;
+constexpr uint32_t kHoverIntervalMs = 200;
+constexpr int kCollapsedHeight = 146;
+constexpr size_t kNameBytes = 32;
+
+bool ForCurrentPerformer(uint32_t performerId) {
+  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+  return channel && performerId == channel->PerformerId();
+}
+
+CSKLScrollContainerCom* ContainerIn(CSkinObjResBaseCom* tab, const char16_t* form) {
+  CSkinObjResBaseCom* page = tab->GetObjectByCaption(SKL_TYPE_FORM, form, 0);
+  return page ? dynamic_cast<CSKLScrollContainerCom*>(
+                    page->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer", 0))
+              : nullptr;
+}
+
+void SetHeight(CSkinObjResBaseCom* form, int height) {
+  RECT r = form->GetRect();
+  r.bottom = r.top + height;
+  form->SetRect(r);
+}
+
+template <typename Users>
+void Replace(const Users& users, std::vector<uint32_t>& order, std::map<uint32_t, ConsumerRankEntry>& entries,
+             CSKLScrollContainerCom* rows, uint32_t (*points)(const typename Users::value_type&)) {
+  order.clear();
+  if (rows) rows->Clear();
+  entries.clear();
+  for (const auto& user : users) {
+    ConsumerRankEntry entry;
+    entry.userId = user.userid();
+    entry.points = points(user);
+    entry.name = CutAnsiText(user.username(), kNameBytes);
+    order.push_back(user.userid());
+    entries.emplace(user.userid(), std::move(entry));  // a repeated id keeps its first entry
+  }
+  if (rows)
+    for (size_t i = 0; i < order.size(); ++i) rows->InsertItem(-1, TRUE);
+}
+
+template <typename Users>
+void Reorder(const Users& users, std::vector<uint32_t>& order, std::map<uint32_t, ConsumerRankEntry>& entries,
+             uint32_t (*points)(const typename Users::value_type&)) {
+  order.clear();
+  for (const auto& user : users) {
+    auto found = entries.find(user.userid());
+    if (found != entries.end()) found->second.points = points(user);
+    order.push_back(user.userid());
+  }
+}
+
+void SetPoints(std::map<uint32_t, ConsumerRankEntry>& entries, uint32_t userId, uint32_t points) {
+  auto found = entries.find(userId);
+  if (found == entries.end()) return;
+  found->second.points = points;
+  if (found->second.row.point) found->second.row.ShowPoints(points);
+}
+
+}  // namespace
+
+int ConsumerRankHeight(size_t rows) {
+  if (rows <= 3) return kCollapsedHeight;
+  return kCollapsedHeight + 25 * (static_cast<int>(std::min<size_t>(rows, 10)) - 3);
+}
+
 int CConsumerRankObj::InitUI(CSkinObjResBaseCom* root, CWnd* owner) {
   if (!root || !owner) return 0;
   m_pRoot = root;
   m_pOwner = owner;
   m_pTab = dynamic_cast<CSKLTabCtrlCom*>(root->GetObjectByCaption(SKL_TYPE_TAB, u"TabCtrl_DayWeek", 0));
+  if (!m_pTab) return 1;
+  m_pDayRows = ContainerIn(m_pTab, u"UIForm_Day");
+  m_pWeekRows = ContainerIn(m_pTab, u"UIForm_Week");
   return 1;
 }
 
 void CConsumerRankObj::OnNotifyPerformerRichRednecks(
-    const KChannelMsg::NotifyPerformerRichRednecksKChannel& /*message*/) {}
-
-void CConsumerRankObj::OnNotifyRefreshRichRednecksRank(
-    const KChannelMsg::NotifyRefreshRichRednecksRankKChannel& /*message*/) {}
-
-void CConsumerRankObj::OnNotifyRefreshRichRedneckPoint(
-    const KChannelMsg::NotifyRefreshRichRedneckPointKChannel& /*message*/) {}
-
-void CConsumerRankObj::OnNotifyDailyRichRednecks(
-    const KChannelMsg::NotifyDailyRichRednecksKChannel& /*message*/) {}
-
-void CConsumerRankObj::OnNotifyRefreshDailyRichRednecksRank(
-    const KChannelMsg::NotifyRefreshDailyRichRednecksRankKChannel& /*message*/) {}
-
-void CConsumerRankObj::OnNotifyRefreshDailyRichRednecksPoint(
-    const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& /*message*/) {}
-
-void CConsumerRankObj::SetUserHeadImage(uint32_t /*userId*/, uint32_t /*customHead*/,
-                                        uint32_t /*defaultHead*/, const CString& /*path*/) {}
-
-void CConsumerRankObj::ClearLists() {}
-
-int CConsumerRankObj::OnMouseEnter() {
-  return 0;
+    const KChannelMsg::NotifyPerformerRichRednecksKChannel& message) {
+  if (!ForCurrentPerformer(message.performerid())) return;
+  Replace(
+      message.arryuserinfo(), m_weekOrder, m_week, m_pWeekRows,
+      +[](const KChannelMsg::NotifyPerformerRichRednecksKChannel::WeekUserInfo& u) {
+        return u.consumeweek();
+      });
+  RefreshRows(1);
 }
 
-void CConsumerRankObj::Relayout() {}
+void CConsumerRankObj::OnNotifyRefreshRichRednecksRank(
+    const KChannelMsg::NotifyRefreshRichRednecksRankKChannel& message) {
+  if (!ForCurrentPerformer(message.performerid())) return;
+  Reorder(
+      message.arryuserinfo(), m_weekOrder, m_week,
+      +[](const KChannelMsg::NotifyRefreshRichRednecksRankKChannel::WeekUserInfo& u) {
+        return u.consumeweek();
+      });
+  RefreshRows(1);
+}
 
-int CConsumerRankObj::OnTimer(UINT /*id*/) {
-  return 0;
+void CConsumerRankObj::OnNotifyRefreshRichRedneckPoint(
+    const KChannelMsg::NotifyRefreshRichRedneckPointKChannel& message) {
+  if (!ForCurrentPerformer(message.performerid())) return;
+  SetPoints(m_week, message.userid(), message.consumeweek());
+}
+
+void CConsumerRankObj::OnNotifyDailyRichRednecks(
+    const KChannelMsg::NotifyDailyRichRednecksKChannel& message) {
+  if (!ForCurrentPerformer(message.performerid())) return;
+  Replace(
+      message.arryuserinfo(), m_dayOrder, m_day, m_pDayRows,
+      +[](const KChannelMsg::NotifyDailyRichRednecksKChannel::DailyUserInfo& u) { return u.consumedaily(); });
+  RefreshRows(0);
+}
+
+void CConsumerRankObj::OnNotifyRefreshDailyRichRednecksRank(
+    const KChannelMsg::NotifyRefreshDailyRichRednecksRankKChannel& message) {
+  if (!ForCurrentPerformer(message.performerid())) return;
+  Reorder(
+      message.arryuserinfo(), m_dayOrder, m_day,
+      +[](const KChannelMsg::NotifyRefreshDailyRichRednecksRankKChannel::DailyUserInfo& u) {
+        return u.consumedaily();
+      });
+  RefreshRows(0);
+}
+
+void CConsumerRankObj::OnNotifyRefreshDailyRichRednecksPoint(
+    const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& message) {
+  if (!ForCurrentPerformer(message.performerid())) return;
+  SetPoints(m_day, message.userid(), message.consumedaily());
+}
+
+void CConsumerRankObj::RefreshRows(int list) {
+  CSKLScrollContainerCom* rows = GetContainer(list);
+  if (!m_pRoot || !rows) return;
+  const std::vector<uint32_t>& order = list == 0 ? m_dayOrder : m_weekOrder;
+  std::map<uint32_t, ConsumerRankEntry>& entries = list == 0 ? m_day : m_week;
+  for (size_t i = 0; i < order.size(); ++i) {
+    CSkinObjResBaseCom* item = rows->GetItem(static_cast<int>(i));
+    auto found = entries.find(order[i]);
+    if (!item || found == entries.end()) continue;
+    ConsumerRankEntry& entry = found->second;
+    entry.row.Fill(item, entry.userId, entry.name, entry.points, static_cast<uint32_t>(i + 1));
+  }
+}
+
+ConsumerRankEntry* CConsumerRankObj::FindDayEntry(uint32_t userId) {
+  auto found = m_day.find(userId);
+  return found == m_day.end() ? nullptr : &found->second;
+}
+
+ConsumerRankEntry* CConsumerRankObj::FindWeekEntry(uint32_t userId) {
+  auto found = m_week.find(userId);
+  return found == m_week.end() ? nullptr : &found->second;
+}
+
+void CConsumerRankObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead,
+                                        const CString& path) {
+  if (ConsumerRankEntry* day = FindDayEntry(userId)) day->row.SetHeadImage(customHead, defaultHead, path);
+  if (ConsumerRankEntry* week = FindWeekEntry(userId)) week->row.SetHeadImage(customHead, defaultHead, path);
+}
+
+void CConsumerRankObj::ClearLists() {
+  m_dayOrder.clear();
+  m_weekOrder.clear();
+  if (m_pDayRows) m_pDayRows->Clear();
+  if (m_pWeekRows) m_pWeekRows->Clear();
+  m_day.clear();
+  m_week.clear();
+  RefreshRows(0);
+  RefreshRows(1);
+}
+
+int CConsumerRankObj::OnMouseEnter() {
+  if (!m_pOwner || !m_pRoot || m_bHover) return 0;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(m_pOwner->GetSafeHwnd(), &cursor);
+  const RECT r = m_pRoot->GetRect();
+  if (cursor.x < r.left || cursor.x >= r.right || cursor.y < r.top || cursor.y >= r.bottom) return 0;
+  m_bHover = 1;
+  if (CTimerManager* timers = CTimerManager::GetInstance())
+    timers->SetTimer(this, kHoverTimer, kHoverIntervalMs, 1);
+  return 1;
+}
+
+void CConsumerRankObj::Relayout() {
+  if (!m_pRoot || !m_pOwner || !m_pTab) return;
+  const std::vector<uint32_t>& order = m_pTab->GetCurSel() == 0 ? m_dayOrder : m_weekOrder;
+  SetHeight(m_pRoot, ConsumerRankHeight(order.size()));
+}
+
+int CConsumerRankObj::OnTimer(UINT id) {
+  if (id != kHoverTimer || !m_pRoot || !m_pOwner) return 1;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(m_pOwner->GetSafeHwnd(), &cursor);
+  const RECT r = m_pRoot->GetRect();
+  const bool inside = cursor.x >= r.left && cursor.x < r.right && cursor.y >= r.top && cursor.y < r.bottom;
+  if (inside) {
+    m_dwLeaveCount = 0;
+    if (m_dwEnterCount >= 1) {
+      if (!m_bExpanded) {
+        Relayout();
+        m_bExpanded = 1;
+      }
+    } else {
+      m_dwEnterCount = 1;
+    }
+  } else {
+    m_dwEnterCount = 0;
+    if (m_dwLeaveCount >= 1) {
+      m_bHover = 0;
+      if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kHoverTimer);
+      SetHeight(m_pRoot, kCollapsedHeight);
+      m_pRoot->Invalidate();
+      m_bExpanded = 0;
+    } else {
+      m_dwLeaveCount = 1;
+    }
+  }
+  return 1;
 }

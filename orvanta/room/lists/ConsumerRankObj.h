@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/room/lists/ConsumerRankRow.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/cstring.h"
 #include "platform/skin/skyloom.h"
+
+class CSKLScrollContainerCom;
 
 class CConsumerRankObj : public ITimerCallBack {
  public:
@@ -33,6 +38,14 @@ class CConsumerRankObj : public ITimerCallBack {
   void Relayout();
   int OnTimer(UINT id) override;
 
+  // 0 the day list, 1 the week list.
+  void RefreshRows(int list);
+  ConsumerRankEntry* FindDayEntry(uint32_t userId);
+  ConsumerRankEntry* FindWeekEntry(uint32_t userId);
+  const std::vector<uint32_t>& DayOrder() const { return m_dayOrder; }
+  const std::vector<uint32_t>& WeekOrder() const { return m_weekOrder; }
+  CSKLScrollContainerCom* GetContainer(int list) const { return list == 0 ? m_pDayRows : m_pWeekRows; }
+
   bool IsBound() const { return m_pRoot != nullptr; }
   // The panel's form, which the room shows to users rich enough for it.
   CSkinObjResBaseCom* GetRoot() const { return m_pRoot; }
@@ -42,4 +55,17 @@ class CConsumerRankObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pRoot = nullptr;
   CWnd* m_pOwner = nullptr;
   CSKLTabCtrlCom* m_pTab = nullptr;
+  CSKLScrollContainerCom* m_pDayRows = nullptr;
+  CSKLScrollContainerCom* m_pWeekRows = nullptr;
+  std::vector<uint32_t> m_dayOrder;
+  std::map<uint32_t, ConsumerRankEntry> m_day;
+  std::vector<uint32_t> m_weekOrder;
+  std::map<uint32_t, ConsumerRankEntry> m_week;
+  uint8_t m_bHover = 0;
+  uint8_t m_bExpanded = 0;
+  uint32_t m_dwEnterCount = 0;
+  uint32_t m_dwLeaveCount = 0;
 };
+
+// The collapsed height is 146 px; each row beyond three adds 25 px, up to ten rows.
+int ConsumerRankHeight(size_t rows);

@@ -1,0 +1,112 @@
+#include "orvanta/room/lists/ConsumerRankRow.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "common/DrawHelpers.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/win/wstr.h"
+
+namespace {
+
+constexpr int kHeadSize = 30;
+constexpr LONG kTopNameLeft = 73, kNameLeft = 43, kRowHeight = 24;
+
+std::u16string Decimal(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u", value);
+  return platform::AnsiToWide(text);
+}
+
+void SetText(CSkinObjResBaseCom* control, const std::u16string& text) {
+  if (auto* c = dynamic_cast<CSKLTextControlCom*>(control)) c->SetText2(text.c_str());
+}
+
+void SetPicture(CSkinObjResBaseCom* control, const char* format, uint32_t rank) {
+  char path[96];
+  std::snprintf(path, sizeof path, format, rank);
+  CRcDbManager* store = GetRcDbManager();
+  HBITMAP bitmap = nullptr;
+  if (!control || !store || !store->GetBitmap(&bitmap, 0, 0, path) || !bitmap) return;
+  control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
+  DeleteObject(bitmap);
+}
+
+HBITMAP RoundHead(uint32_t customHead, uint32_t number, const CString& path) {
+  HBITMAP head =
+      LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
+  if (!head && customHead) head = LoadHeadBitmap(FALSE, 1, CString(), kHeadSize, kHeadSize);
+  if (!head) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
+  DeleteObject(head);
+  return picture ? CropBitmapToCircle(picture.get()) : nullptr;
+}
+
+void MoveLeft(CSkinObjResBaseCom* control, LONG left) {
+  if (!control) return;
+  RECT r = control->GetRect();
+  const LONG width = r.right - r.left;
+  r.left = left;
+  r.right = left + width;
+  control->SetRect(r);
+}
+
+}  // namespace
+
+void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::string& name, uint32_t points,
+                           uint32_t rowRank) {
+  userId = id;
+  rank = rowRank;
+  head = item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0);
+  rankStatic = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Rank", 0);
+  flag = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Flag", 0);
+  nickName = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0);
+  point = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Point", 0);
+  SetText(nickName, name.empty() ? Decimal(id) : platform::AnsiToWide(name));
+  if (rankStatic) {
+    if (rank >= 1 && rank <= 10)
+      SetPicture(rankStatic, "comsumer_rank\\rankno_%d.png", rank);
+    else
+      rankStatic->SetBackgroundBitmap(nullptr);
+  }
+  const bool top = rank >= 1 && rank <= 3;
+  const RECT itemRect = item->GetRect();
+  if (head) head->SetVisible2(top ? TRUE : FALSE, TRUE, 0);
+  if (top) {
+    MoveLeft(nickName, itemRect.left + kTopNameLeft);
+    if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head)) logo->SetImageHandle(RoundHead(0, 1, CString()));
+    if (id != 0) {
+      HostRecordWriter ask(kHostAskHeadImage);
+      ask.U32(id);
+      SendToHost(ask.data(), ask.size());
+    }
+  } else {
+    MoveLeft(nickName, itemRect.left + kNameLeft);
+    RECT r = itemRect;
+    r.bottom = r.top + kRowHeight;
+    item->SetRect(r);
+  }
+  ShowPoints(points);
+  if (flag) {
+    flag->SetVisible2(FALSE, TRUE, 0);
+    if (top) {
+      SetPicture(flag, "comsumer_rank\\rankflag_%d.png", rank);
+      flag->SetVisible2(TRUE, TRUE, 0);
+    }
+  }
+}
+
+void ConsumerRankRow::ShowPoints(uint32_t points) {
+  SetText(point, Decimal(points));
+}
+
+void ConsumerRankRow::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+  auto* logo = dynamic_cast<CSKLLogoObjCom*>(head);
+  if (!logo || rank < 1 || rank > 3) return;
+  const uint32_t number = defaultHead >= 1 && defaultHead <= 68 ? defaultHead : 1;
+  logo->SetImageHandle(RoundHead(customHead, number, path));
+}

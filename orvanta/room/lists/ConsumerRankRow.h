@@ -1,0 +1,33 @@
+// One row of the rich-fan rank list: rank picture, round head and flag for the top three, name,
+// points.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/mfc/cstring.h"
+#include "platform/skin/skyloom.h"
+
+struct ConsumerRankRow {
+  // Binds the item's controls and shows the entry at `rank` (from 1).
+  void Fill(CSkinObjResBaseCom* item, uint32_t userId, const std::string& name, uint32_t points,
+            uint32_t rank);
+  // The host's head picture, for the top three only.
+  void SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path);
+  void ShowPoints(uint32_t points);
+
+  uint32_t userId = 0;
+  uint32_t rank = 0;
+  CSkinObjResBaseCom* rankStatic = nullptr;
+  CSkinObjResBaseCom* head = nullptr;
+  CSkinObjResBaseCom* flag = nullptr;
+  CSkinObjResBaseCom* nickName = nullptr;
+  CSkinObjResBaseCom* point = nullptr;
+};
+
+struct ConsumerRankEntry {
+  uint32_t userId = 0;
+  uint32_t points = 0;
+  std::string name;  // ANSI code page, at most 32 bytes
+  ConsumerRankRow row;
+};

@@ -1,0 +1,172 @@
+// The rich-fan rank list on the real room skin: lists replaced, reordered and updated by the six
+// notices, the rows of the top three and of the rest, the hover heights.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KChannelMsg.pb.h"
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_lists.h"
+#include "testing/app_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kPerformer = 20002;
+
+class RankList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::display::StartHeadless();
+    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c = SkinContext{};
+    c.skin = skin_;
+    c.program = SkinProgram::kOrvanta;
+    context_.SetHostWindow(host_.hwnd());
+    context_.m_pSkin = skin_;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    me_.m_dwUserId = 10001;
+    channel_.m_performer.id = kPerformer;
+    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+    room_ = GetLiveRoomWindow();
+    ASSERT_NE(room_, nullptr);
+    ASSERT_NE(ranks().GetContainer(0), nullptr);
+    ASSERT_NE(ranks().GetContainer(1), nullptr);
+    orvanta_test::DrainMessages();
+    host_.records.clear();
+  }
+  void TearDown() override {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    orvanta_test::DrainMessages();
+    SetCommonLog(nullptr);
+  }
+  CConsumerRankObj& ranks() { return room_->m_consumerRank; }
+
+  void Week(int users, uint32_t performer = kPerformer) {
+    KChannelMsg::NotifyPerformerRichRednecksKChannel m;
+    m.set_performerid(performer);
+    for (int i = 1; i <= users; ++i) {
+      auto* u = m.add_arryuserinfo();
+      u->set_userid(100 + i);
+      u->set_username(i == 2 ? "" : "fan" + std::to_string(i));
+      u->set_consumeweek(1000 - i);
+    }
+    ranks().OnNotifyPerformerRichRednecks(m);
+  }
+  static std::u16string Text(CSkinObjResBaseCom* control) {
+    auto* text = dynamic_cast<CSKLTextControlCom*>(control);
+    return text ? text->GetText() : u"";
+  }
+
+  static inline CSKLRes* skin_ = nullptr;
+  orvanta_test::ShellSingletons shell_;
+  orvanta_test::FakeHost host_;
+  CProgramContext context_;
+  CMainCharacter me_;
+  CVideoChannelInfo channel_;
+  CClientNetService net_;
+  CVideoRoomMainWnd* room_ = nullptr;
+};
+
+TEST(RankHeights, GrowByTwentyFivePerRowBeyondThreeUpToTen) {
+  struct {
+    size_t rows;
+    int height;
+  } cases[] = {{0, 146}, {2, 146}, {3, 146}, {4, 171}, {10, 321}, {12, 321}};
+  for (const auto& c : cases) EXPECT_EQ(ConsumerRankHeight(c.rows), c.height) << c.rows;
+}
+
+TEST_F(RankList, TheTopThreeShowHeadsAndFlagsTheRestAreShortRows) {
+  Week(5);
+  CSKLScrollContainerCom* rows = ranks().GetContainer(1);
+  ASSERT_EQ(rows->GetItemCount(), 5);
+  const ConsumerRankEntry* first = ranks().FindWeekEntry(101);
+  const ConsumerRankEntry* second = ranks().FindWeekEntry(102);
+  const ConsumerRankEntry* fourth = ranks().FindWeekEntry(104);
+  ASSERT_TRUE(first && second && fourth);
+  EXPECT_EQ(first->row.rank, 1u);
+  EXPECT_EQ(Text(first->row.nickName), u"fan1");
+  EXPECT_EQ(Text(second->row.nickName), u"102") << "an entry without a name shows its id";
+  EXPECT_EQ(Text(fourth->row.point), u"996");
+  const RECT item1 = rows->GetItem(0)->GetRect(), item4 = rows->GetItem(3)->GetRect();
+  ASSERT_TRUE(first->row.nickName && fourth->row.nickName && first->row.head && fourth->row.head);
+  EXPECT_EQ(first->row.nickName->GetRect().left - item1.left, 73);
+  EXPECT_EQ(fourth->row.nickName->GetRect().left - item4.left, 43);
+  EXPECT_EQ(item4.bottom - item4.top, 24);
+  EXPECT_TRUE(first->row.head->IsVisible());
+  EXPECT_FALSE(fourth->row.head->IsVisible());
+  // Heads asked of the host for the top three only.
+  EXPECT_EQ(host_.records,
+            (std::vector<Bytes>{{4, 0, 101, 0, 0, 0}, {4, 0, 102, 0, 0, 0}, {4, 0, 103, 0, 0, 0}}));
+}
+
+TEST_F(RankList, OrdersAndPointsChangeInPlaceForThisPerformerOnly) {
+  Week(3);
+  KChannelMsg::NotifyRefreshRichRednecksRankKChannel order;
+  order.set_performerid(kPerformer);
+  for (uint32_t id : {103u, 999u, 101u}) {
+    auto* u = order.add_arryuserinfo();
+    u->set_userid(id);
+    u->set_consumeweek(id * 10);
+  }
+  ranks().OnNotifyRefreshRichRednecksRank(order);
+  EXPECT_EQ(ranks().WeekOrder(), (std::vector<uint32_t>{103, 999, 101}));
+  EXPECT_EQ(ranks().FindWeekEntry(103)->row.rank, 1u);
+  EXPECT_EQ(ranks().FindWeekEntry(101)->row.rank, 3u);
+  EXPECT_EQ(ranks().FindWeekEntry(999), nullptr);
+
+  KChannelMsg::NotifyRefreshRichRedneckPointKChannel point;
+  point.set_performerid(kPerformer);
+  point.set_userid(101);
+  point.set_consumeweek(5);
+  ranks().OnNotifyRefreshRichRedneckPoint(point);
+  EXPECT_EQ(ranks().FindWeekEntry(101)->points, 5u);
+  EXPECT_EQ(Text(ranks().FindWeekEntry(101)->row.point), u"5");
+  point.set_userid(4242);
+  ranks().OnNotifyRefreshRichRedneckPoint(point);
+  EXPECT_EQ(ranks().FindWeekEntry(4242), nullptr);
+
+  Week(1, kPerformer + 1);
+  EXPECT_EQ(ranks().WeekOrder().size(), 3u);
+  KChannelMsg::NotifyDailyRichRednecksKChannel day;
+  day.set_performerid(kPerformer);
+  day.add_arryuserinfo()->set_userid(7);
+  ranks().OnNotifyDailyRichRednecks(day);
+  EXPECT_EQ(ranks().DayOrder(), std::vector<uint32_t>{7});
+  ranks().ClearLists();
+  EXPECT_TRUE(ranks().DayOrder().empty() && ranks().WeekOrder().empty());
+  EXPECT_EQ(ranks().GetContainer(0)->GetItemCount(), 0);
+  EXPECT_EQ(ranks().GetContainer(1)->GetItemCount(), 0);
+}
+
+TEST_F(RankList, TheSelectedTabSetsTheHeight) {
+  Week(12);
+  ASSERT_NE(ranks().GetTabCtrl(), nullptr);
+  ranks().GetTabCtrl()->SetCurSel(1);
+  ranks().Relayout();
+  RECT r = ranks().GetRoot()->GetRect();
+  EXPECT_EQ(r.bottom - r.top, 321);
+  ranks().GetTabCtrl()->SetCurSel(0);
+  ranks().Relayout();
+  r = ranks().GetRoot()->GetRect();
+  EXPECT_EQ(r.bottom - r.top, 146);
+}
+
+}  // namespace
