@@ -1,5 +1,13 @@
 #include "orvanta/room/info/VideoMyInfoObj.h"
 
+#include <cstdio>
+#include <memory>
+
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/res/BitmapHelpers.h"
+#include "platform/skin/skl_controls.h"
+
 bool CVideoMyInfoObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   if (!form || !owner) return false;
   m_pForm = form;
@@ -13,10 +21,29 @@ bool CVideoMyInfoObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   return true;
 }
 
-// The badge paints into the wealth control once it has one; the rest comes later.
+// The badge paints into the wealth control once it has one, hidden until the channel model plays it;
+// the name shows the own id until the host sends the nick name.
 void CVideoMyInfoObj::Reset() {
-  if (m_pWealthCtrl) m_wealth.m_pControl = m_pWealthCtrl;
+  if (m_pWealthCtrl) {
+    m_wealth.m_pControl = m_pWealthCtrl;
+    m_pWealthCtrl->SetVisible2(FALSE, FALSE, 0);
+  }
+  if (m_pNickName) {
+    const CMainCharacter* me = CMainCharacter::GetInstance();
+    char id[16];
+    snprintf(id, sizeof id, "%u", me ? me->m_dwUserId : 0U);
+    m_pNickName->SetText2(AnsiToWide(id));
+  }
 }
 
-void CVideoMyInfoObj::SetHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/,
-                                   const CString& /*path*/) {}
+void CVideoMyInfoObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+  auto* logo = dynamic_cast<CSKLLogoObjCom*>(m_pHead);
+  if (!logo) return;
+  const RECT rc = logo->GetRect();
+  HBITMAP head = LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path,
+                                rc.right - rc.left, rc.bottom - rc.top);
+  if (!head) return;  // the previous picture stays
+  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
+  DeleteObject(head);
+  if (HBITMAP round = picture ? CropBitmapToCircle(picture.get()) : nullptr) logo->SetImageHandle(round);
+}

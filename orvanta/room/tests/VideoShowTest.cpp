@@ -228,6 +228,31 @@ TEST_F(VideoShow, TheFansNumberFollowsTheCurrentPerformersNotice) {
   EXPECT_EQ(std::u16string(fans->GetText()), u"77");
 }
 
+// The skin's head logos are 40 and 48 px, sizes without a circle mask: the picture is not set and
+// the previous one stays.
+TEST_F(VideoShow, AHeadPictureThatCannotBeCutLeavesThePreviousOne) {
+  auto* singerHead = dynamic_cast<CSKLLogoObjCom*>(st::Find(room_->GetSafeHwnd(), u"LogoObj_SingerHead"));
+  ASSERT_NE(singerHead, nullptr);
+  context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");  // the default heads
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 40;
+  info.bmiHeader.biHeight = 40;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP previous = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  singerHead->SetImageHandle(previous);
+  view().GetSingerInfo().SetHeadImage(0, 3, "");
+  view().GetSingerInfo().SetHeadImage(1, 3, "/no/such/head.png");
+  EXPECT_EQ(singerHead->GetImageHandle(), previous);
+  if (context_.m_hResourceDlls[3]) FreeLibrary(context_.m_hResourceDlls[3]);
+  context_.m_hResourceDlls[3] = nullptr;
+  ASSERT_NE(room_->m_myInfo.GetNickNameStatic(), nullptr);
+  EXPECT_EQ(std::u16string(room_->m_myInfo.GetNickNameStatic()->GetText()),
+            u"10001");  // the own id until the nick
+}
+
 // A window taller than its anchor is centred on it; a smaller one hangs 10 px below the anchor's top.
 TEST_F(VideoShow, TheActivityWindowIsPlacedOverItsAnchor) {
   CSkinObjResBaseCom* anchor = st::Find(room_->GetSafeHwnd(), u"UIForm_RightBottom");
