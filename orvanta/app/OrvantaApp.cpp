@@ -65,6 +65,17 @@ int ShowStartupFailure(const CString& text) {
   return ShowSysMsgBox(text, CWnd::FromHandle(GetDesktopWindow()), 0, 4, kCaption);
 }
 
+// The leading decimal digits as an unsigned 64-bit number (no sign; saturates past the largest).
+uint64_t ReadChannelId(const char* text) {
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    const uint64_t digit = static_cast<uint64_t>(*text - '0');
+    if (value > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 }  // namespace
 
 AppSingletons::AppSingletons() = default;
@@ -223,9 +234,8 @@ BOOL COrvantaApp::ParseCommandLine() {
       const uint32_t tokenValue = platform::Strtoul32(token + 8, nullptr, 10);
       if (me && tokenValue != 0) me->m_dwToken = tokenValue;
     } else if (starts(token, "-channelid")) {
-      // A signed 32-bit value widened with its sign, as the host passes it.
-      if (channel)
-        channel->m_nChannelId = static_cast<uint64_t>(static_cast<int64_t>(platform::Atoi32(token + 10)));
+      // An unsigned 64-bit number, as the server numbers channels: ids of 2^31 and above stay whole.
+      if (channel) channel->m_nChannelId = ReadChannelId(token + 10);
     } else if (starts(token, "-bInVisible")) {
       if (channel) channel->m_bInVisible = platform::Atoi32(token + 11);
     }

@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "orvanta/app/core/AppUtil.h"
@@ -36,11 +35,10 @@ bool ReadInt64(const Json::Value& value, int64_t* out) {
   return true;
 }
 
+// jsoncpp throws on nesting past its limit: the shell's parser never does.
 bool ParseJson(const std::string& text, Json::Value* root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), root, &errors);
+  return ParseJsonText(text.data(), text.data() + text.size(), *root, &errors);
 }
 
 // "type" 1: a banner of kind 29 for a channel link (unless "useBroadcaseType" is 2) or, failing that,

@@ -277,6 +277,17 @@ struct HornCase {
   const char* calls;
 };
 
+// A horn whose JSON nests past the parser's limit is refused, never thrown out of the handler.
+TEST_F(Dispatcher, AHornNestedPastTheParsersLimitIsRefused) {
+  KChannelMsg::NotifyHornToChannel horn;
+  horn.set_msg(eNotifyHornToChannel);
+  horn.set_json(std::string(5000, '[') + std::string(5000, ']'));
+  Deliver(horn.SerializeAsString());
+  horn.set_json("{\"type\":1,\"txt\":" + std::string(5000, '[') + "}");
+  Deliver(horn.SerializeAsString());
+  EXPECT_EQ(Names(calls), "");
+}
+
 TEST_F(Dispatcher, HornJsonAndMarkup) {
   const std::string channelLink = "[channelid=123][font=FF0000]红[/font]色[/channelid]";
   const std::string gameLink = "前[gameid=7]游戏[/gameid]后";

@@ -52,8 +52,9 @@ TEST(CommandLine, OptionsAreReadWithWindowsRuntimeSemantics) {
       {{"Orvanta", h, "-mytoken0"}, 0, 0, 0, 0, 0},                         // 0 leaves the token alone
       {{"Orvanta", h, "-mytokenabc"}, 0, 0, 0, 0, 0},                       // so does a non-number
       {{"Orvanta", h, "-mytoken4294967295"}, 0, 4294967295u, 0, 0, 0},      // unsigned 32 bits
-      {{"Orvanta", h, "-channelid-5"}, 0, 0, 0, 0xFFFFFFFFFFFFFFFBull, 0},  // widened with its sign
-      {{"Orvanta", h, "-channelid3000000000"}, 0, 0, 0, 2147483647u, 0},    // 32-bit atol saturates
+      {{"Orvanta", h, "-channelid-5"}, 0, 0, 0, 0, 0},                   // no sign: not a channel
+      {{"Orvanta", h, "-channelid3000000000"}, 0, 0, 0, 3000000000u, 0},  // whole above 2^31
+      {{"Orvanta", h, "-channelid18446744073709551616"}, 0, 0, 0, 0xFFFFFFFFFFFFFFFFull, 0},  // saturates
       {{"Orvanta", h, "-userid", "7"}, 0, 0, 0, 0, 0},                      // a blank leaves 0
       {{"Orvanta", h, "-userid5", "-userid9"}, 9, 0, 0, 0, 0},              // the last one wins
       {{"Orvanta", h, "-logfile", "-bGuest0"}, 0, 0, 0, 0, 0},

@@ -1,6 +1,7 @@
 // Orvanta as a real process beside the host stand-in.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,12 +87,51 @@ std::vector<std::string> Received(const ProgramRun& run) {
   return out;
 }
 
+// A peer the program folder's settings point at (web-sim on 18080, channel-sim on 18090), for as
+// long as the object lives: the room asks for the server list at start-up and quits without one.
+class Peer {
+ public:
+  explicit Peer(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char c;  // both print "listening ..." once they listen
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+    }
+    out_ = fds[0];
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
 class Process : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* pack : {"packalpha.dll", "packbeta.dll", "packgamma.dll", "packdelta.dll"})
       ASSERT_TRUE(fs::exists(kBin + pack)) << "the build lays out " << pack;
   }
+  Peer web_{{kBin + "web-sim", "--listen", "127.0.0.1:18080"}};
+  Peer channel_{{kBin + "channel-sim", "--listen", "127.0.0.1:18090"}};
 };
 
 TEST_F(Process, WithoutAHostWindowOrvantaEndsAtOnceAfterWritingItsLog) {
@@ -112,7 +152,9 @@ TEST_F(Process, UnderTheHostOrvantaRegistersAndLeavesWhenTheHostWindowGoes) {
   EXPECT_EQ(run.status, 0);
   auto records = Received(run);
   ASSERT_GE(records.size(), 3u);
-  EXPECT_TRUE(std::regex_match(records[0], std::regex("700 0200[0-9a-f]{8}00000000"))) << records[0];
+  // The main frame's handle, then the room window's.
+  EXPECT_TRUE(std::regex_match(records[0], std::regex("700 0200[0-9a-f]{8}[0-9a-f]{8}"))) << records[0];
+  EXPECT_NE(records[0].substr(16), "00000000");
   EXPECT_EQ(records[1],
             "700 0600050000000"
             "3bb0000012188000001"
