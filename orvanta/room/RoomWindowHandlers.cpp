@@ -85,3 +85,6 @@ void CRoomWindowHandlers::OnNotifyRefreshDailyRichRednecksPoint(
     const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& message) {
   m_room.m_consumerRank.OnNotifyRefreshDailyRichRednecksPoint(message);
 }
+void CRoomWindowHandlers::OnNotifyKickUserWithTime(const KChannelMsg::NotifyKickUserWithTimeKChannel& message) {
+  m_room.m_publicChat.GetChatShow().OnNotifyKickUserWithTime(message);
+}

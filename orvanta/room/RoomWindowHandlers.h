@@ -40,6 +40,7 @@ class CRoomWindowHandlers : public IRoomMessageHandlers {
   void OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message) override;
   void OnNotifySingerAccomplish(const KChannelMsg::NotifySingerAccomplish& message) override;
   void OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message) override;
+  void OnNotifyKickUserWithTime(const KChannelMsg::NotifyKickUserWithTimeKChannel& message) override;
 
  private:
   CVideoRoomMainWnd& m_room;

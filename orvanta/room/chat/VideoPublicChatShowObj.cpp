@@ -458,6 +458,18 @@ void CVideoPublicChatShowObj::OnNotifyChannelRobInfo(const KChannelMsg::NotifyCh
   m_pDisplay->DirectDraw();
 }
 
+void CVideoPublicChatShowObj::OnNotifyKickUserWithTime(
+    const KChannelMsg::NotifyKickUserWithTimeKChannel& message) {
+  const CMainCharacter* me = Me();
+  if (!me || message.useridlimit() != me->m_dwUserId) return;
+  WriteLog("notify me kicked out kchannel\n");
+  CWnd* room = m_pOwner;
+  if (room) room->ShowWindow(SW_HIDE);
+  ShowSysMsgBox(u"您已被管理员T出频道", room, 0, 4, u"Pemba提示");
+  // Nothing here touches the room after the box: a nested drain may have closed it.
+  PostQuitMessage(0);
+}
+
 void CVideoPublicChatShowObj::AppendVideoMsgCommon(const std::string& json) {
   if (!m_pDisplay) return;
   Json::Value root;

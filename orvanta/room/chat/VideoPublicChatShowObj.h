@@ -37,6 +37,8 @@ class CVideoPublicChatShowObj {
   void OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message);
   void OnNotifySingerAccomplish(const KChannelMsg::NotifySingerAccomplish& message);
   void OnNotifyChannelRobInfo(const KChannelMsg::NotifyChannelRobInfo& message);
+  // The own user kicked out: the room hides, a box tells it and the program ends.
+  void OnNotifyKickUserWithTime(const KChannelMsg::NotifyKickUserWithTimeKChannel& message);
   // The server's common video notice (show type 0): its JSON text, 8-bit.
   void AppendVideoMsgCommon(const std::string& json);
 

@@ -115,6 +115,17 @@ class PublicChat : public ::testing::Test {
     Drain();
     SetCommonLog(nullptr);
   }
+  static bool QuitPosted() {
+    MSG msg;
+    bool quit = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT)
+        quit = true;
+      else
+        DispatchMessageW(&msg);
+    }
+    return quit;
+  }
   static void Drain() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -466,6 +477,18 @@ TEST_F(PublicChat, CommonNoticesReadOnlyFieldsOfTheRightType) {
   host_.records.clear();
   FindRun(u"前往围观")->linkCallback(FindRun(u"前往围观")->linkValue);
   EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {18, 8848})});
+}
+
+TEST_F(PublicChat, OnlyTheOwnUsersKickEndsTheProgram) {
+  KChannelMsg::NotifyKickUserWithTimeKChannel kick;
+  kick.set_useridlimit(kUser + 1);
+  Show().OnNotifyKickUserWithTime(kick);
+  EXPECT_FALSE(QuitPosted());
+  orvanta_test::LogTail log;
+  kick.set_useridlimit(kUser);
+  Show().OnNotifyKickUserWithTime(kick);
+  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("您已被管理员T出频道")));
+  EXPECT_TRUE(QuitPosted());
 }
 
 TEST_F(PublicChat, ThePickerShowsTheFreeGridAndInsertsUpToFiveEmoticons) {
