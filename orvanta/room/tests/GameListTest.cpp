@@ -1,0 +1,105 @@
+// The game row on the real room skin: buttons follow the activity switches as one centred row 35 px
+// apart, a click tells the host which game; the row's left edge for narrow forms.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/skin/skl_test_api.h"
+#include "testing/app_fixture.h"
+
+namespace {
+
+namespace st = skl::testing;
+using Bytes = std::vector<uint8_t>;
+
+TEST(GameRow, TheRowIsCentredAndANarrowFormStartsItAtItsLeft) {
+  struct {
+    LONG left, right;
+    size_t count;
+    LONG x;
+  } cases[] = {{100, 400, 2, 100 + (300 - 70 + 4) / 2}, {0, 315, 9, 2}, {10, 10, 0, 12}, {50, 100, 9, 50}};
+  for (const auto& c : cases) EXPECT_EQ(GameRowLeft(c.left, c.right, c.count), c.x) << c.count;
+}
+
+class GameList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::display::StartHeadless();
+    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c = SkinContext{};
+    c.skin = skin_;
+    c.program = SkinProgram::kOrvanta;
+    context_.SetHostWindow(host_.hwnd());
+    context_.m_pSkin = skin_;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+    room_ = GetLiveRoomWindow();
+    ASSERT_NE(room_, nullptr);
+    orvanta_test::DrainMessages();
+    host_.records.clear();
+  }
+  void TearDown() override {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    orvanta_test::DrainMessages();
+    SetCommonLog(nullptr);
+  }
+  // The server's switch record as the host forwards it.
+  void Switches(const std::string& items) {
+    Bytes packet(78, 0);
+    const char key[] = "actionType_keyvalue";
+    std::memcpy(packet.data() + 10, key, sizeof key - 1);
+    packet.insert(packet.end(), items.begin(), items.end());
+    packet.push_back(0);
+    shell_.switches.OnKeyValue(packet.data(), static_cast<uint32_t>(packet.size()));
+    room_->m_gameList.RelayoutButtons();
+  }
+
+  static inline CSKLRes* skin_ = nullptr;
+  orvanta_test::ShellSingletons shell_;
+  orvanta_test::FakeHost host_;
+  CProgramContext context_;
+  CMainCharacter me_;
+  CVideoChannelInfo channel_;
+  CClientNetService net_;
+  CVideoRoomMainWnd* room_ = nullptr;
+};
+
+TEST_F(GameList, SwitchedOnGamesStandInOneCentredRowAndTellTheHostOnClick) {
+  const auto& entries = room_->m_gameList.Entries();
+  ASSERT_EQ(entries.size(), 9u);
+  for (const GameListEntry& e : entries) EXPECT_FALSE(e.button->IsVisible()) << e.type;
+
+  Switches("game_horses:1 game_dice:1 ");  // switches 6 and 2: types 1 and 5
+  CSkinObjResBaseCom* one = st::Find(room_->GetSafeHwnd(), u"Button_Entry1");
+  CSkinObjResBaseCom* five = st::Find(room_->GetSafeHwnd(), u"Button_Entry5");
+  CSkinObjResBaseCom* list = st::Find(room_->GetSafeHwnd(), u"UIForm_GameList");
+  ASSERT_TRUE(one && five && list);
+  EXPECT_TRUE(one->IsVisible());
+  EXPECT_TRUE(five->IsVisible());
+  const RECT r = list->GetRect();
+  EXPECT_EQ(one->GetRect().left, GameRowLeft(r.left, r.right, 2));
+  EXPECT_EQ(five->GetRect().left - one->GetRect().left, 35);
+
+  EXPECT_TRUE(room_->m_gameList.OnClick(five));
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{{1, 0, 11, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_FALSE(room_->m_gameList.OnClick(list));
+}
+
+}  // namespace
