@@ -38,6 +38,14 @@ send-msg NotifyMemberInfoKChannel totalmembers: 128 channelid: 8001 arryMembers 
 sleep 1500
 send-msg NotifyUserPerformKChannel userid: 20001 channelid: 8001
 sleep 1000
+send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
+send-msg NotifyEnterKChannel userid: 1899990001 channelid: 8001
+send-msg NotifyEnterKChannel userid: 20002 channelid: 8001 name: "小明" wealthlevel: 3
+send-msg NotifyPresentItemKChannel presenterid: 20002 performerid: 20001 itemid: 5 itemnum: 30 presenternickname: "小明" wealthlevel: 3
+send-msg NotifyPresentItemKChannel presenterid: 20003 performerid: 20001 itemid: 1 itemnum: 1 presenternickname: "阿花"
+send-msg ReturnPerformerCherishSeatKChannel performerid: 20001 arryItemInfos { userid: 20002 name: "小明" cherishlevel: 5 isonline: 1 lastdaysrelation: 9 } arryItemInfos { userid: 20003 name: "阿花" cherishlevel: 17 }
+send-msg NotifyPerformerRichRednecksKChannel performerid: 20001 arryUserInfo { userid: 20002 username: "小明" consumeweek: 52000 } arryUserInfo { userid: 20003 username: "阿花" consumeweek: 13140 } arryUserInfo { userid: 20004 username: "路人" consumeweek: 520 } arryUserInfo { userid: 20005 consumeweek: 99 }
+send-msg NotifyDailyRichRednecksKChannel performerid: 20001 arryUserInfo { userid: 20003 username: "阿花" consumedaily: 1314 }
 send-msg NotifyPublicChatKChannel userid: 20002 channelid: 8001 useroutterid: 777 name: "小明" text: "主播晚上好【/3】" wealth_level: 3
 sleep 500
 send-msg NotifyPublicChatKChannel userid: 20003 channelid: 8001 useroutterid: 778 name: "阿花" text: "来了来了"
