@@ -21,6 +21,7 @@
 #include "orvanta/room/video/SlotRing.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/win32.h"
 #include "testing/app_fixture.h"
@@ -226,6 +227,31 @@ TEST_F(VideoShow, TheFansNumberFollowsTheCurrentPerformersNotice) {
   notice.set_performerid(20001);
   EXPECT_TRUE(singer.OnNotifySingerFollowChange(notice));
   EXPECT_EQ(std::u16string(fans->GetText()), u"77");
+}
+
+// The report menu offers the performer item (722) only while a performer is on the air; the head
+// and the name of the anchor panel show that performer's card through the host.
+TEST_F(VideoShow, ReportMenuAndAnchorClicks) {
+  CSkinObjResBaseCom* report = st::Find(room_->GetSafeHwnd(), u"Button_Report");
+  ASSERT_NE(report, nullptr);
+  for (const uint32_t performer : {0u, 20001u}) {
+    SCOPED_TRACE(performer);
+    channel_.m_performer.id = performer;
+    EXPECT_EQ(view().OnClick(report), 0);
+    CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->IsItemVisible(722) != FALSE, performer != 0);
+    EXPECT_TRUE(menu->IsItemVisible(720));
+    menu->Close();
+  }
+  host_.records.clear();
+  EXPECT_EQ(view().OnClick(st::Find(room_->GetSafeHwnd(), u"Static_SingerName")), 1);
+  ASSERT_EQ(host_.records.size(), 1u);
+  const std::vector<uint8_t> card = {1, 0, 4, 0, 0, 0, 0x21, 0x4E, 0, 0};  // kind 1, code 4, user 20001
+  EXPECT_EQ(host_.records[0], card);
+  channel_.m_performer.id = 0;
+  EXPECT_EQ(view().OnClick(st::Find(room_->GetSafeHwnd(), u"LogoObj_SingerHead")), 1);
+  EXPECT_EQ(host_.records.size(), 1u);  // nobody on the air: nothing to show
 }
 
 // The skin's head logos are 40 and 48 px, sizes without a circle mask: the picture is not set and
