@@ -1,13 +1,21 @@
 #include "orvanta/room/chat/VideoPublicChatObj.h"
 
+#include <json/json.h>
+
+#include <string>
+
+#include "common/SysMsgBox.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/TipsWnd.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
 
 namespace {
 constexpr LONG kSplitterStep = 196;  // the scene messages' height the chat takes over
 constexpr int kFansTaskClientWnd = 5;
+constexpr uint32_t kHostFansTask = 5;
 
 void MoveTop(CSkinObjResBaseCom* form, LONG delta) {
   if (!form) return;
@@ -50,7 +58,24 @@ bool CVideoPublicChatObj::OnClick(CSkinObjResBaseCom* control) {
   if (!control) return false;
   if (control == m_pFansTask) {
     const CMainCharacter* me = CMainCharacter::GetInstance();
-    if (me && me->m_bGuest) ShowGuestAccountTips(m_pOwner, m_pFansTask);
+    if (me && me->m_bGuest) {
+      ShowGuestAccountTips(m_pOwner, m_pFansTask);
+      return true;
+    }
+    CVideoRoomMainWnd* room = GetLiveRoomWindow();
+    CVideoSingerInfoObj* singer = room ? &room->m_videoShow.GetSingerInfo() : nullptr;
+    if (singer && singer->GetFansButton() && singer->GetFollowState() != 0) {
+      const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+      Json::Value root(Json::objectValue);
+      root["bSinger"] = channel && me && channel->PerformerId() == me->m_dwUserId;
+      const std::string text = Json::StyledWriter().write(root);
+      SendHostText(kHostFansTask, text.c_str(), static_cast<int>(text.size()));
+      return true;
+    }
+    if (ShowSysMsgBox(u"请先关注主播再做粉丝任务哦！", m_pOwner, 1, 4, u"Pemba提示", false, u"关注主播",
+                      u"取消") == 1 &&
+        singer)
+      singer->ToggleFollow(true);
     return true;
   }
   if (control == m_show.GetEndButton()) {

@@ -479,6 +479,28 @@ TEST_F(PublicChat, CommonNoticesReadOnlyFieldsOfTheRightType) {
   EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {18, 8848})});
 }
 
+TEST_F(PublicChat, TheFansTaskButtonAsksNonFollowersToFollowAndTellsTheHostForFollowers) {
+  channel_.m_performer.id = 777;
+  room_->m_publicChat.ShowFansTaskButton(true);
+  CSkinObjResBaseCom* button = skl::testing::Find(room_->GetSafeHwnd(), u"Button_FansTask");
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->IsVisible());
+  orvanta_test::LogTail log;
+  EXPECT_TRUE(room_->m_publicChat.OnClick(button));
+  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("请先关注主播再做粉丝任务哦！")));
+  EXPECT_TRUE(host_.records.empty());
+
+  room_->m_videoShow.GetSingerInfo().SetFollowState(1);
+  ASSERT_EQ(room_->m_videoShow.GetSingerInfo().GetFollowState(), 1u);
+  host_.records.clear();  // the anchor panel tells the host the follow state
+  EXPECT_TRUE(room_->m_publicChat.OnClick(button));
+  EXPECT_EQ(host_.records, std::vector<Bytes>{TextRecord(5, "{\n   \"bSinger\" : false\n}\n")});
+
+  channel_.m_performer.id = 0;  // nobody on the air: hidden whatever the switch says
+  room_->m_publicChat.ShowFansTaskButton(true);
+  EXPECT_FALSE(button->IsVisible());
+}
+
 TEST_F(PublicChat, OnlyTheOwnUsersKickEndsTheProgram) {
   KChannelMsg::NotifyKickUserWithTimeKChannel kick;
   kick.set_useridlimit(kUser + 1);
