@@ -1,0 +1,94 @@
+// The ad panel on the real room skin: one radio box per ad, centred 30 px apart, the first selected;
+// a radio click jumps to its ad; the rotation timer runs for two or more ads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/web/HttpObserver.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/skin/skl_test_api.h"
+#include "testing/app_fixture.h"
+
+namespace {
+
+namespace st = skl::testing;
+
+class AdShow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    platform::display::StartHeadless();
+    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c = SkinContext{};
+    c.skin = skin_;
+    c.program = SkinProgram::kOrvanta;
+    context_.SetHostWindow(host_.hwnd());
+    context_.m_pSkin = skin_;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+    room_ = GetLiveRoomWindow();
+    ASSERT_NE(room_, nullptr);
+    orvanta_test::DrainMessages();
+    host_.records.clear();
+  }
+  void TearDown() override {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    orvanta_test::DrainMessages();
+    SetCommonLog(nullptr);
+  }
+  static inline CSKLRes* skin_ = nullptr;
+  orvanta_test::ShellSingletons shell_;
+  orvanta_test::FakeHost host_;
+  CProgramContext context_;
+  CMainCharacter me_;
+  CVideoChannelInfo channel_;
+  CClientNetService net_;
+  CVideoRoomMainWnd* room_ = nullptr;
+};
+
+TEST_F(AdShow, EachAdGetsARadioBoxAndARadioClickJumpsToItsAd) {
+  const std::string reply = R"({"code":0,"error":"","data":{"list":[)"
+                            R"({"id":"5","title":"a","pic":"ads/a.png","url":"","priority":"3"},)"
+                            R"({"id":"9","title":"b","pic":"ads/..","url":"","priority":"7"},)"
+                            R"({"id":"2","title":"c","pic":"ads/c.png","url":"","priority":"7"}]}})";
+  CADShowObj& ads = room_->m_adShow;
+  ads.OnAdListReply(true, reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+  ASSERT_EQ(ads.Carousel().Ads().size(), 3u);
+  CSkinObjResBaseCom* list = st::Find(room_->GetSafeHwnd(), u"UIForm_ADSelectList");
+  ASSERT_NE(list, nullptr);
+  const RECT l = list->GetRect();
+  for (size_t i = 0; i < 3; ++i) {
+    CSkinObjResBaseCom* radio = ads.RadioOf(i);
+    ASSERT_NE(radio, nullptr) << i;
+    EXPECT_EQ(radio->GetRect().left, l.left + (l.right - l.left - 90) / 2 + 30 * static_cast<LONG>(i) + 15);
+    EXPECT_EQ(radio->GetUserData(), static_cast<DWORD_PTR>(ads.Carousel().Ads()[i].id));
+  }
+  bool timer = false;
+  for (const TimerEntry& e : shell_.timers.entries())
+    timer |= e.pCallBack == &ads && e.nId == 1125 && e.bActive;
+  EXPECT_TRUE(timer);
+  EXPECT_EQ(ads.OnClick(ads.RadioOf(2)), 1);
+  EXPECT_EQ(ads.Carousel().Current(), 2u);
+  EXPECT_EQ(ads.OnClick(list), 0);
+  // The downloads started for the usable names end before the test does.
+  for (int i = 0; i < 300 && HttpRequestsInFlight() > 0; ++i) {
+    orvanta_test::DrainMessages();
+    Sleep(10);
+  }
+}
+
+}  // namespace
