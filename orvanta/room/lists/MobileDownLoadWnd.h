@@ -6,6 +6,15 @@
 class CMobileDownLoadWnd : public CPembaBaseWnd {
  public:
   explicit CMobileDownLoadWnd(CWnd* owner);
+
+  int OnCreate(LPCREATESTRUCT cs) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void PostNcDestroy() override;
+  // The download buttons open their pages; the close button ends the pop-up. Always 0.
+  LRESULT OnSklClick(CSkinObjResBaseCom* control);
+
+  CSkinObjResBaseCom* m_pIos = nullptr;      // "Button_iosDownload"
+  CSkinObjResBaseCom* m_pAndroid = nullptr;  // "Button_AndroidDownload"
 };
 
 // The pop-up, or null while none is shown.

@@ -15,6 +15,7 @@
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/lists/MobileDownLoadWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
 #include "testing/app_fixture.h"
@@ -100,6 +101,28 @@ TEST_F(GameList, SwitchedOnGamesStandInOneCentredRowAndTellTheHostOnClick) {
   EXPECT_TRUE(room_->m_gameList.OnClick(five));
   EXPECT_EQ(host_.records, (std::vector<Bytes>{{1, 0, 11, 0, 0, 0, 0, 0, 0, 0}}));
   EXPECT_FALSE(room_->m_gameList.OnClick(list));
+}
+
+TEST_F(GameList, TheMobilePopUpOpensOnceUnderItsAnchorAndItsCloseButtonEndsIt) {
+  CSkinObjResBaseCom* anchor = st::Find(room_->GetSafeHwnd(), u"Button_Mobile");
+  ASSERT_NE(anchor, nullptr);
+  ShowMobileDownLoadWnd(room_, anchor);
+  CMobileDownLoadWnd* popup = g_pMobileDownLoadWnd;
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->GetSafeHwnd(), nullptr);
+  ShowMobileDownLoadWnd(room_, anchor);
+  EXPECT_EQ(g_pMobileDownLoadWnd, popup);
+  const RECT a = anchor->GetRect();
+  POINT corner{a.left, a.bottom};
+  ClientToScreen(room_->GetSafeHwnd(), &corner);
+  RECT w{};
+  GetWindowRect(popup->GetSafeHwnd(), &w);
+  EXPECT_EQ(w.left, corner.x - 122);
+  EXPECT_EQ(w.top, corner.y);
+  EXPECT_NE(popup->m_pIos, nullptr);
+  EXPECT_EQ(popup->OnSklClick(popup->m_pBtnClose), 0);
+  orvanta_test::DrainMessages();
+  EXPECT_EQ(g_pMobileDownLoadWnd, nullptr);
 }
 
 }  // namespace
