@@ -182,7 +182,8 @@ TEST_F(RoomWindow, AnAcceptedEnterHidesTheOverlayAndFollowsThePerformer) {
   room_->OnReturnEnter(result);
   EXPECT_FALSE(room_->m_channelWait.IsShown());
   EXPECT_EQ(channel_.PerformerId(), 777u);
-  EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {1, 777})});
+  // The anchor panel's follow state goes to the host (1/2), then the performer (1/1).
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {2, 0}), Record(1, {1, 777})}));
 
   host_.records.clear();
   KChannelMsg::NotifyUserUnPerformKChannel off;
@@ -193,7 +194,7 @@ TEST_F(RoomWindow, AnAcceptedEnterHidesTheOverlayAndFollowsThePerformer) {
   off.set_userid(777);
   room_->OnNotifyUserUnPerform(off);
   EXPECT_EQ(channel_.PerformerId(), 0u);
-  EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {1, 0})});  // told always, nobody included
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {2, 0}), Record(1, {1, 0})}));  // told always
 }
 
 // The whole entry against channel-sim: login, enter, then the visible state and the catalogue
@@ -455,7 +456,9 @@ TEST(MountEntry, KindsAndExpiryDecideAndTheNickIsCutOnAWholeCharacter) {
     notice.set_cherishid(5);
     MountEnterInfo info;
     EXPECT_EQ(MakeMountEnterInfo(notice, c.now, &info), c.shown) << c.kind << " " << c.expire << " " << c.now;
-    if (c.shown) EXPECT_EQ(info.mountid, c.mountId);
+    if (c.shown) {
+      EXPECT_EQ(info.mountid, c.mountId);
+    }
   }
   KChannelMsg::NotifyUserMountInfoK notice;
   notice.set_expiretime(100);
