@@ -19,6 +19,7 @@
 #include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -34,33 +35,8 @@ TEST(GameRow, TheRowIsCentredAndANarrowFormStartsItAtItsLeft) {
   for (const auto& c : cases) EXPECT_EQ(GameRowLeft(c.left, c.right, c.count), c.x) << c.count;
 }
 
-class GameList : public ::testing::Test {
+class GameList : public orvanta_test::RoomFixture {
  protected:
-  static void SetUpTestSuite() {
-    platform::display::StartHeadless();
-    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-  }
-  void SetUp() override {
-    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
-    room_ = GetLiveRoomWindow();
-    ASSERT_NE(room_, nullptr);
-    orvanta_test::DrainMessages();
-    host_.records.clear();
-  }
-  void TearDown() override {
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    orvanta_test::DrainMessages();
-    SetCommonLog(nullptr);
-  }
   // The server's switch record as the host forwards it.
   void Switches(const std::string& items) {
     Bytes packet(78, 0);
@@ -71,15 +47,6 @@ class GameList : public ::testing::Test {
     shell_.switches.OnKeyValue(packet.data(), static_cast<uint32_t>(packet.size()));
     room_->m_gameList.RelayoutButtons();
   }
-
-  static inline CSKLRes* skin_ = nullptr;
-  orvanta_test::ShellSingletons shell_;
-  orvanta_test::FakeHost host_;
-  CProgramContext context_;
-  CMainCharacter me_;
-  CVideoChannelInfo channel_;
-  CClientNetService net_;
-  CVideoRoomMainWnd* room_ = nullptr;
 };
 
 TEST_F(GameList, SwitchedOnGamesStandInOneCentredRowAndTellTheHostOnClick) {

@@ -20,6 +20,7 @@
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -34,28 +35,12 @@ struct Guard {
   uint32_t id, last, relation, mode, level, online;
 };
 
-class GuardList : public ::testing::Test {
+class GuardList : public orvanta_test::RoomFixture {
  protected:
-  static void SetUpTestSuite() {
-    platform::display::StartHeadless();
-    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-  }
+  void BeforeRoom() override { channel_.m_performer.id = kPerformer; }
   void SetUp() override {
-    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    me_.m_dwUserId = kUser;
-    channel_.m_nChannelId = kChannel;
-    channel_.m_performer.id = kPerformer;
-    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
-    room_ = GetLiveRoomWindow();
-    ASSERT_NE(room_, nullptr);
+    RoomFixture::SetUp();
+    if (HasFatalFailure()) return;
     CSkinObjResBaseCom* form = st::Find(room_->GetSafeHwnd(), u"UIForm_Guard");
     ASSERT_NE(form, nullptr);
     rows_ = dynamic_cast<CSKLScrollContainerCom*>(
@@ -65,11 +50,6 @@ class GuardList : public ::testing::Test {
     ASSERT_TRUE(rows_ && count_ && button_);
     orvanta_test::DrainMessages();
     host_.records.clear();
-  }
-  void TearDown() override {
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    orvanta_test::DrainMessages();
-    SetCommonLog(nullptr);
   }
   COpenGuardListObj& list() { return room_->m_guardList; }
 
@@ -107,14 +87,6 @@ class GuardList : public ::testing::Test {
   }
   std::u16string Count() { return count_->GetText(); }
 
-  static inline CSKLRes* skin_ = nullptr;
-  orvanta_test::ShellSingletons shell_;
-  orvanta_test::FakeHost host_;
-  CProgramContext context_;
-  CMainCharacter me_;
-  CVideoChannelInfo channel_;
-  CClientNetService net_;
-  CVideoRoomMainWnd* room_ = nullptr;
   CSKLScrollContainerCom* rows_ = nullptr;
   CSKLTextControlCom* count_ = nullptr;
   CSKLTextControlCom* button_ = nullptr;

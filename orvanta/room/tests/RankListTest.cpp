@@ -19,6 +19,7 @@
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_lists.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -26,36 +27,16 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kPerformer = 20002;
 
-class RankList : public ::testing::Test {
+class RankList : public orvanta_test::RoomFixture {
  protected:
-  static void SetUpTestSuite() {
-    platform::display::StartHeadless();
-    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-  }
+  void BeforeRoom() override { channel_.m_performer.id = kPerformer; }
   void SetUp() override {
-    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    me_.m_dwUserId = 10001;
-    channel_.m_performer.id = kPerformer;
-    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
-    room_ = GetLiveRoomWindow();
-    ASSERT_NE(room_, nullptr);
+    RoomFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(ranks().GetContainer(0), nullptr);
     ASSERT_NE(ranks().GetContainer(1), nullptr);
     orvanta_test::DrainMessages();
     host_.records.clear();
-  }
-  void TearDown() override {
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    orvanta_test::DrainMessages();
-    SetCommonLog(nullptr);
   }
   CConsumerRankObj& ranks() { return room_->m_consumerRank; }
 
@@ -74,15 +55,6 @@ class RankList : public ::testing::Test {
     auto* text = dynamic_cast<CSKLTextControlCom*>(control);
     return text ? text->GetText() : u"";
   }
-
-  static inline CSKLRes* skin_ = nullptr;
-  orvanta_test::ShellSingletons shell_;
-  orvanta_test::FakeHost host_;
-  CProgramContext context_;
-  CMainCharacter me_;
-  CVideoChannelInfo channel_;
-  CClientNetService net_;
-  CVideoRoomMainWnd* room_ = nullptr;
 };
 
 TEST(RankHeights, GrowByTwentyFivePerRowBeyondThreeUpToTen) {

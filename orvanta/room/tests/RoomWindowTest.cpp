@@ -30,6 +30,7 @@
 #include "platform/win/win32.h"
 #include "sim/channel/ChannelSim.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -57,46 +58,7 @@ bool QuitPosted() {
   return quit;
 }
 
-class RoomWindow : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    platform::display::StartHeadless();
-    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-  }
-  void SetUp() override {
-    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    me_.m_dwUserId = kUser;
-    channel_.m_nChannelId = kChannel;
-    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
-    room_ = GetLiveRoomWindow();
-    ASSERT_NE(room_, nullptr);
-    QuitPosted();
-    host_.records.clear();
-  }
-  void TearDown() override {
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    QuitPosted();
-    SetCommonLog(nullptr);
-  }
-  HWND hwnd() const { return room_->GetSafeHwnd(); }
-
-  static inline CSKLRes* skin_ = nullptr;
-  orvanta_test::ShellSingletons shell_;
-  orvanta_test::FakeHost host_;
-  CProgramContext context_;
-  CMainCharacter me_;
-  CVideoChannelInfo channel_;
-  CClientNetService net_;
-  CVideoRoomMainWnd* room_ = nullptr;
-};
+using RoomWindow = orvanta_test::RoomFixture;
 
 TEST_F(RoomWindow, BindsItsPanelsPublishesItselfAndShowsTheConnectingOverlay) {
   EXPECT_EQ(LiveRoomWindow(), room_);

@@ -23,6 +23,7 @@
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/wstr.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -49,41 +50,21 @@ class FakeCatalogue : public IGiftCatalogue {
   std::map<uint32_t, uint32_t> prices, plays;
 };
 
-class SceneMessages : public ::testing::Test {
+class SceneMessages : public orvanta_test::RoomFixture {
  protected:
-  static void SetUpTestSuite() {
-    platform::display::StartHeadless();
-    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-  }
+  void BeforeRoom() override { channel_.m_performer.id = kPerformer; }
   void SetUp() override {
-    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    me_.m_dwUserId = kUser;
-    channel_.m_nChannelId = kChannel;
-    channel_.m_performer.id = kPerformer;
-    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
-    room_ = GetLiveRoomWindow();
-    ASSERT_NE(room_, nullptr);
+    RoomFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(panel().Display(), nullptr);
-    orvanta_test::DrainMessages();
     GetChannelSceneHelper();  // installs itself as the catalogue first, so the fake stays
     SetGiftCatalogue(&catalogue_);
     SetGiftEffectPlayer([this](const GiftEffectInfo& gift) { played_.push_back(gift); });
-    host_.records.clear();
   }
   void TearDown() override {
     SetGiftEffectPlayer(nullptr);
     SetGiftCatalogue(GetChannelSceneHelper());
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    orvanta_test::DrainMessages();
-    SetCommonLog(nullptr);
+    RoomFixture::TearDown();
   }
   CVideoSceneMsgShowObj& panel() { return room_->m_sceneMsg; }
 
@@ -116,14 +97,6 @@ class SceneMessages : public ::testing::Test {
     return lines ? panel().Display()->GetLineText(lines - 1) : std::u16string();
   }
 
-  static inline CSKLRes* skin_ = nullptr;
-  orvanta_test::ShellSingletons shell_;
-  orvanta_test::FakeHost host_;
-  CProgramContext context_;
-  CMainCharacter me_;
-  CVideoChannelInfo channel_;
-  CClientNetService net_;
-  CVideoRoomMainWnd* room_ = nullptr;
   FakeCatalogue catalogue_;
   std::vector<GiftEffectInfo> played_;
 };

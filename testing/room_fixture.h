@@ -1,0 +1,70 @@
+// The live room window on the real Orvanta skin, headless: the shell's singletons, a host that keeps
+// the records it gets, the program context, the user (10001) and the channel (3000000000, above
+// 2^31), a network service for the routes, and the room window made as the program makes it.
+// A test sets what the room must find at its creation in BeforeRoom.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/skin/skyloom.h"
+#include "testing/app_fixture.h"
+
+namespace orvanta_test {
+
+class RoomFixture : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kRoomUser = 10001;
+  static constexpr uint64_t kRoomChannel = 3000000000ull;
+
+  static void SetUpTestSuite() {
+    platform::display::StartHeadless();
+    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c = SkinContext{};
+    c.skin = skin_;
+    c.program = SkinProgram::kOrvanta;
+    context_.SetHostWindow(host_.hwnd());
+    context_.m_pSkin = skin_;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    me_.m_dwUserId = kRoomUser;
+    channel_.m_nChannelId = kRoomChannel;
+    BeforeRoom();
+    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+    room_ = GetLiveRoomWindow();
+    ASSERT_NE(room_, nullptr);
+    DrainMessages();
+    host_.records.clear();
+  }
+  void TearDown() override {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    DrainMessages();
+    SetCommonLog(nullptr);
+  }
+  virtual void BeforeRoom() {}
+  HWND hwnd() const { return room_->GetSafeHwnd(); }
+
+  static inline CSKLRes* skin_ = nullptr;
+  ShellSingletons shell_;
+  FakeHost host_;
+  CProgramContext context_;
+  CMainCharacter me_;
+  CVideoChannelInfo channel_;
+  CClientNetService net_;
+  CVideoRoomMainWnd* room_ = nullptr;
+};
+
+}  // namespace orvanta_test
