@@ -272,6 +272,7 @@ void COrvantaApp::ProbeFonts() {
         if (type & RASTER_FONTTYPE) return 1;
         if ((type & TRUETYPE_FONTTYPE) && platform::WideCompare(font->lfFaceName, u"微软雅黑") == 0) {
           g_bHasYaHeiFont = true;
+          if (CProgramContext* context = CProgramContext::GetInstance()) context->m_bHasYaHeiFont = true;
           return 0;
         }
         return 1;

@@ -12,6 +12,7 @@
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
@@ -188,6 +189,10 @@ void CVideoRoomMainWnd::BindPanels() {
     if (CSkinObjResBaseCom* form = FindForm(right, u"UIForm_RightBottom")) m_activityTab.Init(form, this);
     if (CSkinObjResBaseCom* form = FindForm(right, u"UIForm_SingerTask")) m_singerTask.Init(form, this);
   }
+  const CProgramContext* context = CProgramContext::GetInstance();
+  const bool yaHei = context && context->m_bHasYaHeiFont;
+  m_publicChat.GetChatShow().SetFace(yaHei);
+  m_sceneMsg.SetFace(yaHei);
   m_pNewYearBorder = fg->GetObjectByCaption(SKL_TYPE_STATIC, u"VideoBorderStatic_BG_NewYear", 0);
   if (CSkinObjResBaseCom* overlay = fg->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_VideoWait", 0))
     m_channelWait.InitUI(overlay, this);

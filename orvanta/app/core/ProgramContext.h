@@ -26,6 +26,7 @@ class CProgramContext : public Singleton<CProgramContext> {
   CSKLRes* m_pSkin = nullptr;
   char m_szStartDate[260] = {0};
   bool m_bHostAskedQuit = false;  // the host's quit request (record kind 1, code 5)
+  bool m_bHasYaHeiFont = false;   // "微软雅黑" is installed: the chat displays use it
 
  private:
   HWND m_hHostWnd = nullptr;
