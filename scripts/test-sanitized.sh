@@ -14,7 +14,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SA
   -DORVANTA_BUILD_BENCH=OFF >/dev/null
 programs=(orvanta_net_tests orvanta_app_tests orvanta_resources_tests orvanta_room_tests skin_tests
           platform_gfx_tests platform_win_tests platform_net_tests game_core_tests
-          orvanta_startup_display_tests skin_display_tests)
+          orvanta_startup_display_tests skin_display_tests pixmap_exit_test)
 ninja -C build-asan "${programs[@]}" Orvanta host-sim web-sim channel-sim win_peer skin_files orvanta-rcdb art
 jobs=$(nproc)
 # Test programs left out of this build show up as NOT_BUILT placeholders.
