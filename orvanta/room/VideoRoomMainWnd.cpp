@@ -25,7 +25,7 @@
 #include "orvanta/gifts/effects/MountEnterInfo.h"
 #include "orvanta/gifts/panel/PackageUIObj.h"
 #include "orvanta/gifts/panel/SceneNormalObj.h"
-#include "orvanta/gifts/panel/SceneSpecialObj.h"
+#include "orvanta/gifts/panel/SceneGiftTabObj.h"
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
 #include "orvanta/gifts/redpackets/VideoBonusWnd.h"
 #include "orvanta/gifts/redpackets/VideoShowBonusWnd.h"

@@ -7,7 +7,7 @@
 #include "KChannelMsg.pb.h"
 #include "orvanta/gifts/panel/PackageUIObj.h"
 #include "orvanta/gifts/panel/SceneNormalObj.h"
-#include "orvanta/gifts/panel/SceneSpecialObj.h"
+#include "orvanta/gifts/panel/SceneGiftTabObj.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
 

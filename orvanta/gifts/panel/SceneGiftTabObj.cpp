@@ -1,4 +1,4 @@
-#include "orvanta/gifts/panel/SceneSpecialObj.h"
+#include "orvanta/gifts/panel/SceneGiftTabObj.h"
 
 int CSceneSpecialObj::Init(CSkinObjResBaseCom* page, CWnd* room) {
   if (!page || !room) return 0;

@@ -1,4 +1,4 @@
-// The gift panel's list on tab item 1, special gifts: pages of item buttons, selection and tips.
+// The gift panel's second tab (CSceneSpecialObj, tab item 1): pages of item buttons, selection and tips.
 #pragma once
 
 #include <cstdint>
