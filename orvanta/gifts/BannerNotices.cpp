@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kHostToldItem = 94;  // the gift the host hears of before its banner
 
-uint32_t PerformerOnTheAir() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->PerformerId() : 0;
-}
-
 // jsoncpp's readings throw where a member cannot be read as asked, so the type is tested first; a
 // member that cannot be read ignores the horn. A missing member reads as 0.
 bool ReadUInt(const Json::Value& value, uint32_t* out) {
@@ -75,7 +70,7 @@ void AppendHairyCrabCoupon(const Json::Value& root) {
   const auto performer = static_cast<int32_t>(static_cast<uint32_t>(channelId));
   const CString wideName = AnsiToWide(name.asString()), wideCoupon = AnsiToWide(coupon.asString());
   GiftMessageHandlers().AppendCouponMessage(wideName, wideCoupon);
-  if (LiveRoomWindow() && performer >= 0 && static_cast<uint32_t>(performer) == PerformerOnTheAir())
+  if (LiveRoomWindow() && performer >= 0 && static_cast<uint32_t>(performer) == CurrentPerformerId())
     RoomServices().AppendHairyCrabCouponNotice(wideName, wideCoupon);
 }
 

@@ -22,16 +22,6 @@ IGiftMessageHandlers& Gifts() { return GiftMessageHandlers(); }
 // which the room window went.
 CWnd* Room() { return LiveRoomWindow(); }
 
-uint64_t CurrentChannel() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->m_nChannelId : 0;
-}
-
-uint32_t OwnUserId() {
-  const CMainCharacter* me = CMainCharacter::GetInstance();
-  return me ? me->m_dwUserId : 0;
-}
-
 bool ShowListWindow() {
   CWnd* room = Room();
   return room && Gifts().ShowVideoShowBonusWnd(room);
@@ -49,7 +39,7 @@ void OnGiveResult(const RtnGiveChannelRedPacketPro& result) {
 }
 
 void OnRedPacketGrabbed(const RtnGetChannelRedPacket20160527& result) {
-  const bool here = result.channelid() == CurrentChannel();
+  const bool here = result.channelid() == CurrentChannelId();
   if (result.robid() == OwnUserId()) {
     if (CWnd* room = Room(); room && Gifts().ShowQiangBonusResultWnd(room)) Gifts().OnRtnGetChannelRedPacket(result);
     if (result.time() > 0 && here) {
@@ -78,7 +68,7 @@ void OnBigRedPacket(const NotifyChannelBigRedPacket20160428& packet) {
     info.Play();
   }
   const bool listWindow = ShowListWindow();  // shown whatever the channel
-  if (packet.channelid() == CurrentChannel())
+  if (packet.channelid() == CurrentChannelId())
     ListPacket(packet.id(), packet.name(), packet.delay(), packet.people(), packet.channelid(), packet.passwd(),
                packet.userid(), listWindow);
 }

@@ -62,16 +62,6 @@ bool HasWindow(Window* window) {
   return window && window->GetSafeHwnd();
 }
 
-uint64_t CurrentChannel() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->m_nChannelId : 0;
-}
-
-uint32_t OwnUserId() {
-  const CMainCharacter* me = CMainCharacter::GetInstance();
-  return me ? me->m_dwUserId : 0;
-}
-
 // jsoncpp throws on a member it cannot read as asked: types are tested first.
 bool ReadServerList(const Json::Value& root, std::string* ips, std::string* ports) {
   const Json::Value& code = root["code"];
@@ -521,7 +511,7 @@ bool CVideoRoomMainWnd::OnServerListReply(bool ok, const uint8_t* data, unsigned
 }
 
 void CVideoRoomMainWnd::OnReturnEnter(const KChannelMsg::ReturnEnterKChannel& result) {
-  if (result.channelid() != CurrentChannel() || result.userid() != OwnUserId()) {
+  if (result.channelid() != CurrentChannelId() || result.userid() != OwnUserId()) {
     WriteLog("进入频道返回消息错误，频道ID或者用ID不对\n");
     return;
   }
@@ -557,7 +547,7 @@ void CVideoRoomMainWnd::OnEnterSucceeded(uint32_t performerId) {
 }
 
 void CVideoRoomMainWnd::OnNotifyUserPerform(const KChannelMsg::NotifyUserPerformKChannel& notice) {
-  if (notice.channelid() != CurrentChannel() || notice.userid() == 0) return;
+  if (notice.channelid() != CurrentChannelId() || notice.userid() == 0) return;
   m_model.SetPerformer(notice.userid());
   if (GetLiveRoomWindow() != this) return;
   m_videoShow.StartVideo(static_cast<int>(notice.userid()));

@@ -20,6 +20,12 @@ class CMainCharacter : public Singleton<CMainCharacter> {
   uint32_t m_dwWealthStar = 0;
 };
 
+// The logged-in user's id, 0 before the user exists.
+inline uint32_t OwnUserId() {
+  const CMainCharacter* me = CMainCharacter::GetInstance();
+  return me ? me->m_dwUserId : 0;
+}
+
 class CTimeCounter : public Singleton<CTimeCounter> {
  public:
   CTimeCounter();

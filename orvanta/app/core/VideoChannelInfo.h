@@ -51,3 +51,13 @@ class CVideoChannelInfo : public Singleton<CVideoChannelInfo> {
   std::map<uint32_t, MemberInfo> m_mapMembers;
   uint32_t m_dwTotalMembers = 0;  // the online count of the last member list
 };
+
+// The current channel and the performer on the air, 0 before the model exists.
+inline uint64_t CurrentChannelId() {
+  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+  return channel ? channel->m_nChannelId : 0;
+}
+inline uint32_t CurrentPerformerId() {
+  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
+  return channel ? channel->PerformerId() : 0;
+}

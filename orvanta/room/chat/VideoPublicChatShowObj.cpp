@@ -95,15 +95,6 @@ const CMainCharacter* Me() {
 uint32_t MyId() {
   return Me() ? Me()->m_dwUserId : 0;
 }
-uint64_t CurrentChannel() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->m_nChannelId : 0;
-}
-uint32_t CurrentPerformer() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->PerformerId() : 0;
-}
-
 std::vector<uint8_t> ReadStoreFile(const std::string& path) {
   std::vector<uint8_t> bytes;
   uint32_t length = 0;
@@ -266,7 +257,7 @@ void CVideoPublicChatShowObj::AppendGuestLoginTip(const CString& lead) {
 
 bool CVideoPublicChatShowObj::OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) {
   if (!m_pDisplay || !m_pDisplay->IsReady()) return false;
-  if (message.channelid() != CurrentChannel()) return false;
+  if (message.channelid() != CurrentChannelId()) return false;
   Line line(*this);
   m_pDisplay->SetLineLimit(kLineLimit);
   InsertWealthBadges(m_pDisplay, message.userid() != 0, static_cast<int>(message.wealth_level()),
@@ -307,7 +298,7 @@ void CVideoPublicChatShowObj::AppendRedPacketNotice(const CString& name, uint64_
     line.Run(Money(amount, ""), kTag);
     line.Run(u"Pemba币", kText);
   } else {
-    if (channelId != CurrentChannel()) {
+    if (channelId != CurrentChannelId()) {
       line.Run(u"在", kText);
       line.Run(Decimal(channelId), kTag);
       line.Run(u"频道的", kText);
@@ -380,7 +371,7 @@ void CVideoPublicChatShowObj::AppendHairyCrabCouponNotice(const CString& name, c
 
 void CVideoPublicChatShowObj::OnNotifySingerWinsActivity(
     const KChannelMsg::NotifySingerWinsActivity& message) {
-  if (message.singerid() != CurrentPerformer()) return;
+  if (message.singerid() != CurrentPerformerId()) return;
   const bool won = message.flag() == 1;
   if (won) {
     Json::Value root(Json::objectValue);

@@ -34,11 +34,6 @@ CString ChannelNumberText(uint64_t channelId) {
   return AnsiToWide(text);
 }
 
-uint64_t CurrentChannel() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->m_nChannelId : 0;
-}
-
 }  // namespace
 
 CString FormatInviteText(const std::string& performerNick, uint64_t channelId) {
@@ -71,7 +66,7 @@ bool CVideoTopBarObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
 }
 
 void CVideoTopBarObj::Reset() {
-  if (m_pChannelId) m_pChannelId->SetText2(ChannelNumberText(CurrentChannel()));
+  if (m_pChannelId) m_pChannelId->SetText2(ChannelNumberText(CurrentChannelId()));
   if (m_pOnlineNumber) m_pOnlineNumber->SetText2(u"0");
   if (m_pTopMost) {
     m_pTopMost->SetValue(0);
@@ -132,7 +127,7 @@ bool CVideoTopBarObj::OnInviteMenuCommand(UINT item) {
 
 void CVideoTopBarObj::CopyInviteText() {
   if (!m_pInvite) return;
-  const CString text = FormatInviteText(m_pModel ? m_pModel->GetPerformerNick() : std::string(), CurrentChannel());
+  const CString text = FormatInviteText(m_pModel ? m_pModel->GetPerformerNick() : std::string(), CurrentChannelId());
   if (!OpenClipboard(nullptr)) return;
   EmptyClipboard();
   const size_t bytes = (static_cast<size_t>(text.GetLength()) + 1) * sizeof(WCHAR);

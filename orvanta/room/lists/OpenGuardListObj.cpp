@@ -32,11 +32,6 @@ bool SwitchOpen(int id) {
   return switches && switches->IsOpen(id);
 }
 
-uint32_t CurrentPerformer() {
-  const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  return channel ? channel->PerformerId() : 0;
-}
-
 void SetText(CSkinObjResBaseCom* control, const std::u16string& text) {
   if (auto* c = dynamic_cast<CSKLTextControlCom*>(control)) c->SetText2(text.c_str());
 }
@@ -97,7 +92,7 @@ void COpenGuardListObj::RequestGuardList() {
   if (CClientNetService* service = CClientNetService::GetInstance()) {
     KChannelMsg::RequestPerformerCherishSeatKChannel request;
     request.set_msg(eRequestPerformerCherishSeatKChannel);
-    request.set_performerid(CurrentPerformer());
+    request.set_performerid(CurrentPerformerId());
     if (const CMainCharacter* me = CMainCharacter::GetInstance()) request.set_userid(me->m_dwUserId);
     service->SendProtoMessage(request);
   }
@@ -148,7 +143,7 @@ void COpenGuardListObj::FillRows() {
 
 void COpenGuardListObj::OnReturnPerformerCherishSeat(
     const KChannelMsg::ReturnPerformerCherishSeatKChannel& message) {
-  if (message.performerid() != CurrentPerformer()) return;
+  if (message.performerid() != CurrentPerformerId()) return;
   if (message.retcode() != 0) {
     WriteLog("请求守护列表时，服务器返回失败！\n");
     return;
@@ -172,7 +167,7 @@ void COpenGuardListObj::OnReturnPerformerCherishSeat(
 
 void COpenGuardListObj::OnReturnNotifyCherishSeatChange(
     const KChannelMsg::ReturnNotifyCherishSeatChangeKChannel& message) {
-  if (message.performerid() != CurrentPerformer()) return;
+  if (message.performerid() != CurrentPerformerId()) return;
   const uint32_t id = message.cherishid();
   switch (message.bytype()) {
     case KChannelMsg::CHERISHCHANGETYPE_ADD: {
