@@ -10,6 +10,8 @@ if [ "${1:-}" != "--inner" ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
+  # Under Xvfb there is no sound card either: the stream's sound goes to SDL's silent driver.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --inner
 fi
 
@@ -98,7 +100,7 @@ SCRIPT
   local log
   log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
   echo "== Orvanta's log ($log)"
-  iconv -f GB18030 -t UTF-8 "$log" | tail -25
+  iconv -c -f GB18030 -t UTF-8 "$log" | tail -25
   echo "== screenshots: $(ls "$out"/room-*.png 2>/dev/null | wc -l) in $out"
 }
 room_demo
