@@ -16,17 +16,44 @@
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/host/PembaClientWndMgr.h"
+#include "orvanta/app/web/HttpObserver.h"
 #include "platform/win/win32.h"
 
 namespace orvanta_test {
 
+// Empties this thread's queue; returns whether a quit message was among what it held.
+inline bool DrainMessages() {
+  bool quit = false;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT)
+      quit = true;
+    else
+      DispatchMessageW(&msg);
+  }
+  return quit;
+}
+
+// Waits, serving this thread's queue, until the HTTP request threads have ended: one still running
+// when the test program exits races the libraries' own clean-up.
+inline void WaitForHttpRequests() {
+  for (int i = 0; i < 500 && HttpRequestsInFlight() > 0; ++i) {
+    DrainMessages();
+    Sleep(10);
+  }
+}
+
 // The shell's process-wide objects the application object makes at start-up, for one test's
 // lifetime: the settings read from beside the test program (defaults when there is no file), the
 // software timers, the check code, the activity switches and the host-window placement. The resource
-// store and the word filter read files, so tests make their own on the files they lay out.
+// store and the word filter read files, so tests make their own on the files they lay out. The HTTP
+// requests the test started end before these objects go.
 class ShellSingletons {
  public:
   ShellSingletons() { settings.Load(GetExeDir() + u"Orvanta_setup.ini"); }
+  ~ShellSingletons() { WaitForHttpRequests(); }
+  ShellSingletons(const ShellSingletons&) = delete;
+  ShellSingletons& operator=(const ShellSingletons&) = delete;
   CSetupConfig settings;
   CTimerManager timers;
   CCrc32Checked_Manager checkCode;
@@ -93,19 +120,6 @@ class LogTail {
   std::string path_;
   size_t start_ = 0;
 };
-
-// Empties this thread's queue; returns whether a quit message was among what it held.
-inline bool DrainMessages() {
-  bool quit = false;
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT)
-      quit = true;
-    else
-      DispatchMessageW(&msg);
-  }
-  return quit;
-}
 
 inline void SetCommandLine(std::vector<std::string> args) {
   std::vector<char*> argv;

@@ -176,6 +176,10 @@ void CHttpObserver::StartHttpRequest(const std::string& host, uint16_t port, con
       static_cast<long>(config ? config->dwHttpLowSpeedBytes : kDefaultHttpLowSpeedBytes),
       static_cast<long>(config ? config->dwHttpLowSpeedSeconds : kDefaultHttpLowSpeedSeconds),
       maxBytes};
+  // The library's global set-up is not safe on several threads at once, and done lazily by the
+  // first worker it would race the others and the program's exit; it is done here, once.
+  static const bool libraryStarted = StartHttpLibrary();
+  if (!libraryStarted) WriteLog("[StartHttpRequest] HTTP库初始化失败\n");
   ++InFlight();
   std::thread(HttpRequestThread, std::move(request)).detach();
 }

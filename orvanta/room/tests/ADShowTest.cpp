@@ -51,10 +51,7 @@ TEST_F(AdShow, EachAdGetsARadioBoxAndARadioClickJumpsToItsAd) {
   EXPECT_EQ(ads.Carousel().Current(), 2u);
   EXPECT_EQ(ads.OnClick(list), 0);
   // The downloads started for the usable names end before the test does.
-  for (int i = 0; i < 300 && HttpRequestsInFlight() > 0; ++i) {
-    orvanta_test::DrainMessages();
-    Sleep(10);
-  }
+  orvanta_test::WaitForHttpRequests();
 }
 
 }  // namespace

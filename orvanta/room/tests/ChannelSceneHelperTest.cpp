@@ -49,10 +49,7 @@ class SceneCatalogue : public ::testing::Test {
   void TearDown() override {
     std::filesystem::remove(path_);
     // The scene-list request runs on a thread of its own; none may outlive the test.
-    for (int i = 0; i < 500 && HttpRequestsInFlight() > 0; ++i) {
-      orvanta_test::DrainMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    orvanta_test::WaitForHttpRequests();
   }
 
   void WriteXml(const std::string& body, const char* root = "Scene_Config") {
