@@ -23,13 +23,14 @@
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/MountEnterInfo.h"
+#include "orvanta/gifts/events/VideoSingerLuckyStarWnd.h"
 #include "orvanta/gifts/panel/PackageUIObj.h"
-#include "orvanta/gifts/panel/SceneNormalObj.h"
 #include "orvanta/gifts/panel/SceneGiftTabObj.h"
+#include "orvanta/gifts/panel/SceneNormalObj.h"
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
 #include "orvanta/gifts/redpackets/VideoBonusWnd.h"
 #include "orvanta/gifts/redpackets/VideoShowBonusWnd.h"
-#include "orvanta/gifts/events/VideoSingerLuckyStarWnd.h"
+#include "orvanta/room/GiftWindowHandlers.h"
 #include "orvanta/room/RoomMessageHandlers.h"
 #include "orvanta/room/RoomWindowHandlers.h"
 #include "orvanta/room/RoomWindowServices.h"
@@ -106,6 +107,7 @@ CString EnterRefusalText(int retcode) {
 CVideoRoomMainWnd::CVideoRoomMainWnd()
     : CPembaBaseWnd(u"Skyloom_VideoLive", nullptr, kRoomStyle),
       m_handlers(std::make_unique<CRoomWindowHandlers>(*this)),
+      m_giftHandlers(std::make_unique<CGiftWindowHandlers>(*this)),
       m_services(std::make_unique<CRoomWindowServices>(*this)) {
   m_topBar.SetModel(&m_model);
   m_topBar.SetMobileToggle([](CWnd* room, CSkinObjResBaseCom* button) {
@@ -116,7 +118,9 @@ CVideoRoomMainWnd::CVideoRoomMainWnd()
   });
 }
 
-CVideoRoomMainWnd::~CVideoRoomMainWnd() { Withdraw(); }
+CVideoRoomMainWnd::~CVideoRoomMainWnd() {
+  Withdraw();
+}
 
 int CreateVideoRoomMainWnd() {
   if (g_pVideoRoomMainWnd && g_pVideoRoomMainWnd->GetSafeHwnd()) {
@@ -153,8 +157,9 @@ int CVideoRoomMainWnd::OnCreate(LPCREATESTRUCT cs) {
   const CSetupConfig* config = GetSetupConfig();
   char url[1024];
   std::snprintf(url, sizeof url, "%s%s", config ? config->BaseUrl : "", config ? config->ServerInfoUrl : "");
-  m_http.RegGetHttpDataObserver(
-      url, [this](bool ok, const uint8_t* data, unsigned long size) { return OnServerListReply(ok, data, size); });
+  m_http.RegGetHttpDataObserver(url, [this](bool ok, const uint8_t* data, unsigned long size) {
+    return OnServerListReply(ok, data, size);
+  });
   return 0;
 }
 
@@ -168,7 +173,8 @@ void CVideoRoomMainWnd::BindPanels() {
       m_publicChat.InitUI(chat, this);
       if (CSkinObjResBaseCom* games = FindForm(chat, u"UIForm_GameBox")) m_gameList.InitUI(games, this);
     }
-    if (CSkinObjResBaseCom* gifts = FindForm(middle, u"UIForm_ScenePersent")) m_presentPanel.Init(gifts, this);
+    if (CSkinObjResBaseCom* gifts = FindForm(middle, u"UIForm_ScenePersent"))
+      m_presentPanel.Init(gifts, this);
   }
   if (CSkinObjResBaseCom* right = FindForm(fg, u"UIForm_Right")) {
     if (CSkinObjResBaseCom* form = FindForm(right, u"UIForm_MyInfo")) m_myInfo.InitUI(form, this);
@@ -192,6 +198,7 @@ void CVideoRoomMainWnd::BindPanels() {
 void CVideoRoomMainWnd::Publish() {
   SetLiveRoomWindow(this);
   SetRoomMessageHandlers(m_handlers.get());
+  SetGiftMessageHandlers(m_giftHandlers.get());
   SetRoomServices(m_services.get());
   m_model.SetView(this);
   if (CClientNetService* net = CClientNetService::GetInstance())
@@ -203,6 +210,7 @@ void CVideoRoomMainWnd::Withdraw() {
   m_model.SetView(nullptr);
   if (&RoomServices() == m_services.get()) SetRoomServices(nullptr);
   if (&RoomMessageHandlers() == m_handlers.get()) SetRoomMessageHandlers(nullptr);
+  if (&GiftMessageHandlers() == m_giftHandlers.get()) SetGiftMessageHandlers(nullptr);
   if (LiveRoomWindow() == this) SetLiveRoomWindow(nullptr);
 }
 
@@ -292,7 +300,8 @@ LRESULT CVideoRoomMainWnd::OnSklClick(WPARAM wParam, LPARAM) {
     PostQuitMessage(0);
     return 0;
   }
-  if (m_mobileDown.OnClick(control) || m_adShow.OnClick(control) || m_activityTab.OnButtonClick(control)) return 0;
+  if (m_mobileDown.OnClick(control) || m_adShow.OnClick(control) || m_activityTab.OnButtonClick(control))
+    return 0;
   if (control == m_guardList.GetOpenButton()) SendHostCode(kCodeOpenGuard, 0);
   return 1;
 }
@@ -301,7 +310,8 @@ LRESULT CVideoRoomMainWnd::OnSklButtonDown(WPARAM wParam, LPARAM) {
   auto* control = reinterpret_cast<CSkinObjResBaseCom*>(wParam);
   if (!control) return 0;
   CVideoChatInputObj& input = m_publicChat.GetChatInput();
-  if (control->GetType() == SKL_TYPE_BUTTON && std::u16string_view(control->GetCaption()) == u"Button_VideoFace") {
+  if (control->GetType() == SKL_TYPE_BUTTON &&
+      std::u16string_view(control->GetCaption()) == u"Button_VideoFace") {
     m_publicChat.GetFaceShowWnd().CreateAndShowUI(this, input.GetInput());
     return 0;
   }
@@ -321,8 +331,8 @@ LRESULT CVideoRoomMainWnd::OnSklItemActivate(WPARAM wParam, LPARAM) {
 LRESULT CVideoRoomMainWnd::OnSklFreeDraw(WPARAM wParam, LPARAM) {
   const auto* paint = reinterpret_cast<const SKLFreeDrawInfo*>(wParam);
   if (!paint || !paint->control) return 1;
-  if (m_channelWait.OnFreeDraw(paint) || m_myInfo.GetWealthPlayer().OnPaint(paint) || m_adShow.OnFreeDraw(paint) ||
-      m_videoShow.OnFreeDraw(paint))
+  if (m_channelWait.OnFreeDraw(paint) || m_myInfo.GetWealthPlayer().OnPaint(paint) ||
+      m_adShow.OnFreeDraw(paint) || m_videoShow.OnFreeDraw(paint))
     return 0;
   return 1;
 }
@@ -382,7 +392,8 @@ LRESULT CVideoRoomMainWnd::OnSklKillFocus(WPARAM wParam, LPARAM) {
   auto* control = reinterpret_cast<CSkinObjResBaseCom*>(wParam);
   CVideoChatInputObj& input = m_publicChat.GetChatInput();
   if (control && control == input.GetInput()) {
-    if (input.GetPrompt() && input.GetInput()->GetTextLength() == 0) input.GetPrompt()->SetVisible2(TRUE, TRUE, 0);
+    if (input.GetPrompt() && input.GetInput()->GetTextLength() == 0)
+      input.GetPrompt()->SetVisible2(TRUE, TRUE, 0);
     return 0;
   }
   return 1;
@@ -439,7 +450,8 @@ LRESULT CVideoRoomMainWnd::OnSklTabChanged(WPARAM wParam, LPARAM lParam) {
   }
   if (tab == m_presentPanel.GetTabCtrl()) {
     if (wParam == 2)
-      if (CSkinObjResBaseCom* mark = m_presentPanel.GetPackageList().GetNewMark()) mark->SetVisible2(FALSE, TRUE, 0);
+      if (CSkinObjResBaseCom* mark = m_presentPanel.GetPackageList().GetNewMark())
+        mark->SetVisible2(FALSE, TRUE, 0);
     return 0;
   }
   return 1;
@@ -469,7 +481,8 @@ void CVideoRoomMainWnd::OnMove(int x, int y) {
 
 void CVideoRoomMainWnd::OnSize(UINT type, int cx, int cy) {
   CPembaBaseWnd::OnSize(type, cx, cy);
-  if (HasWindow(g_pEffectPlayWnd) && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && g_pEffectPlayWnd->m_pFgForm)
+  if (HasWindow(g_pEffectPlayWnd) && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) &&
+      g_pEffectPlayWnd->m_pFgForm)
     g_pEffectPlayWnd->m_pFgForm->DirectDraw();
   RepositionRoomPopups(type);
 }
@@ -497,7 +510,8 @@ bool CVideoRoomMainWnd::OnServerListReply(bool ok, const uint8_t* data, unsigned
     return true;
   }
   Json::Value root;
-  const std::string text = data && size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+  const std::string text =
+      data && size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
   std::string ips, ports;
   if (!ParseWebReply(text, root) || !ReadServerList(root, &ips, &ports)) {
     WriteLog("[OnServerListReply] 服务器列表不可用，继续等待\n");
@@ -557,7 +571,8 @@ void CVideoRoomMainWnd::OnNotifyUserPerform(const KChannelMsg::NotifyUserPerform
 
 void CVideoRoomMainWnd::OnNotifyUserUnPerform(const KChannelMsg::NotifyUserUnPerformKChannel& notice) {
   const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance();
-  if (!channel || notice.channelid() != channel->m_nChannelId || notice.userid() != channel->PerformerId()) return;
+  if (!channel || notice.channelid() != channel->m_nChannelId || notice.userid() != channel->PerformerId())
+    return;
   m_model.SetPerformer(0);
   if (GetLiveRoomWindow() != this) return;
   m_videoShow.StopVideo();
@@ -608,7 +623,8 @@ void SendEnterFollowUpRequests() {
   net->SendProtoMessage(catalogue);
 }
 
-bool MakeMountEnterInfo(const KChannelMsg::NotifyUserMountInfoK& notice, uint32_t serverNow, MountEnterInfo* info) {
+bool MakeMountEnterInfo(const KChannelMsg::NotifyUserMountInfoK& notice, uint32_t serverNow,
+                        MountEnterInfo* info) {
   const uint32_t kind = notice.sweetheartornormal();
   if (kind > 1 || !(serverNow < notice.expiretime() || kind == 1)) return false;
   *info = MountEnterInfo{};
@@ -648,7 +664,9 @@ void CVideoRoomMainWnd::ShowPerformerProfile(const std::string& nick, uint32_t f
   singer.SetHeadImage(0, 1, std::string());
 }
 
-void CVideoRoomMainWnd::ShowOnlineCount(uint32_t total) { m_topBar.SetOnlineCount(total); }
+void CVideoRoomMainWnd::ShowOnlineCount(uint32_t total) {
+  m_topBar.SetOnlineCount(total);
+}
 
 void CVideoRoomMainWnd::ShowOwnWealth(uint32_t level, uint32_t star, bool changed) {
   if (changed) RefreshWealthGatedPanels();

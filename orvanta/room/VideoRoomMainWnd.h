@@ -29,6 +29,7 @@
 #include "orvanta/room/model/ChannelModelView.h"
 #include "orvanta/room/video/VideoShowObj.h"
 
+class CGiftWindowHandlers;
 class CRoomWindowHandlers;
 class CRoomWindowServices;
 
@@ -110,6 +111,7 @@ class CVideoRoomMainWnd : public CPembaBaseWnd, public IChannelModelView {
 
   CChannelModel m_model;
   std::unique_ptr<CRoomWindowHandlers> m_handlers;
+  std::unique_ptr<CGiftWindowHandlers> m_giftHandlers;
   std::unique_ptr<CRoomWindowServices> m_services;
   std::unique_ptr<CChannelRoutes> m_routes;
 };
@@ -135,7 +137,8 @@ void OnNotifyUserMountInfo(const KChannelMsg::NotifyUserMountInfoK& notice);
 // The entry record of a mount notice at server time `serverNow`; false when the notice is dropped
 // (an unknown kind, or an expired mount that is not a sweetheart's).
 struct MountEnterInfo;
-bool MakeMountEnterInfo(const KChannelMsg::NotifyUserMountInfoK& notice, uint32_t serverNow, MountEnterInfo* info);
+bool MakeMountEnterInfo(const KChannelMsg::NotifyUserMountInfoK& notice, uint32_t serverNow,
+                        MountEnterInfo* info);
 
 // The text of an enter refusal, by retcode.
 CString EnterRefusalText(int retcode);

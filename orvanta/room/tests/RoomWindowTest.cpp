@@ -22,6 +22,7 @@
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/gifts/BroadcastInfo.h"
+#include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/gifts/effects/MountEnterInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/info/VideoTopBarObj.h"
@@ -69,8 +70,10 @@ TEST_F(RoomWindow, BindsItsPanelsPublishesItselfAndShowsTheConnectingOverlay) {
   EXPECT_EQ(std::u16string(room_->m_channelWait.m_pText->GetText()), u"正在连接频道-1294967296，请稍候...");
   EXPECT_EQ(std::u16string(room_->m_topBar.m_pChannelId->GetText()), u"-1294967296");
   EXPECT_TRUE(net_.GetRouter().HasRoute(eReturnEnterKChannel));
+  IGiftMessageHandlers* giftHandlers = &GiftMessageHandlers();
   room_->CWnd::DestroyWindow();
   EXPECT_EQ(LiveRoomWindow(), nullptr);
+  EXPECT_NE(&GiftMessageHandlers(), giftHandlers);  // the gift layer's handlers went too
   EXPECT_FALSE(net_.GetRouter().HasRoute(eReturnEnterKChannel));  // the routes went with the room
 }
 
