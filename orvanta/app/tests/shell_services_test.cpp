@@ -4,6 +4,7 @@
 
 #include "orvanta/app/core/Crc32Checked.h"
 #include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/RandomSource.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/app/host/ActivitySwitch.h"
@@ -12,6 +13,7 @@
 #include "orvanta/app/web/ObserverManage.h"
 #include "testing/app_fixture.h"
 #include "testing/recording_room.h"
+#include "testing/scripted_random.h"
 
 namespace {
 
@@ -327,6 +329,31 @@ TEST(Settings, MissingFileGivesEmptyValuesAndLongOnesAreCut) {
   EXPECT_EQ(config.bOpenSklAni, 1);
   EXPECT_EQ(config.byCheckKey[2], 2);
   unlink(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Effects draw from one source: an installed one gives its numbers in range, and leaving restores
+// the system's.
+TEST(RandomSource, AnInstalledSourceGivesItsNumbersWithinTheRangeAsked) {
+  IRandomSource* system = &RandomSource();
+  {
+    orvanta_test::ScriptedRandom script({0, 1, 2, 3, 7});
+    EXPECT_EQ(&RandomSource(), &script);
+    std::vector<int> drawn;
+    for (int i = 0; i < 5; ++i) drawn.push_back(RandomBetween(3, 5));
+    EXPECT_EQ(drawn, (std::vector<int>{3, 4, 5, 3, 4}));
+    EXPECT_EQ(RandomBetween(5, 5), 5);
+    EXPECT_EQ(RandomBetween(6, 2), 6);
+    EXPECT_EQ(RandomSource().Below(0), 0u);
+  }
+  EXPECT_EQ(&RandomSource(), system);
+  for (int i = 0; i < 100; ++i) {
+    const int n = RandomBetween(-2, 2);
+    EXPECT_TRUE(n >= -2 && n <= 2) << n;
+  }
 }
 
 }  // namespace
