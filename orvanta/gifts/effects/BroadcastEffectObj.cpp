@@ -12,3 +12,11 @@ void CBroadcastEffectObj::AddBroadcast(const BroadcastInfo& /*info*/) {}
 int CBroadcastEffectObj::OnTimer(UINT /*id*/) {
   return 0;
 }
+
+int CBroadcastEffectObj::OnFreeDraw(const SKLFreeDrawInfo* /*info*/) {
+  return 0;
+}
+
+int CBroadcastEffectObj::OnClick(CSkinObjResBaseCom* /*control*/) {
+  return 0;
+}

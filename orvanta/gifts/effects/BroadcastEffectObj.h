@@ -18,6 +18,11 @@ class CBroadcastEffectObj : public ITimerCallBack {
   // Queues a copy of the banner.
   void AddBroadcast(const BroadcastInfo& info);
   int OnTimer(UINT id) override;
+  // Paints the banner when the record is for its control; 1 when it took the paint.
+  int OnFreeDraw(const SKLFreeDrawInfo* info);
+  // 1 when the control is the banner's (a link on it may go to the host), else 0.
+  int OnClick(CSkinObjResBaseCom* control);
+  CSkinObjResBaseCom* GetForm() const { return m_pForm; }
 
  private:
   CWnd* m_pOwner = nullptr;

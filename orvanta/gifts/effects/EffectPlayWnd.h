@@ -4,6 +4,7 @@
 
 #include "common/PembaBaseWnd.h"
 #include "orvanta/gifts/effects/BroadcastEffectObj.h"
+#include "orvanta/gifts/effects/FuLinMen_UIMgr.h"
 #include "orvanta/gifts/effects/GiftEffectPlayObj.h"
 #include "orvanta/gifts/effects/MountEnterEffectObj.h"
 
@@ -17,11 +18,13 @@ class CEffectPlayWnd : public CPembaBaseWnd {
   CGiftEffectPlayObj& GetGiftPlayer() { return m_gift; }
   CBroadcastEffectObj& GetBroadcastPlayer() { return m_broadcast; }
   CMountEnterEffectObj& GetMountPlayer() { return m_mount; }
+  CFuLinMen_UIMgr& GetLuckyDoorEggs() { return m_luckyDoorEggs; }
 
  private:
   CGiftEffectPlayObj m_gift;
   CBroadcastEffectObj m_broadcast;
   CMountEnterEffectObj m_mount;
+  CFuLinMen_UIMgr m_luckyDoorEggs;
 };
 
 // The overlay, or null before the first EnsureEffectPlayWnd. Producers test it and its window handle.

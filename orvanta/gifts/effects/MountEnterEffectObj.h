@@ -24,6 +24,7 @@ class CMountEnterEffectObj : public ITimerCallBack {
   int OnTimer(UINT id) override;
   // 1 when the record is for the player's drawing control, else 0.
   int OnFreeDraw(const SKLFreeDrawInfo* info);
+  CSkinObjResBaseCom* GetForm() const { return m_pForm; }
 
  private:
   CWnd* m_pOwner = nullptr;
