@@ -27,3 +27,7 @@ class CSunshineItemCollectObj : public ITimerCallBack {
   CWnd* m_pOwner = nullptr;
   CSkinObjResBaseCom* m_pForm = nullptr;
 };
+
+// The scene-message panel's word that a sunshine gift went out (presenter, count).
+// Stub until the sunshine widget is built: its owner moves the body to the .cpp.
+inline void OnSunshineSent(uint32_t /*presenterId*/, uint32_t /*count*/) {}
