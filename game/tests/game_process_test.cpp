@@ -229,11 +229,11 @@ TEST(GameProcess, PopOnceStopsAnotherHostsGame) {
   EXPECT_NE(NewLog(before).find("Pop Once!"), std::string::npos);
 }
 
-// Off for now: on the integrated tree Game takes owner 777 for a window and runs on (host-sim's
-// time-out ends it with 137); being looked into.
-TEST(GameProcess, DISABLED_AnOwnerThatIsNoWindowEndsStartUpWithAFailure) {
+// Handles are unique across the session's processes, so a small number may well be some other
+// test program's window; this one lies in a block no process ever reserves.
+TEST(GameProcess, AnOwnerThatIsNoWindowEndsStartUpWithAFailure) {
   const auto before = LogFiles();
-  const auto lines = RunCommand(HostSim("--timeout 20", "Game 777"));
+  const auto lines = RunCommand(HostSim("--timeout 20", "Game 4000000000"));
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(Received(lines).empty());
   EXPECT_EQ(lines.back().text, "exit 1");
