@@ -2,11 +2,20 @@
 
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
+#include "orvanta/gifts/redpackets/VideoThrowBonusWnd.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/model/ChannelSceneHelper.h"
 
 void CRoomWindowServices::ShowFansTaskAnimation(bool show) { m_room.m_publicChat.ShowFansTaskAnimation(show); }
 void CRoomWindowServices::UpdatePresentBalance() { m_room.m_presentPanel.UpdateBalance(); }
+
+void CRoomWindowServices::UpdateThrowBonusBalance() {
+  if (g_pVideoThrowBonusWnd && g_pVideoThrowBonusWnd->GetSafeHwnd()) g_pVideoThrowBonusWnd->UpdateBalance();
+}
+
+void CRoomWindowServices::SetChatInputText(const CString& text) {
+  m_room.m_publicChat.GetChatInput().SetInputText(text);
+}
 
 void CRoomWindowServices::SetOwnNickName(const CString& name) {
   if (CSKLStaticCom* nick = m_room.m_myInfo.GetNickNameStatic()) nick->SetText2(name);

@@ -12,6 +12,8 @@ class CRoomWindowServices : public IRoomServices {
 
   void ShowFansTaskAnimation(bool show) override;
   void UpdatePresentBalance() override;
+  void UpdateThrowBonusBalance() override;
+  void SetChatInputText(const CString& text) override;
   void SetOwnNickName(const CString& name) override;
   void SetOwnHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) override;
   void SetSingerHeadImage(uint32_t customHead, uint32_t defaultHead, const std::string& path) override;

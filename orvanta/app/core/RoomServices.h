@@ -21,6 +21,7 @@ class IRoomServices {
   virtual void SetOwnHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/, const CString& /*path*/) {}
                                                               // CVideoMyInfoObj::SetHeadImage
   virtual void UpdateThrowBonusBalance() {}                   // CVideoThrowBonusWnd::UpdateBalance, if open
+  virtual void SetChatInputText(const CString& /*text*/) {}  // CVideoChatInputObj::SetInputText
   virtual void SetSingerHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/, const std::string& /*path*/) {}
                                                               // CVideoSingerInfoObj::SetHeadImage
   // A user's head picture for everyone waiting for one: hairy-crab rows, guard list, rank list,
