@@ -100,7 +100,10 @@ std::vector<int> Range(int first, int last) {
 // Which indexes each numbered series gets: the scene and gift items, levels, ranks and packages
 // the room and gift windows ask for.
 std::vector<Series> PlannedSeries() {
-  const std::vector<int> items = Range(1, 130);
+  std::vector<int> items = Range(1, 130);
+  items.push_back(151);  // the points card
+  std::vector<int> packages = Range(1, 50);
+  packages.insert(packages.end(), {61, 62, 70, 115});
   return {
       {1, 200, 40, {}},
       {2, 200, 40, {}},
@@ -133,8 +136,8 @@ std::vector<Series> PlannedSeries() {
       {127, 48, 48, Range(1, 10)},
       {210, 300, 300, Range(1, 20)},
       {211, 300, 300, Range(1, 28)},
-      {300, 45, 45, Range(1, 50)},
-      {301, 65, 65, Range(1, 50), 4},
+      {300, 45, 45, packages},
+      {301, 65, 65, packages, 4},
       {350, 80, 80, Range(1, 10)},
   };
 }
