@@ -7,12 +7,25 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/win/no_destructor.h"
 #include "platform/win/files.h"
+#include "platform/win/no_destructor.h"
 
 namespace {
 
-// One output device; the callback mixes nothing but the current sound.
+std::mutex g_sdlAudioLock;
+int g_sdlAudioHolds = 0;  // SDL counts its own inits too; this one also tells whether a holder is alone
+
+// Without a sound server the sounds still play, into the dummy output; the driver is SDL's for all
+// its devices, so it is changed only while the caller is the one holder.
+bool SwitchToDummyOutputIfAlone() {
+  std::lock_guard<std::mutex> lock(g_sdlAudioLock);
+  if (g_sdlAudioHolds != 1) return false;
+  SDL_AudioQuit();
+  return SDL_AudioInit("dummy") == 0;
+}
+
+// One output device; the callback mixes nothing but the current sound. The device and its hold on
+// SDL's audio are given back when the sound is stopped.
 class EffectPlayer {
  public:
   static EffectPlayer& Instance() {
@@ -21,8 +34,9 @@ class EffectPlayer {
   }
 
   bool Play(const std::string& path, bool loop) {
+    std::lock_guard<std::mutex> lock(mu_);
     std::vector<uint8_t> samples;
-    if (!Open() || !Load(path, &samples)) return false;
+    if (!OpenLocked() || !Load(path, &samples)) return false;
     SDL_LockAudioDevice(device_);
     samples_ = std::move(samples);
     position_ = 0;
@@ -34,26 +48,29 @@ class EffectPlayer {
   }
 
   void Stop() {
+    std::lock_guard<std::mutex> lock(mu_);
     if (!device_) return;
-    SDL_LockAudioDevice(device_);
+    SDL_CloseAudioDevice(device_);  // its callback has returned for good after this
+    device_ = 0;
     samples_.clear();
     path_.clear();
-    SDL_UnlockAudioDevice(device_);
+    mixed_ = 0;
+    platform::ReleaseSdlAudio();
   }
 
   platform::SoundState State() {
+    std::lock_guard<std::mutex> lock(mu_);
     if (!device_) return {};
     SDL_LockAudioDevice(device_);
-    platform::SoundState state{path_, loop_};
+    platform::SoundState state{path_, loop_, mixed_};
     SDL_UnlockAudioDevice(device_);
     return state;
   }
 
  private:
-  bool Open() {
-    std::lock_guard<std::mutex> lock(mu_);
+  bool OpenLocked() {
     if (device_) return true;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!platform::HoldSdlAudio()) {
       fprintf(stderr, "sound: no audio: %s\n", SDL_GetError());
       return false;
     }
@@ -64,13 +81,14 @@ class EffectPlayer {
     want.samples = 1024;
     want.callback = &EffectPlayer::Fill;
     want.userdata = this;
+    mixed_ = 0;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_, 0);
+    if (!device_ && SwitchToDummyOutputIfAlone())
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_, 0);
     if (!device_) {
-      // Without a sound server the sounds still play, into the dummy output.
-      SDL_AudioQuit();
-      if (SDL_AudioInit("dummy") == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &deviceFormat_, 0);
+      fprintf(stderr, "sound: cannot open an output: %s\n", SDL_GetError());
+      platform::ReleaseSdlAudio();
     }
-    if (!device_) fprintf(stderr, "sound: cannot open an output: %s\n", SDL_GetError());
     return device_ != 0;
   }
 
@@ -89,7 +107,8 @@ class EffectPlayer {
       SDL_FreeWAV(buffer);
       return false;
     }
-    std::vector<uint8_t> data(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    std::vector<uint8_t> data(static_cast<size_t>(length) *
+                              static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
     memcpy(data.data(), buffer, length);
     SDL_FreeWAV(buffer);
     cvt.buf = data.data();
@@ -103,6 +122,7 @@ class EffectPlayer {
   static void Fill(void* user, Uint8* stream, int len) {
     auto* self = static_cast<EffectPlayer*>(user);
     memset(stream, self->deviceFormat_.silence, static_cast<size_t>(len));
+    self->mixed_ += static_cast<unsigned long long>(len);
     size_t written = 0;
     while (written < static_cast<size_t>(len) && !self->samples_.empty()) {
       const size_t left = self->samples_.size() - self->position_;
@@ -127,6 +147,7 @@ class EffectPlayer {
   size_t position_ = 0;
   bool loop_ = false;
   std::string path_;
+  unsigned long long mixed_ = 0;
 };
 
 }  // namespace
@@ -140,5 +161,22 @@ BOOL PlaySoundW(LPCWSTR name, HMODULE, DWORD flags) {
 }
 
 namespace platform {
-SoundState CurrentSound() { return EffectPlayer::Instance().State(); }
+
+SoundState CurrentSound() {
+  return EffectPlayer::Instance().State();
+}
+
+bool HoldSdlAudio() {
+  std::lock_guard<std::mutex> lock(g_sdlAudioLock);
+  if (g_sdlAudioHolds == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  ++g_sdlAudioHolds;
+  return true;
+}
+
+void ReleaseSdlAudio() {
+  std::lock_guard<std::mutex> lock(g_sdlAudioLock);
+  if (g_sdlAudioHolds == 0) return;
+  if (--g_sdlAudioHolds == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace platform

@@ -16,10 +16,18 @@ inline constexpr DWORD SND_FILENAME = 0x00020000;
 BOOL PlaySoundW(LPCWSTR name, HMODULE module, DWORD flags);
 
 namespace platform {
-// What is playing now, for tests: the file's path and whether it loops; empty when silent.
+// What is playing now, for tests: the file's path and whether it loops; empty when silent. `mixed`
+// counts the bytes the output has asked for since it opened: it grows while the device runs.
 struct SoundState {
   std::string path;
   bool looping = false;
+  unsigned long long mixed = 0;
 };
 SoundState CurrentSound();
+
+// SDL's audio subsystem, shared by the effect sounds and the stream's sound: the first hold starts
+// it, the last release ends it, so one user's close never stops the other's device. False when it
+// cannot start (SDL's error names why).
+bool HoldSdlAudio();
+void ReleaseSdlAudio();
 }  // namespace platform

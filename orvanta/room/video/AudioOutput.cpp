@@ -9,6 +9,7 @@
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/room/video/SlotRing.h"
+#include "platform/win/sound.h"
 
 CAudioOutput* CAudioOutput::GetInstance() {
   static CAudioOutput* instance = new (std::nothrow) CAudioOutput();  // kept: SDL's thread may still call
@@ -36,7 +37,7 @@ void CAudioOutput::Open(int rate, int channels, int samples) {
   }
   if (!m_sdlAudioHeld) {
     // Counted: the effect sounds share SDL's audio subsystem, and our Close must not end it for them.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+    if (platform::HoldSdlAudio())
       m_sdlAudioHeld = true;
     else
       WriteLog("Could not initialize SDL - %s\n", SDL_GetError());
@@ -75,7 +76,7 @@ void CAudioOutput::Close(bool resetRing) {
   CloseDeviceLocked();
   if (resetRing) AudioPcmRing().Reset();
   if (m_sdlAudioHeld) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    platform::ReleaseSdlAudio();
     m_sdlAudioHeld = false;
   }
   m_rate = 0;
