@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "common/SkinContext.h"
+#include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/res/RcDbManager.h"
-#include "platform/skin/skyloom.h"
 #include "platform/gfx/gdi.h"
+#include "platform/skin/skyloom.h"
 
 namespace {
 constexpr int kDeltaPack = 3;  // "packdelta.dll" in the start-up table
@@ -29,6 +32,63 @@ HBITMAP LoadHeadBitmap(BOOL customHead, int number, const CString& path, int wid
   HBITMAP scaled = ScaleHBitmap(head, width, height);
   DeleteObject(head);
   return scaled;
+}
+
+namespace {
+
+CString WithBackslashes(CString path) {
+  path.Replace(u'/', u'\\');
+  return path;
+}
+
+// The folder holding every user's "<id>/UserHeadImage/" folder on the head folder's side.
+CString HeadFolderRoot(const CString& headDir) {
+  CString root = WithBackslashes(headDir);
+  for (int part = 0; part < 2; ++part) {
+    while (!root.IsEmpty() && root[root.GetLength() - 1] == u'\\') root.Delete(root.GetLength() - 1);
+    root = root.Left(root.ReverseFind(u'\\') + 1);
+  }
+  return root;
+}
+
+// "<digits>/UserHeadImage/<name>[/<name>...]" with no empty, "." or ".." part.
+bool IsHeadFolderTail(const CString& tail) {
+  std::vector<CString> parts;
+  int start = 0;
+  for (;;) {
+    const int slash = tail.Find(u'\\', start);
+    parts.push_back(slash < 0 ? tail.Mid(start) : tail.Mid(start, slash - start));
+    if (slash < 0) break;
+    start = slash + 1;
+  }
+  if (parts.size() < 3 || parts[0].IsEmpty() || parts[1].CompareNoCase(u"UserHeadImage") != 0) return false;
+  for (const WCHAR ch : parts[0].str())
+    if (ch < u'0' || ch > u'9') return false;
+  for (const CString& part : parts)
+    if (part.IsEmpty() || part == u"." || part == u"..") return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsUserHeadPath(const CString& path) {
+  const CString wanted = WithBackslashes(path);
+  const CString roots[] = {WithBackslashes(GetExeDir() + u"users\\"),
+                           HeadFolderRoot(GetUserHeadDir(OwnUserId()))};
+  for (const CString& root : roots) {
+    if (root.IsEmpty() || wanted.GetLength() <= root.GetLength()) continue;
+    if (wanted.Left(root.GetLength()).CompareNoCase(root) != 0) continue;
+    if (IsHeadFolderTail(wanted.Mid(root.GetLength()))) return true;
+  }
+  return false;
+}
+
+HBITMAP LoadUserHeadBitmap(BOOL customHead, int number, const CString& path, int width, int height) {
+  if (customHead && !path.IsEmpty() && !IsUserHeadPath(path)) {
+    WriteLog("[LoadUserHeadBitmap] 头像路径不在头像目录内，改用默认头像: %s", WideToAnsi(path).c_str());
+    return LoadHeadBitmap(customHead, number, CString(), width, height);
+  }
+  return LoadHeadBitmap(customHead, number, path, width, height);
 }
 
 HBITMAP CropBitmapToCircle(Gdiplus::Bitmap* picture) {
@@ -54,7 +114,8 @@ HBITMAP CropBitmapToCircle(Gdiplus::Bitmap* picture) {
       }
       Gdiplus::Color cover;
       if (mask->GetPixel(x, y, &cover) != Gdiplus::Ok) cover = Gdiplus::Color(255, 0, 0, 0);
-      if (cover.GetA() != 255) picture->SetPixel(x, y, Gdiplus::Color(cover.GetA(), pixel.GetR(), pixel.GetG(), pixel.GetB()));
+      if (cover.GetA() != 255)
+        picture->SetPixel(x, y, Gdiplus::Color(cover.GetA(), pixel.GetR(), pixel.GetG(), pixel.GetB()));
     }
   }
   HBITMAP out = nullptr;
@@ -71,6 +132,8 @@ CSKLObjCom* CreateSKLImageList() {
   name.Format(u"Orvanta_Define_Myself_%u", number);
   CSKLObjCom* list = skin->GetResObject(SKL_RES_IMAGELIST, name);
   if (!list) list = skin->AddResObject(SKL_RES_IMAGELIST, name);
-  if (!list) WriteLog("[%s] fail, NewListName = Orvanta_Define_Myself_%d", "CreateSKLImageList", static_cast<int>(number));
+  if (!list)
+    WriteLog("[%s] fail, NewListName = Orvanta_Define_Myself_%d", "CreateSKLImageList",
+             static_cast<int>(number));
   return list;
 }

@@ -6,6 +6,14 @@
 
 HBITMAP LoadHeadBitmap(BOOL customHead, int number, const CString& path, int width, int height);
 
+// A head-picture path named by the host is read only when it lies inside a head-picture folder
+// (GetUserHeadDir's "UserHeadImage" folder of any user id, beside the program or in the
+// application data folder) and has no "." or ".." part that could climb out.
+bool IsUserHeadPath(const CString& path);
+// LoadHeadBitmap for a path from the host: a custom picture outside the head-picture folders is
+// logged and gives the default picture, as a file that does not load would.
+HBITMAP LoadUserHeadBitmap(BOOL customHead, int number, const CString& path, int width, int height);
+
 class CSKLObjCom;
 
 // Cuts a head picture to a circle with the mask "syspng\circle_<r>.png" of the resource database

@@ -160,6 +160,81 @@ TEST(HeadPictures, AreCutToACircleByTheMaskOfTheirRadius) {
   unlink((dir + "rc.db").c_str());
 }
 
+// A 2x2 24-bit picture file.
+void WriteBmp(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "BM";
+  u32(54 + 16);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(2);
+  u32(2);
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(16);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  for (int row = 0; row < 2; ++row) out.write("\x10\x20\xf0\x10\x20\xf0\0\0", 8);
+}
+
+TEST(HeadPictures, FromTheHostAreReadOnlyInsideTheHeadFolders) {
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  const CString exe = GetExeDir();
+  const CString own = GetUserHeadDir(30003);
+  struct Case {
+    CString path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {own + u"a.bmp", true},
+      {exe + u"users\\5\\UserHeadImage\\cache\\b.bmp", true},
+      {exe + u"users/5/userheadimage/b.bmp", true},
+      {exe + u"users\\5\\UserHeadImage\\..\\..\\..\\rc.db", false},
+      {own + u"..\\x.bmp", false},
+      {own + u".\\a.bmp", false},
+      {exe + u"users\\5\\Other\\a.bmp", false},
+      {exe + u"users\\5a\\UserHeadImage\\a.bmp", false},
+      {exe + u"users\\5\\UserHeadImage\\", false},
+      {exe + u"rc.db", false},
+      {u"/etc/passwd", false},
+      {u"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUserHeadPath(c.path), c.inside) << platform::Utf16ToUtf8(c.path.str());
+
+  // The same picture loads inside the folder; outside it the default head is taken (none without
+  // the pack) and the log says why.
+  const std::string inside = platform::NativePath((own + u"a.bmp").str());
+  const std::string outside = platform::NativePath((exe + u"outside.bmp").str());
+  WriteBmp(inside);
+  WriteBmp(outside);
+  HBITMAP read = LoadUserHeadBitmap(TRUE, 3, own + u"a.bmp", 2, 2);
+  EXPECT_NE(read, nullptr);
+  DeleteObject(read);
+  LogTail log;
+  EXPECT_EQ(LoadUserHeadBitmap(TRUE, 3, exe + u"outside.bmp", 2, 2), nullptr);
+  EXPECT_TRUE(log.Contains(Utf8("头像路径不在头像目录内")));
+  unlink(outside.c_str());
+
+  // With an application data folder, the head folders there count too.
+  const std::string home = "/tmp/orvanta_heads_" + std::to_string(getpid());
+  mkdir(home.c_str(), 0700);
+  setenv("HOME", home.c_str(), 1);
+  const CString roaming = GetUserHeadDir(30003);
+  EXPECT_NE(roaming, own);
+  EXPECT_TRUE(IsUserHeadPath(roaming + u"a.bmp"));
+  EXPECT_FALSE(IsUserHeadPath(roaming + u"..\\..\\x.bmp"));
+  EXPECT_TRUE(IsUserHeadPath(own + u"a.bmp"));
+  unsetenv("HOME");
+  (void)system(("rm -rf '" + home + "' '" + platform::NativePath((exe + u"users").str()) + "'").c_str());
+}
+
 TEST(ImageLists, AreMadeInTheSkinUnderNumberedNames) {
   CSKLRes* skin = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
   ASSERT_NE(skin, nullptr);
