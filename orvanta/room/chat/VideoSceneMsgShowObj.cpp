@@ -14,6 +14,7 @@
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
 #include "orvanta/app/text/EmoticonText.h"
+#include "orvanta/gifts/events/SunshineItemCollectObj.h"
 #include "orvanta/gifts/panel/PackageCatalogue.h"
 #include "orvanta/gifts/redpackets/VideoBonusWnd.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
@@ -143,7 +144,8 @@ bool CVideoSceneMsgShowObj::OnNotifyPresentItem(const KChannelMsg::NotifyPresent
   std::memcpy(gift.presenternickname, nick.data(), std::min<size_t>(nick.size(), 32));
   gift.wealthlevel = message.wealthlevel();
   gift.wealthstar = message.wealthstar();
-  // The sunshine widget hears of sent sunshine once its part of the room is built.
+  if (gift.itemid == kSunshine && g_pVideoRoomMainWnd && g_pVideoRoomMainWnd->GetSafeHwnd())
+    OnSunshineSent(gift.presenterid, gift.itemnum);
   gift.Play();
   gift.reserved = 0;
   m_pending.push_back(gift);

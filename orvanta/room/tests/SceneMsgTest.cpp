@@ -2,6 +2,7 @@
 // through the drop rules, welcome names by id range, and the panel's buttons and host records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,6 +212,34 @@ TEST_F(SceneMessages, TheDoubleButtonAndTheUsersOwnHornTellTheHost) {
   host_.records.clear();
   ASSERT_TRUE(Gift(151, 1, kUser + 1));
   EXPECT_TRUE(host_.records.empty());
+}
+
+// The double button follows switch 12, the bonus button either of 14 and 15, as the server turns
+// them on and off: the switch record reaches the panel through the room's services.
+TEST_F(SceneMessages, TheDoubleAndBonusButtonsFollowTheirSwitches) {
+  CSkinObjResBaseCom* doubleButton = st::Find(room_->GetSafeHwnd(), u"Button_DoubleOO_In");
+  CSkinObjResBaseCom* bonus = st::Find(room_->GetSafeHwnd(), u"Button_Bonus");
+  ASSERT_TRUE(doubleButton && bonus);
+  struct {
+    const char* items;
+    bool doubleShown, bonusShown;
+  } cases[] = {
+      {"double_button:0 bonus_chat:0 bonus_button:0 ", false, false},
+      {"double_button:1 ", true, false},
+      {"bonus_chat:1 ", true, true},
+      {"bonus_chat:0 bonus_button:1 ", true, true},
+      {"double_button:0 bonus_button:0 ", false, false},
+  };
+  for (const auto& c : cases) {
+    Bytes packet(78, 0);
+    const char key[] = "actionType_keyvalue";
+    std::memcpy(packet.data() + 10, key, sizeof key - 1);
+    packet.insert(packet.end(), c.items, c.items + std::strlen(c.items));
+    packet.push_back(0);
+    shell_.switches.OnKeyValue(packet.data(), static_cast<uint32_t>(packet.size()));
+    EXPECT_EQ(doubleButton->IsVisible() != 0, c.doubleShown) << c.items;
+    EXPECT_EQ(bonus->IsVisible() != 0, c.bonusShown) << c.items;
+  }
 }
 
 }  // namespace
