@@ -6,16 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "testing/private_x_server.h"
 #include "platform/display/display.h"
 #include "platform/display/tests/display_fixture.h"
 #include "platform/gfx/gdi.h"
+#include "testing/private_x_server.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -32,7 +33,8 @@ using display_test::Rec;
 
 namespace {
 
-const auto* const kPrivateServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
+const auto* const kPrivateServer =
+    testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
 
 class X11 : public testing::Test {
  protected:
@@ -234,6 +236,56 @@ TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {
   for (const MSG& m : Rec().messages)
     if (m.message == WM_LBUTTONDOWN) targets.push_back(m.hwnd);
   EXPECT_EQ(targets, (std::vector<HWND>{below, overlay}));
+}
+
+// Hands `pixel(x, y)` as the whole content of a 100 x 100 layered window.
+template <class Pixel>
+bool UpdateLayered(HWND overlay, Pixel pixel) {
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 100, -100, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP content = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) static_cast<uint32_t*>(bits)[y * 100 + x] = pixel(x, y);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, content);
+  POINT origin{0, 0};
+  SIZE size{100, 100};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const BOOL ok = UpdateLayeredWindow(overlay, nullptr, nullptr, &size, mem, &origin, 0, &blend, ULW_ALPHA);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(content);
+  return ok;
+}
+
+TEST_F(X11, LayeredUpdatesReachTheServerTheShapeFollowsTheAlphaAndExposesPutPixelsBack) {
+  HWND below = Shown(500, 300, 100, 100);
+  HWND overlay = MakeWindow(500, 300, 100, 100, WS_EX_LAYERED);
+  windows_.push_back(overlay);
+  ASSERT_TRUE(UpdateLayered(overlay, [](int x, int) { return x < 50 ? 0xFF00FF00u : 0u; }));
+  ShowWindow(overlay, SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(PumpUntil([&] { return ServerPixel(overlay, 10, 10) == 0x00FF00; }));
+
+  // The opaque half moves right: the picture and where clicks land follow it.
+  ASSERT_TRUE(UpdateLayered(overlay, [](int x, int) { return x < 50 ? 0u : 0xFFFF0000u; }));
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(overlay, 80, 10) == 0xFF0000; }));
+  Rec().messages.clear();
+  Click(510, 350);
+  Click(580, 350);
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 2; }));
+  std::vector<HWND> targets;
+  for (const MSG& m : Rec().messages)
+    if (m.message == WM_LBUTTONDOWN) targets.push_back(m.hwnd);
+  EXPECT_EQ(targets, (std::vector<HWND>{below, overlay}));
+
+  // New colours under the same alpha, then covered and uncovered: the server shows the new ones.
+  ASSERT_TRUE(UpdateLayered(overlay, [](int x, int) { return x < 50 ? 0u : 0xFF0000FFu; }));
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(overlay, 80, 10) == 0x0000FF; }));
+  HWND cover = Shown(500, 300, 100, 100);
+  DestroyWindow(cover);
+  windows_.erase(std::find(windows_.begin(), windows_.end(), cover));
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(overlay, 80, 10) == 0x0000FF; }));
 }
 
 TEST_F(X11, ClipboardTextGoesBothWays) {

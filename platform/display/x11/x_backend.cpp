@@ -24,14 +24,19 @@ namespace platform::display::x11 {
 
 namespace {
 
-// The X input method needs a locale it supports; Chinese input methods want UTF-8.
-XIM OpenInputMethod(Display* dpy) {
+// The X input method needs a locale it supports; Chinese input methods want UTF-8. Set once at
+// start, before other threads read the locale.
+bool PrepareInputLocale() {
   const char* current = setlocale(LC_CTYPE, nullptr);
   if (!current || !strcmp(current, "C") || !strcmp(current, "POSIX")) {
     if (!setlocale(LC_CTYPE, "") || !XSupportsLocale()) setlocale(LC_CTYPE, "C.UTF-8");
   }
-  if (!XSupportsLocale()) return nullptr;
+  if (!XSupportsLocale()) return false;
   XSetLocaleModifiers("");
+  return true;
+}
+
+XIM OpenInputMethod(Display* dpy) {
   XIM im = XOpenIM(dpy, nullptr, nullptr, nullptr);
   if (!im) {
     XSetLocaleModifiers("@im=none");
@@ -69,8 +74,8 @@ class XBackend final : public Backend {
     Display* dpy = c_->dpy();
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy, True, &detectable);  // held keys repeat without releases
-    im_ = OpenInputMethod(dpy);
-    if (!im_) gfx::Diagnose("no X input method; keys type their plain characters");
+    imWanted_ = PrepareInputLocale();
+    if (!imWanted_) gfx::Diagnose("no X input method; keys type their plain characters");
     wm_ = c_->WindowManagerRunning();
     compositor_ = c_->CompositorRunning();
     SetScreenRect(RECT{0, 0, DisplayWidth(dpy, c_->screen()), DisplayHeight(dpy, c_->screen())});
@@ -93,7 +98,7 @@ class XBackend final : public Backend {
   void Created(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    auto w = std::make_unique<XWindow>(*c_, hwnd, im_);
+    auto w = std::make_unique<XWindow>(*c_, hwnd, im_);  // input contexts follow the first focus
     byX_[w->id()] = hwnd;
     windows_[hwnd] = std::move(w);
   }
@@ -172,8 +177,10 @@ class XBackend final : public Backend {
     std::lock_guard<std::recursive_mutex> lock(mu_);
     XWindow* w = Find(hwnd);
     if (!w || !IsWindowVisible(hwnd)) return;
-    if (IsIconic(hwnd)) w->Iconify();
-    else w->Map();  // mapping again brings an iconified window back
+    if (IsIconic(hwnd))
+      w->Iconify();
+    else
+      w->Map();  // mapping again brings an iconified window back
   }
 
   void Activated(HWND hwnd) override {
@@ -206,6 +213,15 @@ class XBackend final : public Backend {
     if (!pixels) return;
     std::lock_guard<std::recursive_mutex> lock(mu_);
     if (XWindow* w = Find(top)) w->Present(*pixels, rect, gfx::HasLayeredContent(top), compositor_);
+  }
+
+  // The server lost pixels it had: they are put back as they are, shape untouched.
+  void Repaint(HWND top, const RECT& rect) {
+    WakeOnExit wake{*c_};
+    auto pixels = gfx::WindowPixels(top);
+    if (!pixels) return;
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(top)) w->Repaint(*pixels, rect);
   }
 
   void ShowCursor(HCURSOR cursor) override {
@@ -320,7 +336,7 @@ class XBackend final : public Backend {
     switch (e.type) {
       case Expose: {
         const RECT r{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
-        Present(hwnd, r);
+        Repaint(hwnd, r);
         break;
       }
       case MapNotify: {
@@ -350,7 +366,7 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = w->ic();
+          if (XWindow* w = Find(hwnd)) ic = e.type == FocusIn ? w->InputContext(InputMethod()) : w->ic();
         }
         if (e.type == FocusIn) {
           if (ic) XSetICFocus(ic);
@@ -384,13 +400,24 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = w->ic();
+          if (XWindow* w = Find(hwnd)) ic = w->InputContext(InputMethod());
         }
         input_.Key(e.xkey, hwnd, ic);
         break;
       }
       default: break;
     }
+  }
+
+  // The input method opens when a window first takes the focus: it costs start-up time, and a
+  // program that never types never needs it.
+  XIM InputMethod() {
+    if (imWanted_ && !im_) {
+      imWanted_ = false;
+      im_ = OpenInputMethod(c_->dpy());
+      if (!im_) gfx::Diagnose("no X input method; keys type their plain characters");
+    }
+    return im_;
   }
 
   void FollowX(HWND hwnd, const XConfigureEvent& c) {
@@ -404,6 +431,7 @@ class XBackend final : public Backend {
 
   std::unique_ptr<Connection> c_;
   XIM im_ = nullptr;
+  bool imWanted_ = false;  // the input method is still to be opened
   bool wm_ = false;
   bool compositor_ = false;
   std::recursive_mutex mu_;

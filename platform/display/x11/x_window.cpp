@@ -86,19 +86,33 @@ void XWindow::Create() {
   std::string name = Utf16ToUtf8(className);
   XClassHint hint{const_cast<char*>("orvanta"), name.data()};
   XSetClassHint(dpy, win_, &hint);
-  if (im_) {
-    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
-                    XNFocusWindow, win_, nullptr);
-    long filter = 0;
-    if (ic_ && !XGetICValues(ic_, XNFilterEvents, &filter, nullptr))
-      XSelectInput(dpy, win_, kEventMask | filter);
-  }
+  if (im_) CreateInputContext();
   shaped_ = false;
+  shape_.clear();
+  put_ = std::make_unique<ShmImage>(dpy, argb_ ? c_.argbVisual() : DefaultVisual(dpy, c_.screen()),
+                                    argb_ ? 32 : DefaultDepth(dpy, c_.screen()));
   Retitle();
+}
+
+void XWindow::CreateInputContext() {
+  ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
+                  XNFocusWindow, win_, nullptr);
+  long filter = 0;
+  if (ic_ && !XGetICValues(ic_, XNFilterEvents, &filter, nullptr))
+    XSelectInput(c_.dpy(), win_, kEventMask | filter);
+}
+
+XIC XWindow::InputContext(XIM im) {
+  if (!im_ && im && win_) {  // once: a refused context is not asked for again
+    im_ = im;
+    CreateInputContext();
+  }
+  return ic_;
 }
 
 void XWindow::Destroy() {
   Display* dpy = c_.dpy();
+  put_.reset();
   if (ic_) XDestroyIC(ic_);
   ic_ = nullptr;
   if (gc_) XFreeGC(dpy, gc_);
@@ -241,36 +255,23 @@ void XWindow::Retitle() {
 }
 
 void XWindow::Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor) {
-  const int x0 = std::max(0, static_cast<int>(rect.left)), y0 = std::max(0, static_cast<int>(rect.top));
-  const int x1 = std::min(pixels.width(), static_cast<int>(rect.right));
-  const int y1 = std::min(pixels.height(), static_cast<int>(rect.bottom));
   if (layeredContent)
     ShapeFromAlpha(pixels, !compositor || !argb_);
   else if (shaped_) {
     XShapeCombineMask(c_.dpy(), win_, ShapeBounding, 0, 0, None, ShapeSet);
     XShapeCombineMask(c_.dpy(), win_, ShapeInput, 0, 0, None, ShapeSet);
     shaped_ = false;
+    shape_.clear();
   }
-  if (x1 <= x0 || y1 <= y0) return;
-  pixels.Flush();
-  XImage image{};
-  image.width = pixels.width();
-  image.height = pixels.height();
-  image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(pixels.Row(0)));
-  image.byte_order = LSBFirst;
-  image.bitmap_unit = 32;
-  image.bitmap_bit_order = LSBFirst;
-  image.bitmap_pad = 32;
-  image.depth = argb_ ? 32 : DefaultDepth(c_.dpy(), c_.screen());
-  image.bytes_per_line = pixels.stride();
-  image.bits_per_pixel = 32;
-  image.red_mask = 0xFF0000;
-  image.green_mask = 0x00FF00;
-  image.blue_mask = 0x0000FF;
-  if (!XInitImage(&image)) return;
-  XPutImage(c_.dpy(), win_, gc_, &image, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
-            static_cast<unsigned>(y1 - y0));
+  Repaint(pixels, rect);
+}
+
+void XWindow::Repaint(const gfx::Pixmap& pixels, const RECT& rect) {
+  const int x0 = std::max(0, static_cast<int>(rect.left)), y0 = std::max(0, static_cast<int>(rect.top));
+  const int x1 = std::min(pixels.width(), static_cast<int>(rect.right));
+  const int y1 = std::min(pixels.height(), static_cast<int>(rect.bottom));
+  if (x1 <= x0 || y1 <= y0 || !put_) return;
+  put_->Put(win_, gc_, pixels, x0, y0, x1, y1);
   XFlush(c_.dpy());
 }
 
@@ -300,12 +301,23 @@ void XWindow::ShapeFromAlpha(const gfx::Pixmap& pixels, bool bounding) {
           XRectangle{static_cast<short>(a), static_cast<short>(y), static_cast<unsigned short>(b - a), 1});
     previous = runs;
   }
+  const auto same = [](const XRectangle& a, const XRectangle& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  // Each shape request costs the server a region and, without a compositor, exposes.
+  if (shaped_ && bounding == shapeBounds_ &&
+      std::equal(rects.begin(), rects.end(), shape_.begin(), shape_.end(), same))
+    return;
   XShapeCombineRectangles(c_.dpy(), win_, ShapeInput, 0, 0, rects.data(), static_cast<int>(rects.size()),
                           ShapeSet, YXBanded);
   if (bounding)
     XShapeCombineRectangles(c_.dpy(), win_, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                             ShapeSet, YXBanded);
+  else if (shapeBounds_)
+    XShapeCombineMask(c_.dpy(), win_, ShapeBounding, 0, 0, None, ShapeSet);
   shaped_ = true;
+  shapeBounds_ = bounding;
+  shape_ = std::move(rects);
 }
 
 }  // namespace platform::display::x11

@@ -3,7 +3,11 @@
 // painted from the window's pixels.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/display/x11/x_connection.h"
+#include "platform/display/x11/x_shm_image.h"
 #include "platform/gfx/pixmap.h"
 #include "platform/win/types.h"
 
@@ -19,6 +23,8 @@ class XWindow {
   Window id() const { return win_; }
   HWND hwnd() const { return hwnd_; }
   XIC ic() const { return ic_; }
+  // The window's input context in `im`, made on first use (null without an input method).
+  XIC InputContext(XIM im);
   bool argb() const { return argb_; }
   bool mapped() const { return mapped_; }
   void SetMapped(bool mapped) { mapped_ = mapped; }
@@ -39,12 +45,16 @@ class XWindow {
   // Follows the window's rectangle in our layer.
   void SyncGeometry();
   void Retitle();
-  // Puts `rect` of the window's pixels on screen; a layered window's content also shapes where it
-  // takes input (and, without a compositor, where it shows at all).
+  // Puts `rect` of the window's new pixels on screen; a layered window's content also shapes where
+  // it takes input (and, without a compositor, where it shows at all), sent again only when the
+  // alpha changed it.
   void Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor);
+  // Puts back `rect` of the pixels the server lost (an expose): the shape stays.
+  void Repaint(const gfx::Pixmap& pixels, const RECT& rect);
 
  private:
   void Create();
+  void CreateInputContext();
   void Destroy();
   void ShapeFromAlpha(const gfx::Pixmap& pixels, bool bounding);
 
@@ -57,6 +67,10 @@ class XWindow {
   bool argb_ = false;
   bool mapped_ = false;
   bool shaped_ = false;
+  // The shape last sent, and whether it bounds the window too.
+  std::vector<XRectangle> shape_;
+  bool shapeBounds_ = false;
+  std::unique_ptr<ShmImage> put_;
 };
 
 }  // namespace platform::display::x11
