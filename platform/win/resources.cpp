@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/win/files.h"
+#include "platform/win/mapped_file.h"
 #include "platform/win/module.h"
 #include "platform/win/window.h"
 #include "platform/win/wstr.h"
@@ -17,14 +18,20 @@ namespace {
 constexpr char kMagic[8] = {'O', 'R', 'V', 'P', 'A', 'C', 'K', '1'};
 constexpr uint32_t kMaxEntries = 1u << 20;
 
+// A pack mapped into memory; its entries are views of the mapping, read when first touched.
 struct ResourceModule {
+  struct Entry {
+    const uint8_t* data;
+    uint32_t size;
+  };
   std::string path;
   int refs = 1;
-  std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> entries;
+  platform::MappedFile file;
+  std::map<std::pair<std::string, std::string>, Entry> entries;
 };
 
 struct ResourceHandle {
-  const std::vector<uint8_t>* data;
+  const ResourceModule::Entry* entry;
 };
 
 class ModuleTable {
@@ -36,7 +43,7 @@ class ModuleTable {
   std::mutex mu;
   std::vector<std::unique_ptr<ResourceModule>> modules;
   // Resource handles stay valid while their module is loaded; they are owned here.
-  std::map<const std::vector<uint8_t>*, std::unique_ptr<ResourceHandle>> handles;
+  std::map<const ResourceModule::Entry*, std::unique_ptr<ResourceHandle>> handles;
 
   ResourceModule* Find(HMODULE m) {
     for (auto& mod : modules)
@@ -45,14 +52,58 @@ class ModuleTable {
   }
 };
 
-bool ReadU32(std::istream& in, uint32_t* v) { return static_cast<bool>(in.read(reinterpret_cast<char*>(v), 4)); }
+bool ReadU32(std::istream& in, uint32_t* v) {
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(v), 4));
+}
+
+// Reads the pack's index from the mapping; every entry must lie inside the file.
+class IndexReader {
+ public:
+  IndexReader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+  bool U32(uint32_t* v) {
+    if (end_ - p_ < 4) return false;
+    std::memcpy(v, p_, 4);
+    p_ += 4;
+    return true;
+  }
+  bool Text(std::string* out) {
+    uint32_t len = 0;
+    if (!U32(&len) || len > 1024 || static_cast<size_t>(end_ - p_) < len) return false;
+    out->assign(reinterpret_cast<const char*>(p_), len);
+    p_ += len;
+    return true;
+  }
+  const uint8_t* at() const { return p_; }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+};
 
 std::unique_ptr<ResourceModule> LoadModule(const std::string& path) {
-  std::vector<platform::PackEntry> entries;
-  if (!platform::ReadResourcePack(path, &entries)) return nullptr;
   auto mod = std::make_unique<ResourceModule>();
   mod->path = path;
-  for (auto& e : entries) mod->entries[{e.type, e.name}] = std::move(e.data);
+  if (!mod->file.Open(path)) return nullptr;
+  const uint8_t* const base = mod->file.data();
+  const size_t fileSize = mod->file.size();
+  if (fileSize < sizeof kMagic || memcmp(base, kMagic, sizeof kMagic) != 0) return nullptr;
+  IndexReader in(base + sizeof kMagic, fileSize - sizeof kMagic);
+  uint32_t count = 0;
+  // Every entry takes at least 16 bytes of index: a count past that is no pack.
+  if (!in.U32(&count) || count > kMaxEntries || count > fileSize / 16) return nullptr;
+  struct Index {
+    std::string type, name;
+    uint32_t offset = 0, size = 0;
+  };
+  std::vector<Index> index(count);
+  for (Index& ix : index)
+    if (!in.Text(&ix.type) || !in.Text(&ix.name) || !in.U32(&ix.offset) || !in.U32(&ix.size)) return nullptr;
+  const uint64_t dataStart = static_cast<uint64_t>(in.at() - base);
+  for (Index& ix : index) {
+    if (dataStart + ix.offset + ix.size > fileSize) return nullptr;
+    mod->entries[{std::move(ix.type), std::move(ix.name)}] =
+        ResourceModule::Entry{base + dataStart + ix.offset, ix.size};
+  }
   return mod;
 }
 
@@ -84,7 +135,8 @@ bool WriteResourcePack(const std::string& nativePath, const std::vector<PackEntr
     u32(static_cast<uint32_t>(e.data.size()));
     offset += e.data.size();
   }
-  for (auto& e : entries) out.write(reinterpret_cast<const char*>(e.data.data()), static_cast<std::streamsize>(e.data.size()));
+  for (auto& e : entries)
+    out.write(reinterpret_cast<const char*>(e.data.data()), static_cast<std::streamsize>(e.data.size()));
   return static_cast<bool>(out);
 }
 
@@ -156,7 +208,7 @@ BOOL FreeLibrary(HMODULE module) {
   for (auto it = table.modules.begin(); it != table.modules.end(); ++it) {
     if (reinterpret_cast<HMODULE>(it->get()) != module) continue;
     if (--(*it)->refs > 0) return TRUE;
-    for (auto& [key, data] : (*it)->entries) table.handles.erase(&data);
+    for (auto& [key, entry] : (*it)->entries) table.handles.erase(&entry);
     table.modules.erase(it);
     return TRUE;
   }
@@ -170,8 +222,9 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
     std::lock_guard<std::mutex> lock(table.mu);
     for (auto& mod : table.modules) {
       const std::string& p = mod->path;
-      if (p == wanted || (p.size() > wanted.size() && p.compare(p.size() - wanted.size(), wanted.size(), wanted) == 0 &&
-                          p[p.size() - wanted.size() - 1] == '/'))
+      if (p == wanted ||
+          (p.size() > wanted.size() && p.compare(p.size() - wanted.size(), wanted.size(), wanted) == 0 &&
+           p[p.size() - wanted.size() - 1] == '/'))
         return reinterpret_cast<HMODULE>(mod.get());
     }
     return nullptr;
@@ -211,18 +264,23 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
 }
 
 DWORD SizeofResource(HMODULE, HRSRC resource) {
-  return resource ? static_cast<DWORD>(reinterpret_cast<ResourceHandle*>(resource)->data->size()) : 0;
+  return resource ? static_cast<DWORD>(reinterpret_cast<ResourceHandle*>(resource)->entry->size) : 0;
 }
 
-HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource; }
+HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+  return resource;
+}
 
 LPVOID LockResource(HGLOBAL data) {
   if (!data) return nullptr;
-  auto* bytes = reinterpret_cast<ResourceHandle*>(data)->data;
-  return bytes->empty() ? nullptr : const_cast<uint8_t*>(bytes->data());
+  // The pack's pages are mapped read-only, as a resource section is.
+  const ResourceModule::Entry* entry = reinterpret_cast<ResourceHandle*>(data)->entry;
+  return entry->size == 0 ? nullptr : const_cast<uint8_t*>(entry->data);
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL) {
+  return FALSE;
+}
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
   HRSRC res = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_STRING);

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string TempPath(const char* name) { return "/tmp/orvanta_res_" + std::to_string(getpid()) + "_" + name; }
+std::string TempPath(const char* name) {
+  return "/tmp/orvanta_res_" + std::to_string(getpid()) + "_" + name;
+}
 
 TEST(ResourcePacks, ResourcesAreFoundByIdAndType) {
   const std::string path = TempPath("pack.dll");
@@ -39,6 +41,11 @@ TEST(ResourcePacks, MissingOrDamagedPacksDoNotLoad) {
   truncate(path.c_str(), 60);  // data cut off
   EXPECT_EQ(LoadLibraryW(platform::Utf8ToUtf16(path).c_str()), nullptr);
   std::ofstream(path, std::ios::trunc) << "MZ not a pack";
+  EXPECT_EQ(LoadLibraryW(platform::Utf8ToUtf16(path).c_str()), nullptr);
+  std::ofstream(path, std::ios::trunc);  // empty
+  EXPECT_EQ(LoadLibraryW(platform::Utf8ToUtf16(path).c_str()), nullptr);
+  std::ofstream(path, std::ios::trunc)
+      << "ORVPACK1" << std::string("\xff\xff\x0f\x00", 4);  // a million entries
   EXPECT_EQ(LoadLibraryW(platform::Utf8ToUtf16(path).c_str()), nullptr);
   unlink(path.c_str());
 }
