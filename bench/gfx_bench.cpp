@@ -47,7 +47,7 @@ void BM_CompositeFrame1280x720(benchmark::State& state) {
     for (int i = 0; i < kSprites; ++i) {
       const int x = (i * 61 + tick * 7) % (kW - 240), y = (i * 37 + tick * 3) % (kH - 240);
       const BYTE alpha = static_cast<BYTE>(i % 3 == 0 ? 160 : 255);
-      const int size = i % 4 == 0 ? 240 : 200;  // a fifth of them stretched
+      const int size = i % 4 == 0 ? 240 : 200;  // a quarter of them stretched
       AlphaBlend(frame.dc(), x, y, size, size, sprites[i % 4]->dc(), 0, 0, 200, 200,
                  BLENDFUNCTION{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA});
     }
