@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "orvanta/gifts/effects/EffectPlayWnd.h"
+
 namespace {
 
 const IGiftCatalogue* g_catalogue = nullptr;
@@ -32,5 +34,10 @@ void GiftEffectInfo::Play() {
   if (itemid == 151 && itemnum < 100) return;
   playcount = g_catalogue ? g_catalogue->GetPlayPicCount(itemid, itemnum) : 0;
   if (playcount == 0) return;
-  if (Player()) Player()(*this);
+  if (Player()) {
+    Player()(*this);
+    return;
+  }
+  EnsureEffectPlayWnd();
+  if (g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd()) g_pEffectPlayWnd->GetGiftPlayer().AddEffect(*this);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct GiftEffectInfo {
   // Applies the drop rules and hands the record to the overlay's gift player, which copies it.
@@ -22,19 +23,31 @@ struct GiftEffectInfo {
   uint32_t reserved = 0;   // the scene-message panel's own copies count written items here
 };
 
-// What the drop rules ask of the gift catalogue, which the room keeps.
+// How an item's effect strip is laid out and played: where it stands on the overlay, its frame
+// size and count, and the frames it loops over while the effect lasts (0, 0: none).
+struct GiftSceneGeometry {
+  uint32_t offx = 0, offy = 0;
+  uint32_t PicNum = 0;
+  uint32_t width = 0, hight = 0;
+  uint32_t cicleBegin = 0, cicleEnd = 0;
+};
+
+// What the drop rules and the gift player ask of the gift catalogue, which the room keeps.
 class IGiftCatalogue {
  public:
   virtual ~IGiftCatalogue() = default;
   // False for an item the catalogue does not hold.
   virtual bool FindItemPrice(uint32_t itemId, uint32_t* price) const = 0;
   virtual uint32_t GetPlayPicCount(uint32_t itemId, uint32_t quantity) const = 0;
+  // False for an item the catalogue does not hold.
+  virtual bool FindSceneGeometry(uint32_t /*itemId*/, GiftSceneGeometry* /*geometry*/) const { return false; }
+  virtual std::u16string GetSceneName(uint32_t /*itemId*/) const { return u"礼物"; }
 };
 // Null: no item is known and every gift is dropped for want of a play count.
 void SetGiftCatalogue(const IGiftCatalogue* catalogue);
 const IGiftCatalogue* GetGiftCatalogue();
 
-// Where Play hands a gift that passes the drop rules: the overlay's gift player once it is built;
-// until then nobody, and tests record them.
+// Where Play hands a gift that passes the drop rules instead of the overlay's gift player: tests of
+// the producers record them here. Null (the default): the overlay plays them.
 using GiftEffectPlayer = std::function<void(const GiftEffectInfo&)>;
 void SetGiftEffectPlayer(GiftEffectPlayer player);

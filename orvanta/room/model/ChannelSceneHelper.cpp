@@ -16,6 +16,7 @@
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/win/files.h"
 #include "platform/win/wstr.h"
 
 namespace {
@@ -184,7 +185,11 @@ void CChannelSceneHelper::LoadSceneConfigXml() {
 
 bool CChannelSceneHelper::LoadSceneConfigXml(const std::string& path) {
   TiXmlDocument document;
-  if (!document.LoadFile(path.c_str())) {
+  // The path is a Windows one in the ANSI code page: the platform opens it, not TinyXML.
+  FILE* file = _fsopen(path.c_str(), "rb", _SH_DENYNO);
+  const bool loaded = file && document.LoadFile(file);
+  if (file) fclose(file);
+  if (!loaded) {
     WriteLog("道具列表加载失败！\n");
     return false;
   }
@@ -308,6 +313,14 @@ bool CChannelSceneHelper::FindItemPrice(uint32_t itemId, uint32_t* price) const 
   auto found = m_items.find(itemId);
   if (found == m_items.end()) return false;
   *price = found->second.price;
+  return true;
+}
+
+bool CChannelSceneHelper::FindSceneGeometry(uint32_t itemId, GiftSceneGeometry* geometry) const {
+  auto found = m_items.find(itemId);
+  if (found == m_items.end()) return false;
+  const SceneItemInfo& r = found->second;
+  *geometry = GiftSceneGeometry{r.offx, r.offy, r.PicNum, r.width, r.hight, r.cicleBegin, r.cicleEnd};
   return true;
 }
 

@@ -80,10 +80,11 @@ class CChannelSceneHelper : public ITimerCallBack, public IGiftCatalogue {
   SceneItemInfo* FindSceneItem(uint32_t itemId);
   uint32_t GetItemPrice(uint32_t itemId) const;
   uint32_t QueryItemPrice(uint32_t itemId, uint32_t /*unused*/) const { return GetItemPrice(itemId); }
-  std::u16string GetSceneName(uint32_t itemId) const;
+  std::u16string GetSceneName(uint32_t itemId) const override;
   uint32_t GetMinPlayCount(uint32_t itemId) const;
   uint32_t GetPlayPicCount(uint32_t itemId, uint32_t quantity) const override;
   bool FindItemPrice(uint32_t itemId, uint32_t* price) const override;
+  bool FindSceneGeometry(uint32_t itemId, GiftSceneGeometry* geometry) const override;
   bool HasTimedItemInTab0() const { return HasTimedItemInTab(0); }
   bool HasTimedItemInTab1() const { return HasTimedItemInTab(1); }
 

@@ -3,6 +3,7 @@
 // encrypted with SQLCipher under the key RcDbKey of PROGRAM_DIR/Orvanta_setup.ini.
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "orvanta/app/res/MountFrames.h"
 #include "orvanta/app/res/ResImagePath.h"
+#include "orvanta/app/tools/rcdb/effect_pictures.h"
 #include "tools/art/gif_writer.h"
 #include "tools/art/sketch.h"
 
@@ -233,6 +235,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Picture> pictures = Plan();
+  // The gift effects' pictures, at the sizes the effects draw them, replace placeholders of their name.
+  for (EffectPicture& effect : EffectPictures(dir)) {
+    auto same = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.name == effect.name; });
+    if (same != pictures.end()) same->draw = std::move(effect.draw);
+    else pictures.push_back({effect.name, std::move(effect.draw), {}});
+  }
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   for (unsigned n = std::max(1u, std::thread::hardware_concurrency()); n > 0; --n)
