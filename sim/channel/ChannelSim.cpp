@@ -96,6 +96,42 @@ void BytesToCp936(pb::Message* message) {
   }
 }
 
+// Text of code page 936 in UTF-8 for printing; the bytes in hex when they are no such text.
+std::string Cp936ToUtf8(const std::string& text) {
+  iconv_t cd = iconv_open("UTF-8", "CP936");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string in = text, out(text.size() * 3 + 4, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  size_t left = in.size(), room = out.size();
+  const bool ok = iconv(cd, &src, &left, &dst, &room) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  out.resize(out.size() - room);
+  return ok ? out : "\\x" + text;
+}
+
+// The red-packet requests a user makes, field by field, for the people watching the simulator.
+std::optional<std::string> RedPacketRequestLine(uint32_t id, const std::string& payload) {
+  std::ostringstream line;
+  if (id == eReqGetChannelRedPacket20160825) {
+    KChannelMsg::ReqGetChannelRedPacket20160825 grab;
+    if (!grab.ParseFromString(payload)) return std::nullopt;
+    line << "grab id=" << grab.id() << " channelid=" << grab.channelid() << " passwd=\""
+         << Cp936ToUtf8(grab.passwd()) << "\" time=" << grab.time() << " crc32=" << grab.crc32()
+         << " selfuserid=" << grab.selfuserid() << " selfchannelid=" << grab.selfchannelid();
+    return line.str();
+  }
+  if (id == eReqGiveChannelRedPacket20160428) {
+    KChannelMsg::ReqGiveChannelRedPacket20160428 give;
+    if (!give.ParseFromString(payload)) return std::nullopt;
+    line << "give coin=" << give.coin() << " count=" << give.count() << " flag=" << give.flag()
+         << " type=" << give.type() << " passwd=\"" << Cp936ToUtf8(give.passwd())
+         << "\" selfuserid=" << give.selfuserid() << " selfchannelid=" << give.selfchannelid();
+    return line.str();
+  }
+  return std::nullopt;
+}
+
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -307,6 +343,7 @@ void ChannelSim::HandlePayload(Client& c, const std::string& payload) {
   }
   m_messageIds.push_back(static_cast<uint32_t>(base.msg()));
   Emit("message " + std::to_string(base.msg()) + " " + Hex(payload));
+  if (auto line = RedPacketRequestLine(static_cast<uint32_t>(base.msg()), payload)) Emit(*line);
 }
 
 void ChannelSim::HandleLogin(Client& c, const std::string& payload) {
@@ -562,6 +599,22 @@ bool ChannelSim::Execute(const std::string& line, std::string* error) {
     int timeoutMs = 60000;
     in >> n >> timeoutMs;
     if (!WaitUntil([&] { return Logins().size() >= n; }, timeoutMs)) return fail("no login in time");
+  } else if (cmd == "echo") {
+    std::string rest;
+    std::getline(in, rest);
+    Emit(rest.empty() ? rest : rest.substr(1));
+  } else if (cmd == "wait-msg") {
+    uint32_t id = 0;
+    size_t n = 1;
+    int timeoutMs = 60000;
+    in >> id >> n >> timeoutMs;
+    auto count = [&] {
+      size_t seen = 0;
+      for (uint32_t m : MessageIds()) seen += m == id ? 1 : 0;
+      return seen;
+    };
+    if (!WaitUntil([&] { return count() >= n; }, timeoutMs))
+      return fail("no message " + std::to_string(id) + " in time");
   } else {
     return fail("unknown command: " + cmd);
   }

@@ -37,6 +37,9 @@ const char kUsage[] =
     "                           and sent in code page 936\n"
     "  sleep MS                 pause the script\n"
     "  wait-login N [MS]        pause until N logins were received in all\n"
+    "  wait-msg ID [N] [MS]     pause until N messages of id ID were received in all\n"
+    "  echo TEXT                print TEXT as an event line (a mark for whoever watches)\n"
+    "Red-packet grabs (8294) and gives (8292) are also printed field by field.\n"
     "  quit                     end the program\n";
 
 // Set by a signal and by the command thread, read by main: lock-free, so a handler may store it.
