@@ -1,7 +1,10 @@
-// The effect overlay's banner player: scrolls the broadcast banners over the room.
+// The effect overlay's banner player: queues the broadcast banners and shows one at a time over the
+// room, standing still for a while and then scrolling out to the left; a click on a banner goes to
+// the channel or game it names.
 #pragma once
 
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/gifts/effects/BannerQueue.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
 
@@ -9,22 +12,41 @@ struct BroadcastInfo;
 
 class CBroadcastEffectObj : public ITimerCallBack {
  public:
+  static constexpr UINT kTimerId = 1025;
+  static constexpr uint32_t kTickMs = 70;
+
   CBroadcastEffectObj() = default;
   CBroadcastEffectObj(const CBroadcastEffectObj&) = delete;
   CBroadcastEffectObj& operator=(const CBroadcastEffectObj&) = delete;
 
   // Binds the player to the overlay and its "UIForm_Broadcast" form.
   void Init(CWnd* owner, CSkinObjResBaseCom* form);
-  // Queues a copy of the banner.
+  // Queues a copy of the banner; records of kinds that are not shown, horn texts that do not parse
+  // and records before the overlay has its window are dropped.
   void AddBroadcast(const BroadcastInfo& info);
   int OnTimer(UINT id) override;
   // Paints the banner when the record is for its control; 1 when it took the paint.
   int OnFreeDraw(const SKLFreeDrawInfo* info);
   // 1 when the control is the banner's (a link on it may go to the host), else 0.
   int OnClick(CSkinObjResBaseCom* control);
+  // -1 when the cursor is not on the shown banner's content, else the 1-based segment under it, or
+  // 0 between segments.
+  int HitTest() const;
   CSkinObjResBaseCom* GetForm() const { return m_pForm; }
+  CSkinObjResBaseCom* GetControl() const { return m_pControl; }
+  const CBannerQueue& Queue() const { return m_queue; }
 
  private:
+  void LayoutSegments(BroadcastItem& item) const;
+  void ApplyBackground();
+  void StartShown();
+  void Hide();
+  void Redraw();
+  CBannerQueue::Geometry Geometry() const;
+
   CWnd* m_pOwner = nullptr;
   CSkinObjResBaseCom* m_pForm = nullptr;
+  CSkinObjResBaseCom* m_pControl = nullptr;
+  RECT m_startBox{};
+  CBannerQueue m_queue;
 };
