@@ -106,6 +106,9 @@ std::vector<Series> PlannedSeries() {
   items.push_back(151);  // the points card
   std::vector<int> packages = Range(1, 50);
   packages.insert(packages.end(), {61, 62, 70, 115});
+  std::vector<int> bags;  // the lucky bag of doors 0-6: door x 10 + 1 to 9
+  for (int door = 0; door <= 6; ++door)
+    for (int k = 1; k <= 9; ++k) bags.push_back(door * 10 + k);
   return {
       {1, 200, 40, {}},
       {2, 200, 40, {}},
@@ -140,7 +143,7 @@ std::vector<Series> PlannedSeries() {
       {211, 300, 300, Range(1, 28)},
       {300, 45, 45, packages},
       {301, 65, 65, packages, 4},
-      {350, 80, 80, Range(1, 10)},
+      {350, 60, 60, bags},
   };
 }
 
