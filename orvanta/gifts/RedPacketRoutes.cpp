@@ -67,10 +67,11 @@ void OnBigRedPacket(const NotifyChannelBigRedPacket20160428& packet) {
     info.dwKind = BroadcastInfo::kBigRedPacket;
     info.Play();
   }
-  const bool listWindow = ShowListWindow();  // shown whatever the channel
-  if (packet.channelid() == CurrentChannelId())
-    ListPacket(packet.id(), packet.name(), packet.delay(), packet.people(), packet.channelid(), packet.passwd(),
-               packet.userid(), listWindow);
+  // Another channel's packet cannot be grabbed here: no list window, not even an empty one.
+  if (packet.channelid() != CurrentChannelId()) return;
+  const bool listWindow = ShowListWindow();
+  ListPacket(packet.id(), packet.name(), packet.delay(), packet.people(), packet.channelid(), packet.passwd(),
+             packet.userid(), listWindow);
 }
 
 void OnRedPacketClosed(const NotifyChannelRedPacketClose20160527& packet) {

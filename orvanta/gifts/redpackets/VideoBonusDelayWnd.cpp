@@ -1,22 +1,118 @@
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
 
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/HostRecord.h"
+#include "orvanta/gifts/redpackets/RedPacketRoom.h"
+#include "orvanta/gifts/redpackets/RedPacketTexts.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_lists.h"
+
 CVideoBonusDelayWnd* g_pVideoBonusDelayWnd = nullptr;
+
+namespace {
+
+constexpr int kRoomLeft = 390;
+constexpr int kRoomTop = 158;
+
+void TellHostPendingCount(size_t count) {
+  HostRecordWriter record(kHostBonusRows);
+  record.U32(static_cast<uint32_t>(count));
+  SendToHost(record.data(), record.size());
+}
+
+}  // namespace
 
 CVideoBonusDelayWnd::CVideoBonusDelayWnd(CWnd* owner)
     : CPembaBaseWnd(u"Skyloom_VideoDelay", owner, kBaseWndClose | kBaseWndMin) {}
 
-void CVideoBonusDelayWnd::AddPending(uint32_t /*key*/, uint32_t /*amount*/, uint32_t /*seconds*/) {}
+int CVideoBonusDelayWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CPembaBaseWnd::OnCreate(cs) == -1) return -1;
+  if (m_pFgForm)
+    m_pList = dynamic_cast<CSKLScrollContainerCom*>(
+        m_pFgForm->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer_list", 0));
+  if (m_pList) {
+    m_pList->SetSpaceValue(0, 1);
+    m_pList->SetReveseV(TRUE);
+  }
+  PlaceBesideRoom(this, kRoomLeft, kRoomTop);
+  return 0;
+}
 
-void CVideoBonusDelayWnd::UpdatePosition() {}
+void CVideoBonusDelayWnd::PostNcDestroy() {
+  if (g_pVideoBonusDelayWnd == this) g_pVideoBonusDelayWnd = nullptr;
+  delete this;
+}
 
 int CVideoBonusDelayWnd::GetRowCount() const {
   return m_pList ? m_pList->GetItemCount() : 0;
 }
 
-int CVideoBonusDelayWnd::OnTimer(UINT /*id*/) {
+void CVideoBonusDelayWnd::SetRowText(const PendingWinning& winning) {
+  if (auto* row = dynamic_cast<CSKLTextControlCom*>(winning.row))
+    row->SetText2(PendingRowText(winning.seconds, winning.amount));
+}
+
+void CVideoBonusDelayWnd::AddPending(uint32_t key, uint32_t amount, uint32_t seconds) {
+  if (!m_pList) return;
+  if (seconds == 0) {
+    // Due now: nothing to count down. A window made for it alone goes again.
+    if (GetRowCount() == 0) Finish();
+    return;
+  }
+  CSkinObjResBaseCom* row = m_pList->InsertItem(-1, TRUE);
+  if (!row) return;
+  m_pList->SetItemData(m_pList->FindItem(row), key);
+  m_pending.push_back(PendingWinning{key, amount, seconds, row});
+  SetRowText(m_pending.back());
+  if (GetRowCount() == 1) {
+    if (CTimerManager* timers = CTimerManager::GetInstance())
+      timers->SetTimer(this, kCountdownTimer, 1000, 0);
+  }
+  TellHostPendingCount(m_pending.size());
+}
+
+int CVideoBonusDelayWnd::OnTimer(UINT id) {
+  if (id != kCountdownTimer) return 0;
+  const size_t before = m_pending.size();
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    if (it->seconds > 0) --it->seconds;
+    if (it->seconds == 0) {
+      if (m_pList) m_pList->RemoveItem(m_pList->FindItem(it->row));
+      it = m_pending.erase(it);
+    } else {
+      SetRowText(*it);
+      ++it;
+    }
+  }
+  if (GetRowCount() == 0) {
+    Finish();
+  } else if (m_pending.size() != before) {
+    TellHostPendingCount(m_pending.size());
+  }
   return 0;
 }
 
-CVideoBonusDelayWnd* ShowVideoBonusDelayWnd(CWnd* /*owner*/) {
+void CVideoBonusDelayWnd::Finish() {
+  m_pending.clear();
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kCountdownTimer);
+  // The host hears 0 before the window may go (and with it this object).
+  TellHostPendingCount(0);
+  if (GetSafeHwnd()) CloseOrHide(true);
+}
+
+void CVideoBonusDelayWnd::UpdatePosition() {
+  PlaceBesideRoom(this, kRoomLeft, kRoomTop);
+}
+
+CVideoBonusDelayWnd* ShowVideoBonusDelayWnd(CWnd* owner) {
+  if (!g_pVideoBonusDelayWnd) {
+    if (!owner || !owner->GetSafeHwnd()) return nullptr;
+    // Deletes itself when its window goes, and when the window cannot be made.
+    auto* pending = new CVideoBonusDelayWnd(owner);
+    if (!pending->Create(u"", owner->GetSafeHwnd())) return nullptr;
+    g_pVideoBonusDelayWnd = pending;
+  }
+  if (!g_pVideoBonusDelayWnd->GetSafeHwnd()) return nullptr;
+  g_pVideoBonusDelayWnd->ShowWindow(SW_SHOWNORMAL);
   return g_pVideoBonusDelayWnd;
 }

@@ -1,15 +1,30 @@
-// The pending-winnings window: grabbed amounts that are paid out after a delay, one row each.
+// The pending-winnings window: grabbed amounts that are paid out after a delay, one row each with
+// its countdown; the host always knows how many are pending.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/PembaBaseWnd.h"
 #include "orvanta/app/core/TimerManager.h"
 
+struct PendingWinning {
+  uint32_t key = 0;     // the user id of the message that announced it
+  uint32_t amount = 0;  // hundredths of a coin
+  uint32_t seconds = 0;
+  CSkinObjResBaseCom* row = nullptr;  // the list item, a static
+};
+
 class CVideoBonusDelayWnd : public CPembaBaseWnd, public ITimerCallBack {
  public:
+  static constexpr UINT kCountdownTimer = 1025;
+
   explicit CVideoBonusDelayWnd(CWnd* owner);
 
+  int OnCreate(LPCREATESTRUCT cs) override;
+  void PostNcDestroy() override;
+
+  // A winning paid out after `seconds`; one of 0 seconds is due at once and adds no row.
   void AddPending(uint32_t key, uint32_t amount, uint32_t seconds);
   void UpdatePosition();
   // Rows of the list; the room asks before it closes while winnings are pending.
@@ -17,10 +32,18 @@ class CVideoBonusDelayWnd : public CPembaBaseWnd, public ITimerCallBack {
   using CPembaBaseWnd::OnTimer;  // the window timer stays the window's
   int OnTimer(UINT id) override;
 
+  const std::vector<PendingWinning>& Pending() const { return m_pending; }
+
  private:
+  void SetRowText(const PendingWinning& winning);
+  // The last row went: the timer stops, the window goes and the host hears 0.
+  void Finish();
+
   CSKLScrollContainerCom* m_pList = nullptr;  // "ScrollContainer_list"
+  std::vector<PendingWinning> m_pending;      // arrival order
 };
 
 extern CVideoBonusDelayWnd* g_pVideoBonusDelayWnd;
 
+// Makes the window over `owner` on first use and shows it; null without a window.
 CVideoBonusDelayWnd* ShowVideoBonusDelayWnd(CWnd* owner);

@@ -425,6 +425,79 @@ bool RoomArt(const std::string& dir) {
   return ok;
 }
 
+
+// Red packets: gold buttons, countdown digits, detail rank marks, the send form's backgrounds and
+// its packet-type titles.
+void CentredText(cairo_t* cr, const char* text, double size, double w, double h, unsigned argb,
+                 const char* face = "sans-serif") {
+  cairo_select_font_face(cr, face, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text, &e);
+  Source(cr, argb);
+  cairo_move_to(cr, (w - e.width) / 2 - e.x_bearing, (h - e.height) / 2 - e.y_bearing);
+  cairo_show_text(cr, text);
+}
+
+// Cairo takes UTF-8; narrow literals are compiled to the programs' code page.
+const char* U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool RedPacketArt(const std::string& dir) {
+  bool ok = true;
+  auto png = [&](const std::string& name, int w, int h, const std::function<void(cairo_t*)>& draw) {
+    ok &= Write(dir, "bonus_" + name + ".png", w, h, draw);
+  };
+  const char* states[] = {"normal", "hot", "press", "disable"};
+  const unsigned gold[] = {0xFFF5C24A, 0xFFFFD66B, 0xFFE0A82E, 0xFFB8A27A};
+  for (int s = 0; s < 4; ++s) {
+    png(std::string("grab_") + states[s], 20, 20, [&](cairo_t* cr) { RoundFill(cr, 0, 0, 20, 20, 6, gold[s]); });
+    png(std::string("send_") + states[s], 24, 24, [&](cairo_t* cr) { RoundFill(cr, 0, 0, 24, 24, 8, gold[s]); });
+  }
+  for (int d = 0; d < 10; ++d) {
+    const std::string digit(1, static_cast<char>('0' + d));
+    png("delay_" + digit, 12, 20, [&](cairo_t* cr) {
+      RoundFill(cr, 0, 0, 12, 20, 2, 0xFF8A1A12);
+      CentredText(cr, digit.c_str(), 14, 12, 20, 0xFFFFE8A0);
+    });
+  }
+  for (int n = 1; n <= 12; ++n) {
+    const std::string number = std::to_string(n);
+    const unsigned face = n == 1 ? 0xFFE5484D : n == 2 ? 0xFFF08A24 : n == 3 ? 0xFFF5C24A : 0xFFB0B6C0;
+    png("list_no" + number, 20, 20, [&](cairo_t* cr) {
+      Source(cr, face);
+      cairo_arc(cr, 10, 10, 10, 0, 2 * M_PI);
+      cairo_fill(cr);
+      CentredText(cr, number.c_str(), n > 9 ? 10 : 12, 20, 20, 0xFFFFFFFF);
+    });
+  }
+  const struct {
+    const char* name;
+    unsigned top, bottom;
+  } backs[] = {{"give_bg", 0xFFE0392B, 0xFFA8170F}, {"give_bg2", 0xFF7A2BB0, 0xFF3E1466}};
+  for (const auto& b : backs)
+    png(b.name, 360, 350, [&](cairo_t* cr) {
+      cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 350);
+      const Rgba t = Hex(b.top), u = Hex(b.bottom);
+      cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
+      cairo_pattern_add_color_stop_rgba(p, 1, u.r, u.g, u.b, u.a);
+      platform::gfx::AddRoundedRectPath(cr, 0, 0, 360, 350, 8);
+      cairo_set_source(cr, p);
+      cairo_fill(cr);
+      cairo_pattern_destroy(p);
+      Source(cr, 0x40FFD035);
+      cairo_arc(cr, 180, -120, 200, 0, M_PI);
+      cairo_fill(cr);
+    });
+  const struct {
+    const char* name;
+    const char* text;
+  } types[] = {{"give_type0", U8(u8"拼手气红包")}, {"give_type1", U8(u8"口令红包")},
+               {"give_type3", U8(u8"粉丝口令红包")}, {"give_type4", U8(u8"粉丝拼手气红包")}};
+  for (const auto& t : types)
+    png(t.name, 200, 30, [&](cairo_t* cr) { CentredText(cr, t.text, 18, 200, 30, 0xFFFFE8A0, "WenQuanYi Zen Hei"); });
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -462,5 +535,6 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "icon_exclamation.png", 40, 40,
               [](cairo_t* cr) { Icon(cr, 0xFFF08A24, Sign::kBang, false); });
   ok &= RoomArt(dir);
+  ok &= RedPacketArt(dir);
   return ok ? 0 : 1;
 }
