@@ -1,5 +1,6 @@
 // orvanta_sounds DIR: writes the gift effects' sounds into DIR (the program folder's "sound"):
-// bomb.wav (a falling rumble), kiss.wav (two short chirps) and queqiao.wav (a rising bell run).
+// bomb.wav (a falling rumble), kiss.wav (two short chirps), queqiao.wav (a rising bell run) and
+// dasheng.wav (a gong over a growl, for the great sage's mount).
 // 16-bit mono PCM at 22050 Hz; placeholders that sound like what they stand for.
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,13 @@ int main(int argc, char** argv) {
       s += 0.3 * std::sin(2 * M_PI * notes[n] * u) * std::exp(-2.5 * u);
     }
     return s;
+  });
+  // The great sage's mount: a gong with a falling growl under it.
+  double growl = 0;
+  ok &= WriteWav(dir + "/dasheng.wav", 1.4, [&](double t) {
+    growl += (Noise(seed) - growl) * 0.05;
+    const double gong = 0.4 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 331 * t);
+    return (gong + growl * 2 * std::sin(2 * M_PI * (140 - 60 * t) * t)) * std::exp(-2.2 * t);
   });
   if (!ok) {
     fprintf(stderr, "orvanta_sounds: cannot write into %s\n", dir.c_str());
