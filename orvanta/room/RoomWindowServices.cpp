@@ -49,6 +49,12 @@ void CRoomWindowServices::UpdateUserMenu(uint32_t userId, uint32_t flag) {
 void CRoomWindowServices::RefreshWealthGatedPanels() { m_room.RefreshWealthGatedPanels(); }
 void CRoomWindowServices::RelayoutGameButtons() { m_room.m_gameList.RelayoutButtons(); }
 void CRoomWindowServices::UpdateGuardListVisibility() { m_room.m_guardList.UpdateVisibility(); }
+void CRoomWindowServices::OnHairyCrabRankList(const uint8_t* packet, uint32_t length) {
+  m_room.m_activityTab.GetHairyCrab().OnRankList(packet, length);
+}
+void CRoomWindowServices::OnHairyCrabCouponList(const uint8_t* packet, uint32_t length) {
+  m_room.m_activityTab.GetHairyCrab().OnCouponList(packet, length);
+}
 void CRoomWindowServices::OnHairyCrabSwitchChanged() { m_room.m_activityTab.GetHairyCrab().OnActivitySwitchChanged(); }
 void CRoomWindowServices::UpdateSceneItemsFromHost(const uint8_t* packet, uint32_t length) {
   GetChannelSceneHelper()->UpdateItemsFromHost(packet, length);

@@ -22,6 +22,8 @@ class CRoomWindowServices : public IRoomServices {
   void UpdateUserMenu(uint32_t userId, uint32_t flag) override;
   void UpdateSceneItemsFromHost(const uint8_t* packet, uint32_t length) override;
   void SetSceneItemTimeWindows(const uint8_t* packet, uint32_t length) override;
+  void OnHairyCrabRankList(const uint8_t* packet, uint32_t length) override;
+  void OnHairyCrabCouponList(const uint8_t* packet, uint32_t length) override;
   void RefreshWealthGatedPanels() override;
   void RelayoutGameButtons() override;
   void UpdateGuardListVisibility() override;

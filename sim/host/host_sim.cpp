@@ -31,8 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/display.h"
+#include "platform/gfx/gdi.h"
 #include "platform/win/module.h"
 #include "platform/win/timer_rate.h"
+#include "platform/win/wstr.h"
 #include "platform/win/win32.h"
 #include "sim/hex_text.h"
 #include "sim/host/game_server.h"
@@ -56,6 +59,7 @@ struct Step {
   std::vector<uint8_t> bytes;
   DWORD ms = 0;
   std::vector<long> args;
+  std::string text;
 };
 
 struct Options {
@@ -127,7 +131,13 @@ bool LoadScript(const std::string& path, const Options& options, std::deque<Step
       while (words >> v) step.args.push_back(v);
       return step.args.size() >= least && step.args.size() <= most;
     };
-    if (step.verb == "send") {
+    if (step.verb == "activity-window" && !options.game) {
+      // activity-window TITLE: a shown window of the host's own, handed to Orvanta as kind 11.
+      std::getline(words, step.text);
+      const size_t first = step.text.find_first_not_of(' ');
+      step.text = first == std::string::npos ? "" : step.text.substr(first);
+      ok = !step.text.empty();
+    } else if (step.verb == "send") {
       std::string rest;
       ok = static_cast<bool>(words >> step.tag);
       std::getline(words, rest);
@@ -471,7 +481,9 @@ class HostSim {
         SetTimer(hwnd_, kStepTimer, 50, nullptr);
         return;
       }
-      if (step.verb == "send") {
+      if (step.verb == "activity-window") {
+        OpenActivityWindow(step.text);
+      } else if (step.verb == "send") {
         SendToProgram(step.tag, step.bytes);
       } else if (auto packet = GamePacket(step)) {
         SendToProgram(kGameInTag, *packet);
@@ -480,6 +492,53 @@ class HostSim {
     }
   }
 
+  // The host's activity page: a window of this process, shown, whose handle goes to Orvanta (kind 11).
+  void OpenActivityWindow(const std::string& title) {
+    static bool shown = [] {
+      platform::display::Start();
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = &HostSim::ActivityProc;
+      wc.lpszClassName = u"PembaActivity";
+      return RegisterClassExW(&wc) != 0;
+    }();
+    (void)shown;
+    const std::u16string wide = platform::Utf8ToUtf16(title);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, u"PembaActivity", wide.c_str(), WS_POPUP, 0, 0, 220, 110, nullptr,
+                                  nullptr, nullptr, nullptr);
+    if (!window) {
+      fprintf(stderr, "host-sim: cannot create the activity window\n");
+      return;
+    }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    activityWindows_.push_back(window);
+    printf("activity-window %u\n", HandleToU32(window));
+    fflush(stdout);
+    std::vector<uint8_t> record{11, 0};
+    const uint32_t handle = HandleToU32(window);
+    for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(handle >> (8 * i)));
+    SendToProgram(kOrvantaTag, record);
+  }
+
+  static LRESULT ActivityProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    HBRUSH brush = CreateSolidBrush(RGB(58, 40, 92));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    WCHAR title[128] = {};
+    const int n = GetWindowTextW(hwnd, title, 128);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 208, 53));
+    TextOutW(dc, 10, 10, title, n);
+    EndPaint(hwnd, &paint);
+    return 0;
+  }
+
+  std::vector<HWND> activityWindows_;
   HWND hwnd_ = nullptr;
   HWND target_ = nullptr;
   pid_t child_ = -1;
