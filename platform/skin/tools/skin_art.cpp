@@ -498,6 +498,92 @@ bool RedPacketArt(const std::string& dir) {
   return ok;
 }
 
+// The overlay players: the banner's strip, the lucky-door eggs and the rob result's backgrounds.
+void VerticalGradient(cairo_t* cr, double w, double h, double radius, unsigned top, unsigned bottom) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+  const Rgba t = Hex(top), u = Hex(bottom);
+  cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
+  cairo_pattern_add_color_stop_rgba(p, 1, u.r, u.g, u.b, u.a);
+  platform::gfx::AddRoundedRectPath(cr, 0, 0, w, h, radius);
+  cairo_set_source(cr, p);
+  cairo_fill(cr);
+  cairo_pattern_destroy(p);
+}
+
+bool PlayersArt(const std::string& dir) {
+  bool ok = true;
+  auto png = [&](const std::string& name, int w, int h, const std::function<void(cairo_t*)>& draw) {
+    ok &= Write(dir, "players_" + name + ".png", w, h, draw);
+  };
+  // A translucent violet strip with a horn at its left end.
+  png("trumpet_bg", 120, 36, [](cairo_t* cr) {
+    VerticalGradient(cr, 120, 36, 18, 0xC0522A8A, 0xC0301552);
+    Source(cr, 0xFFFFD035);
+    cairo_move_to(cr, 10, 14);
+    cairo_line_to(cr, 16, 14);
+    cairo_line_to(cr, 28, 7);
+    cairo_line_to(cr, 28, 29);
+    cairo_line_to(cr, 16, 22);
+    cairo_line_to(cr, 10, 22);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  });
+  // Four eggs, each with its own shell and band.
+  const unsigned shells[] = {0xFFFF6A9E, 0xFFFFC83D, 0xFF5BC8F5, 0xFF8CE06A};
+  for (int n = 1; n <= 4; ++n)
+    png("color_egg_" + std::to_string(n), 40, 50, [&](cairo_t* cr) {
+      cairo_save(cr);
+      cairo_translate(cr, 20, 27);
+      cairo_scale(cr, 17, 22);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);
+      Source(cr, shells[n - 1]);
+      cairo_fill_preserve(cr);
+      Stroke(cr, 0xFFFFFFFF, 1.5);
+      cairo_move_to(cr, 5, 28 + n);
+      for (int i = 0; i < 6; ++i) cairo_line_to(cr, 8 + i * 5, i % 2 ? 24 + n : 31 + n);
+      Stroke(cr, 0xFFFFFFFF, 2.5);
+    });
+  // The rob result: a red card with the prize words where the numbers stand.
+  const struct {
+    int n;
+    const char* first;   // under Static_Promt2, or under Static_Promt1 alone
+    const char* second;  // under Static_Promt3
+  } results[] = {{1, U8(u8"Pemba币(分)"), nullptr}, {2, U8(u8"钥匙"), nullptr},
+                 {4, U8(u8"糖果"), nullptr},        {7, nullptr, nullptr},
+                 {9, U8(u8"礼物"), U8(u8"糖果")},    {10, U8(u8"礼物"), U8(u8"糖果")},
+                 {11, U8(u8"钥匙"), U8(u8"糖果")},   {12, U8(u8"Pemba币"), U8(u8"糖果")},
+                 {13, U8(u8"礼物"), U8(u8"糖果")},   {14, U8(u8"Pemba币"), U8(u8"水晶")},
+                 {15, U8(u8"礼物"), U8(u8"糖果")}};
+  for (const auto& r : results) {
+    const bool empty = r.n == 7;
+    const int w = empty ? 282 : 266, h = empty ? 168 : 207;
+    png("blessdoor_bg" + std::to_string(r.n), w, h, [&](cairo_t* cr) {
+      VerticalGradient(cr, w, h, 8, 0xFFD8342C, 0xFF8E1410);
+      Source(cr, 0x30FFD035);
+      cairo_arc(cr, w / 2.0, -60, 120, 0, M_PI);
+      cairo_fill(cr);
+      const char* title = empty ? U8(u8"这次没有抢到，再接再厉") : U8(u8"恭喜你抢到");
+      cairo_save(cr);
+      cairo_translate(cr, 0, 18);
+      CentredText(cr, title, 16, w, 30, 0xFFFFE8A0, "WenQuanYi Zen Hei");
+      cairo_restore(cr);
+      auto label = [&](const char* text, double left, double width) {
+        cairo_save(cr);
+        cairo_translate(cr, left, 112);
+        CentredText(cr, text, 12, width, 20, 0xFFFFD8B0, "WenQuanYi Zen Hei");
+        cairo_restore(cr);
+      };
+      if (r.first && !r.second) label(r.first, 0, w);
+      if (r.first && r.second) {
+        label(r.first, 30, 100);
+        label(r.second, 136, 100);
+      }
+    });
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -536,5 +622,6 @@ int main(int argc, char** argv) {
               [](cairo_t* cr) { Icon(cr, 0xFFF08A24, Sign::kBang, false); });
   ok &= RoomArt(dir);
   ok &= RedPacketArt(dir);
+  ok &= PlayersArt(dir);
   return ok ? 0 : 1;
 }
