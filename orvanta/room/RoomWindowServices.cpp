@@ -1,9 +1,11 @@
 #include "orvanta/room/RoomWindowServices.h"
 
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
+#include "orvanta/gifts/panel/PackageCatalogue.h"
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
 #include "orvanta/gifts/redpackets/VideoThrowBonusWnd.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/lists/MobileDownLoadWnd.h"
 #include "orvanta/room/model/ChannelSceneHelper.h"
 
 void CRoomWindowServices::ShowFansTaskAnimation(bool show) { m_room.m_publicChat.ShowFansTaskAnimation(show); }
@@ -44,6 +46,16 @@ void CRoomWindowServices::ShowCommonActivity(HWND hostWindow) { m_room.m_activit
 
 void CRoomWindowServices::UpdateUserMenu(uint32_t userId, uint32_t flag) {
   m_room.m_publicChat.GetChatShow().UpdateUserMenu(userId, flag != 0);
+}
+
+void CRoomWindowServices::ApplyPackageCounts(const uint8_t* record, uint32_t size) {
+  GetPackageCatalogue().ApplyCounts(record, size);
+}
+
+void CRoomWindowServices::ShowMobileDownload() { ShowMobileDownLoadWnd(&m_room, m_room.m_topBar.m_pMobile); }
+
+void CRoomWindowServices::AppendGuestLoginTip(const CString& lead) {
+  m_room.m_publicChat.GetChatShow().AppendGuestLoginTip(lead);
 }
 
 void CRoomWindowServices::RefreshWealthGatedPanels() { m_room.RefreshWealthGatedPanels(); }

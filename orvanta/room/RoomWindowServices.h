@@ -20,6 +20,9 @@ class CRoomWindowServices : public IRoomServices {
   void OnUserHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead, const CString& path) override;
   void ShowCommonActivity(HWND hostWindow) override;
   void UpdateUserMenu(uint32_t userId, uint32_t flag) override;
+  void ApplyPackageCounts(const uint8_t* record, uint32_t size) override;
+  void ShowMobileDownload() override;
+  void AppendGuestLoginTip(const CString& lead) override;
   void UpdateSceneItemsFromHost(const uint8_t* packet, uint32_t length) override;
   void SetSceneItemTimeWindows(const uint8_t* packet, uint32_t length) override;
   void OnHairyCrabRankList(const uint8_t* packet, uint32_t length) override;

@@ -34,6 +34,7 @@
 #include "orvanta/room/RoomMessageHandlers.h"
 #include "orvanta/room/RoomWindowHandlers.h"
 #include "orvanta/room/RoomWindowServices.h"
+#include "orvanta/room/RoomSceneGiftSource.h"
 #include "orvanta/room/lists/MobileDownLoadWnd.h"
 #include "platform/display/key_state.h"
 #include "platform/win/win32.h"
@@ -200,6 +201,7 @@ void CVideoRoomMainWnd::Publish() {
   SetRoomMessageHandlers(m_handlers.get());
   SetGiftMessageHandlers(m_giftHandlers.get());
   SetRoomServices(m_services.get());
+  SetSceneGiftSource(&RoomSceneGiftSource());
   m_model.SetView(this);
   if (CClientNetService* net = CClientNetService::GetInstance())
     m_routes = std::make_unique<CChannelRoutes>(net->GetRouter());
@@ -209,6 +211,7 @@ void CVideoRoomMainWnd::Withdraw() {
   m_routes.reset();
   m_model.SetView(nullptr);
   if (&RoomServices() == m_services.get()) SetRoomServices(nullptr);
+  if (GetSceneGiftSource() == &RoomSceneGiftSource()) SetSceneGiftSource(nullptr);
   if (&RoomMessageHandlers() == m_handlers.get()) SetRoomMessageHandlers(nullptr);
   if (&GiftMessageHandlers() == m_giftHandlers.get()) SetGiftMessageHandlers(nullptr);
   if (LiveRoomWindow() == this) SetLiveRoomWindow(nullptr);

@@ -32,6 +32,10 @@ class IRoomServices {
   virtual void ApplyPackageCounts(const uint8_t* /*record*/, uint32_t /*size*/) {}  // CPackageCatalogue::ApplyCounts
   virtual void UpdateUserMenu(uint32_t /*userId*/, uint32_t /*flag*/) {}  // CVideoPublicChatShowObj::UpdateUserMenu
 
+  // What the gift panel asks of the room's other panels.
+  virtual void ShowMobileDownload() {}  // ShowMobileDownLoadWnd under the top bar's "Button_Mobile"
+  virtual void AppendGuestLoginTip(const CString& /*lead*/) {}  // CVideoPublicChatShowObj::AppendGuestLoginTip
+
   // Forwarded host packets; `packet` points at the packet's command byte.
   virtual void UpdateSceneItemsFromHost(const uint8_t* /*packet*/, uint32_t /*length*/) {}
                                                               // CChannelSceneHelper::UpdateItemsFromHost

@@ -1,34 +1,17 @@
 #include "orvanta/gifts/panel/SceneNormalObj.h"
 
-int CSceneNormalObj::Init(CSkinObjResBaseCom* page, CWnd* room) {
-  if (!page || !room) return 0;
-  m_pPage = page;
-  m_pRoom = room;
-  return 1;
-}
+#include "orvanta/app/host/ActivitySwitch.h"
 
-void CSceneNormalObj::BuildList() {}
+namespace {
+constexpr int kSwitchPointsCard = 21;
+constexpr uint32_t kPointsCardGift = 151;
+}  // namespace
 
-void CSceneNormalObj::UpdateUpMarks() {}
-
-void CSceneNormalObj::UpdatePointsCardCount(uint32_t /*count*/) {}
-
-int CSceneNormalObj::OnButtonClick(CSkinObjResBaseCom* /*control*/) {
-  return 0;
-}
-
-uint32_t CSceneNormalObj::FindItemByControl(CSkinObjResBaseCom* /*control*/) const {
-  return 0;
-}
-
-void CSceneNormalObj::HideTips() {}
-
-void CSceneNormalObj::ClearSelection() {}
-
-int CSceneNormalObj::OnTimer(UINT /*id*/) {
-  return 0;
-}
-
-bool SendOneSceneForControl(CSceneNormalObj& list, CSkinObjResBaseCom* control) {
-  return list.FindItemByControl(control) != 0;
+void CSceneNormalObj::UpdatePointsCardCount(uint32_t count) {
+  const CActivitySwitch* switches = CActivitySwitch::GetInstance();
+  if (!switches || !switches->IsOpen(kSwitchPointsCard)) return;
+  const SceneListItem* item = FindItem(kPointsCardGift);
+  if (!item || !item->numberText) return;
+  item->numberText->SetVisible2(TRUE, TRUE, 0);
+  if (auto* number = dynamic_cast<CSKLStaticCom*>(item->numberText)) number->SetText2(FormatItemCount(count));
 }
