@@ -379,6 +379,34 @@ TEST_F(StreamPlayerTest, ARefusedPortEndsWithCode1AndRestartsAreThreeSecondsApar
   EXPECT_EQ(rec.exitCode, kPlayerOpenFailed);
 }
 
+// A performer going off the air halts the player: a retry that was waiting starts nothing, and
+// neither does a new start's retry once the next performer's address is asked for.
+TEST_F(StreamPlayerTest, AHaltOrANewStartDropsTheWaitingRetry) {
+  for (const bool halt : {true, false}) {
+    SCOPED_TRACE(halt);
+    Cffplay player;
+    Recorder rec;
+    rec.Install(player);
+    player.SetStreamUrl("rtmp://127.0.0.1:" + std::to_string(FreePort()) + "/mobile/1");
+    player.StartPlayThread();
+    ASSERT_TRUE(WaitFor([&] { return rec.exits == 1 && !player.IsRunning(); }, 5s));
+    player.StartPlayThread();  // the room's restart, paced
+    ASSERT_TRUE(player.IsRetryArmed());
+    if (halt)
+      EXPECT_TRUE(player.Halt(Cffplay::kBlockLimitMs));
+    else
+      player.StartPlay(2);  // its address request goes nowhere before the tick
+    EXPECT_FALSE(player.IsRetryArmed());
+    platform::AdvanceClockForTesting(Cffplay::kRetryMs + 50);
+    shell.timers.OnTick();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(player.IsRunning());
+    EXPECT_EQ(rec.exits, 1);
+    EXPECT_EQ(player.GetStreamUrl().empty(), !halt);
+    player.Halt(Cffplay::kBlockLimitMs);
+  }
+}
+
 // A listener that never answers: the open is cut off after the block limit, or at once by a stop.
 TEST_F(StreamPlayerTest, ASilentListenerIsCutOffAndAStopEndsTheWaitAtOnce) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -283,8 +283,19 @@ bool Cffplay::StopAndWait(uint32_t ms) {
   return true;
 }
 
+bool Cffplay::Halt(uint32_t ms) {
+  m_http.RemoveAllObservers();
+  ++m_retryGeneration;
+  m_retryArmed = false;
+  return StopAndWait(ms);
+}
+
 int Cffplay::StartPlay(int roomId) {
   if (IsRunning()) Stop();  // the old thread is not waited for
+  // The old performer's address is not played again, by a waiting retry or otherwise.
+  ++m_retryGeneration;
+  m_retryArmed = false;
+  m_url.clear();
   if (roomId == 0) return 0;
   const uint64_t started = platform::MonotonicMs();
   m_http.RemoveAllObservers();  // only the newest request's reply counts
@@ -336,7 +347,9 @@ void Cffplay::OnStreamUrlReply(bool ok, const std::string& text, int roomId) {
 void Cffplay::ArmRetry() {
   if (m_retryArmed) return;
   m_retryArmed = true;
-  const int id = m_retry.AddTimer(true, [this](int) {
+  const uint32_t generation = m_retryGeneration;
+  const int id = m_retry.AddTimer(true, [this, generation](int) {
+    if (generation != m_retryGeneration) return;
     m_retryArmed = false;
     StartPlayThread();
     WriteLog("[Cffplay::StartPlayThread] 定时重试开启视频\n");

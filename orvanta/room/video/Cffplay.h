@@ -55,6 +55,9 @@ class Cffplay {
   void Stop() { m_stop.store(true, std::memory_order_release); }
   // Stops and joins the thread; false when it has not ended within `ms` (it will, having been told).
   bool StopAndWait(uint32_t ms);
+  // Ends playing for good: the pending address request and a waiting retry are dropped, so nothing
+  // starts the thread again, then StopAndWait.
+  bool Halt(uint32_t ms);
   bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
   // Non-null while a play thread runs.
   HANDLE GetThreadHandle() const { return IsRunning() ? const_cast<Cffplay*>(this) : nullptr; }
@@ -90,5 +93,6 @@ class Cffplay {
   uint64_t m_lastStartMs = 0;
   bool m_paceStarts = false;  // a start after an address reply is immediate
   bool m_retryArmed = false;
+  uint32_t m_retryGeneration = 0;  // a retry armed before the last halt or new start does nothing
   CTimerObserver m_retry;
 };
