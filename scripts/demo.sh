@@ -53,7 +53,9 @@ sleep 500
 send-msg NotifyPublicChatKChannel userid: 20003 channelid: 8001 useroutterid: 778 name: "阿花" text: "来了来了"
 sleep 2500
 send-msg NotifyVideoMsgCommon dwShowType: 0 msgJson: '{"type":5,"array":[{"color":65535,"text":"欢迎来到直播间 "},{"color":16744192,"text":"(小明)","flag":1,"inid":20002}]}'
-sleep 3000
+wait-msg 8212 1 8000
+send-msg ReturnPresentItemKChannel performerid: 20001 itemid: 5 itemnum: 1 remaincoin: 12345 RetCode: eReturnPresentI_Okay
+sleep 1500
 send-msg NotifyUserUnPerformKChannel userid: 20001 channelid: 8001
 SCRIPT
   "$bin/channel-sim" --listen 127.0.0.1:18090 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
@@ -74,6 +76,9 @@ SCRIPT
       sleep 9
       window=$(timeout 5 xdotool search --onlyvisible --name '^Orvanta$' | head -1) || exit 0
       eval "$(xdotool getwindowgeometry --shell "$window")"
+      # A gift is picked in the gift panel and sent; channel-sim answers with the new balance.
+      xdotool mousemove $((X + 101)) $((Y + 505)) click 1 sleep 0.4 mousemove $((X + 446)) $((Y + 574)) click 1 sleep 1.2
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-gift.png" || true
       xdotool mousemove $((X + 625)) $((Y + 657)) click 1 sleep 0.3 type --delay 60 'a你好世界'
       sleep 0.3
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-typed.png" || true
@@ -95,6 +100,10 @@ SCRIPT
   grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
   echo "== the typed chat line (8201; 'a你好世界' in CP936 is $(printf 'a你好世界' | iconv -f UTF-8 -t GB18030 | xxd -p))"
   grep -E "^message 8201 " "$out/channel.txt" || echo "(none)"
+  echo "== the gift sent (8212: performer 20001, gift, itemnum 1, payway 0, user 10001, channel 8001)"
+  grep -E "^message 8212 " "$out/channel.txt" || echo "(none)"
+  echo "== its answer's balance told to the host (kind 1, code 14, 12345 = 39300000)"
+  grep -E "^recv 700 01000e00000039300000$" "$out/host.txt" || echo "(none)"
   echo "== what the host received ($out/host.txt)"
   head -12 "$out/host.txt"
   local log
