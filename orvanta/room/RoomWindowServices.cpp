@@ -10,6 +10,9 @@
 
 void CRoomWindowServices::ShowFansTaskAnimation(bool show) { m_room.m_publicChat.ShowFansTaskAnimation(show); }
 void CRoomWindowServices::UpdatePresentBalance() { m_room.m_presentPanel.UpdateBalance(); }
+void CRoomWindowServices::SendPresent(uint32_t giftId, uint32_t count) {
+  m_room.m_presentPanel.SendPresent(giftId, count);
+}
 
 void CRoomWindowServices::UpdateThrowBonusBalance() {
   if (g_pVideoThrowBonusWnd && g_pVideoThrowBonusWnd->GetSafeHwnd()) g_pVideoThrowBonusWnd->UpdateBalance();

@@ -12,6 +12,7 @@ class CRoomWindowServices : public IRoomServices {
 
   void ShowFansTaskAnimation(bool show) override;
   void UpdatePresentBalance() override;
+  void SendPresent(uint32_t giftId, uint32_t count) override;
   void UpdateThrowBonusBalance() override;
   void SetChatInputText(const CString& text) override;
   void SetOwnNickName(const CString& name) override;

@@ -17,6 +17,7 @@ class IRoomServices {
   // Host records.
   virtual void ShowFansTaskAnimation(bool /*show*/) {}       // CVideoPublicChatObj::ShowFansTaskAnimation
   virtual void UpdatePresentBalance() {}                      // CPresentPanelObj::UpdateBalance
+  virtual void SendPresent(uint32_t /*giftId*/, uint32_t /*count*/) {}  // CPresentPanelObj::SendPresent (combo)
   virtual void SetOwnNickName(const CString& /*name*/) {}     // own-info panel's "Static_NickName"
   virtual void SetOwnHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/, const CString& /*path*/) {}
                                                               // CVideoMyInfoObj::SetHeadImage

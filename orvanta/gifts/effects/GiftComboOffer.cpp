@@ -64,7 +64,7 @@ void GiftComboOffer::Blink(uint32_t tick, bool playing) {
 void GiftComboOffer::Send(const GiftEffectInfo& current) {
   if (current.itemid == 0 || current.itemnum == 0 || !LiveRoomWindow()) return;
   if (current.itemid != 95 && current.itemid != 96) return;
-  // RoomServices().SendPresent(97, current.itemnum);
+  RoomServices().SendPresent(97, current.itemnum);
   Hide();
 }
 
