@@ -147,8 +147,9 @@ TEST_F(RoomWindow, AnAcceptedEnterHidesTheOverlayAndFollowsThePerformer) {
   room_->OnReturnEnter(result);
   EXPECT_FALSE(room_->m_channelWait.IsShown());
   EXPECT_EQ(channel_.PerformerId(), 777u);
-  // The anchor panel's follow state goes to the host (1/2), then the performer (1/1).
-  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {2, 0}), Record(1, {1, 777})}));
+  // The anchor panel's follow state goes to the host (1/2), then the performer (1/1); the activity
+  // tab asks for the performer's activity window (10).
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {2, 0}), Record(1, {1, 777}), Record(10, {777})}));
 
   host_.records.clear();
   KChannelMsg::NotifyUserUnPerformKChannel off;
@@ -159,7 +160,8 @@ TEST_F(RoomWindow, AnAcceptedEnterHidesTheOverlayAndFollowsThePerformer) {
   off.set_userid(777);
   room_->OnNotifyUserUnPerform(off);
   EXPECT_EQ(channel_.PerformerId(), 0u);
-  EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {2, 0}), Record(1, {1, 0})}));  // told always
+  EXPECT_EQ(host_.records,
+            (std::vector<Bytes>{Record(1, {2, 0}), Record(1, {1, 0}), Record(10, {0})}));  // told always
 }
 
 // The whole entry against channel-sim: login, enter, then the visible state and the catalogue
