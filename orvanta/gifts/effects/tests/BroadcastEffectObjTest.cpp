@@ -7,10 +7,16 @@
 #include <vector>
 
 #include "orvanta/app/core/AppUtil.h"
+#include "orvanta/gifts/BannerNotices.h"
 #include "orvanta/gifts/BroadcastInfo.h"
+#include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/gifts/effects/BannerQueue.h"
 #include "orvanta/gifts/effects/BroadcastItem.h"
+#include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/HornTextParser.h"
+#include "platform/win/clock.h"
+#include "platform/win/window.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -201,6 +207,109 @@ TEST(BannerQueue, StandsAtTheLeftEdgeThenScrollsOutAndHandsOver) {
   }
   EXPECT_EQ(step, CBannerQueue::Step::kFinished);
   EXPECT_TRUE(queue.Empty());
+}
+
+// The banner player in the room's real overlay: a horn shows on "礼物特效", stands, scrolls, stops
+// under the mouse and leads the host to its channel when clicked.
+class BannerOverlay : public orvanta_test::RoomFixture {
+ protected:
+  void Horn(const std::u16string& text, const char* extra = "") {
+    KChannelMsg::NotifyHornToChannel horn;
+    horn.set_json(std::string("{\"type\":1,") + extra + "\"txt\":\"" + WideToAnsi(CString(text)) + "\"}");
+    OnNotifyHorn(horn);
+  }
+  void Run(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 20) {
+      platform::AdvanceClockForTesting(20);
+      shell_.timers.OnTick();
+      orvanta_test::DrainMessages();
+    }
+  }
+  CBroadcastEffectObj& Banner() { return g_pEffectPlayWnd->GetBroadcastPlayer(); }
+  // The overlay lies on the room's top-left corner: the same client coordinates.
+  void PointAt(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(hwnd(), &p);
+    platform::SetCursorPosition(p);
+  }
+  LRESULT Click() {
+    return ::SendMessageW(g_pEffectPlayWnd->GetSafeHwnd(), WM_SKL_CLICK,
+                          reinterpret_cast<WPARAM>(Banner().GetControl()), 0);
+  }
+  std::vector<uint32_t> HostCodes() const {
+    std::vector<uint32_t> codes;
+    for (const auto& r : host_.records)
+      if (r.size() == 10 && r[0] == 1 && r[1] == 0)
+        codes.insert(codes.end(), {r[2] | r[3] << 8u | r[4] << 16u | static_cast<uint32_t>(r[5]) << 24u,
+                                   r[6] | r[7] << 8u | r[8] << 16u | static_cast<uint32_t>(r[9]) << 24u});
+    return codes;
+  }
+};
+
+TEST_F(BannerOverlay, AHornShowsOverTheRoomAndItsClickGoesToTheChannel) {
+  PointAt(-100, -100);
+  Horn(u"[channelid=123]快来看看[font=FF0000]精彩表演[/font]吧[/channelid]");
+  ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
+  WCHAR title[32] = {};
+  GetWindowTextW(g_pEffectPlayWnd->GetSafeHwnd(), title, 32);
+  EXPECT_EQ(std::u16string(title), u"礼物特效");
+  ASSERT_NE(Banner().GetControl(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(g_pEffectPlayWnd->GetSafeHwnd()));
+  EXPECT_TRUE(Banner().GetForm()->IsVisible());
+  ASSERT_EQ(Banner().Queue().Size(), 1u);
+  EXPECT_GT(Banner().Queue().Front()->contentWidth, 60);
+
+  const RECT control = Banner().GetControl()->GetRect();
+  Run(80);  // the first tick brings the text to the control's left edge
+  const int x0 = control.left;
+  EXPECT_EQ(Banner().HitTest(), -1);
+  PointAt(x0 + 5, (control.top + control.bottom) / 2);
+  EXPECT_EQ(Banner().HitTest(), 1);
+  // Resting on it: nothing moves, even past the hold.
+  const int32_t tick = Banner().Queue().Tick();
+  Run(5000);
+  EXPECT_EQ(Banner().Queue().Tick(), tick);
+  EXPECT_EQ(Click(), 0);
+  EXPECT_EQ(HostCodes(), (std::vector<uint32_t>{18, 123}));
+  // Leaving lets it go on, and it scrolls out and the overlay goes.
+  PointAt(-100, -100);
+  Run(70 * 60);
+  EXPECT_LT(Banner().Queue().Offset(), control.left - (control.right + 53));
+  Run(70 * 400);
+  EXPECT_TRUE(Banner().Queue().Empty());
+  EXPECT_FALSE(Banner().GetForm()->IsVisible());
+  EXPECT_FALSE(IsWindowVisible(g_pEffectPlayWnd->GetSafeHwnd()));
+}
+
+TEST_F(BannerOverlay, GameLinksOpenTheGameAndChannelZeroGoesNowhere) {
+  Horn(u"[gameid=7]赛车开始了[/gameid]");
+  ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
+  BroadcastInfo gift;
+  gift.dwKind = BroadcastInfo::kGift;
+  BroadcastInfo::CopyName(gift.szName, "Fan");
+  gift.dwItemCount = 1;
+  GiftMessageHandlers().AddBroadcast(gift);  // channel 0
+  BroadcastInfo other;
+  other.dwKind = 12;
+  GiftMessageHandlers().AddBroadcast(other);  // never shown
+  ASSERT_EQ(Banner().Queue().Size(), 2u);
+  const RECT control = Banner().GetControl()->GetRect();
+  Run(80);
+  PointAt(control.left + 3, (control.top + control.bottom) / 2);
+  EXPECT_EQ(Click(), 0);
+  EXPECT_EQ(HostCodes(), (std::vector<uint32_t>{17, 7}));
+  // A click beside the text takes the click but sends nothing.
+  PointAt(control.right - 3, (control.top + control.bottom) / 2);
+  EXPECT_EQ(Banner().HitTest(), -1);
+  EXPECT_EQ(Click(), 0);
+  EXPECT_EQ(HostCodes().size(), 2u);
+  // The gift banner next, with no channel: its click sends nothing.
+  PointAt(-100, -100);
+  while (Banner().Queue().Size() == 2) Run(70);
+  Run(80);
+  PointAt(control.left + 3, (control.top + control.bottom) / 2);
+  EXPECT_EQ(Click(), 0);
+  EXPECT_EQ(HostCodes().size(), 2u);
 }
 
 }  // namespace
