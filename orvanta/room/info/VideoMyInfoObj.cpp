@@ -5,7 +5,7 @@
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/room/info/RoundHead.h"
 #include "platform/skin/skl_controls.h"
 
 bool CVideoMyInfoObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
@@ -40,10 +40,8 @@ void CVideoMyInfoObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead, co
   auto* logo = dynamic_cast<CSKLLogoObjCom*>(m_pHead);
   if (!logo) return;
   const RECT rc = logo->GetRect();
-  HBITMAP head = LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path,
-                                rc.right - rc.left, rc.bottom - rc.top);
-  if (!head) return;  // the previous picture stays
-  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
-  DeleteObject(head);
-  if (HBITMAP round = picture ? CropBitmapToCircle(picture.get()) : nullptr) logo->SetImageHandle(round);
+  // The previous picture stays when none loads.
+  if (HBITMAP round = LoadRoundHead(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path,
+                                    rc.right - rc.left, rc.bottom - rc.top))
+    logo->SetImageHandle(round);
 }

@@ -16,7 +16,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/PembaClientWndMgr.h"
-#include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/room/info/RoundHead.h"
 #include "orvanta/room/video/VideoShowObj.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_res.h"
@@ -64,12 +64,10 @@ void CVideoSingerInfoObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead
   auto* logo = dynamic_cast<CSKLLogoObjCom*>(m_pHead);
   if (!logo) return;
   const RECT rc = logo->GetRect();
-  HBITMAP head = LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), AnsiToWide(path),
-                                rc.right - rc.left, rc.bottom - rc.top);
-  if (!head) return;  // the previous picture stays
-  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
-  DeleteObject(head);
-  if (HBITMAP round = picture ? CropBitmapToCircle(picture.get()) : nullptr) logo->SetImageHandle(round);
+  // The previous picture stays when none loads.
+  if (HBITMAP round = LoadRoundHead(customHead ? TRUE : FALSE, static_cast<int>(defaultHead),
+                                    AnsiToWide(path), rc.right - rc.left, rc.bottom - rc.top))
+    logo->SetImageHandle(round);
 }
 
 void CVideoSingerInfoObj::SetFollowState(uint32_t state) {

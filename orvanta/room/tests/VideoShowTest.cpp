@@ -1,12 +1,16 @@
 // The video view in a real room window on the Orvanta skin: start and stop texts, pictures composed
 // from the ring at any size, the newest picture first, and the volume settings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "KChannelMsg.pb.h"
 #include "common/CommonLog.h"
+#include "common/DrawHelpers.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
@@ -14,6 +18,7 @@
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/gifts/events/ActivityWndPlacer.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
@@ -23,8 +28,12 @@
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/clock.h"
+#include "platform/win/files.h"
 #include "platform/win/win32.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
+#include "testing/scripted_random.h"
 
 namespace {
 
@@ -95,7 +104,7 @@ class VideoShow : public ::testing::Test {
   CProgramContext context_;
   CMainCharacter me_;
   CVideoChannelInfo channel_;
-  CClientNetService net_;
+  orvanta_test::RecordingNetService net_;
   CVideoRoomMainWnd* room_ = nullptr;
 };
 
@@ -254,29 +263,116 @@ TEST_F(VideoShow, ReportMenuAndAnchorClicks) {
   EXPECT_EQ(host_.records.size(), 1u);  // nobody on the air: nothing to show
 }
 
-// The skin's head logos are 40 and 48 px, sizes without a circle mask: the picture is not set and
-// the previous one stays.
-TEST_F(VideoShow, AHeadPictureThatCannotBeCutLeavesThePreviousOne) {
-  auto* singerHead = dynamic_cast<CSKLLogoObjCom*>(st::Find(room_->GetSafeHwnd(), u"LogoObj_SingerHead"));
-  ASSERT_NE(singerHead, nullptr);
+// Both head logos (40 and 48 px, sizes without a mask of their own) get a round picture, made at the
+// next masked size; a picture that cannot be loaded leaves the previous one.
+TEST_F(VideoShow, HeadPicturesAreRoundAndOneThatCannotLoadLeavesThePrevious) {
+  const std::string bin = platform::NativePath((GetExeDir() + u"../bin/").str());
+  GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the store's key
+  CRcDbManager store(RcDbLocations{bin, ""});
   context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");  // the default heads
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 40;
-  info.bmiHeader.biHeight = 40;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP previous = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  singerHead->SetImageHandle(previous);
-  view().GetSingerInfo().SetHeadImage(0, 3, "");
-  view().GetSingerInfo().SetHeadImage(1, 3, "/no/such/head.png");
-  EXPECT_EQ(singerHead->GetImageHandle(), previous);
+  ASSERT_NE(context_.m_hResourceDlls[3], nullptr);
+  const struct {
+    const char16_t* logo;
+    int size;
+  } cases[] = {{u"LogoObj_SingerHead", 44}, {u"LogoObj_MyHead", 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto* logo = dynamic_cast<CSKLLogoObjCom*>(st::Find(room_->GetSafeHwnd(), c.logo));
+    ASSERT_NE(logo, nullptr);
+    auto setHead = [&](uint32_t custom, const std::string& path) {
+      if (c.size == 44)
+        view().GetSingerInfo().SetHeadImage(custom, 3, path);
+      else
+        room_->m_myInfo.SetHeadImage(custom, 3, AnsiToWide(path));
+    };
+    setHead(0, "");
+    const HBITMAP round = logo->GetImageHandle();
+    ASSERT_NE(round, nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(round));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(static_cast<int>(picture->GetWidth()), c.size);
+    Gdiplus::Color corner, centre;
+    picture->GetPixel(1, 1, &corner);
+    picture->GetPixel(c.size / 2, c.size / 2, &centre);
+    EXPECT_EQ(corner.GetA(), 0);
+    EXPECT_EQ(centre.GetA(), 255);
+    setHead(1, "/no/such/head.png");  // a custom picture that is missing falls back to default 1
+    EXPECT_NE(logo->GetImageHandle(), round);
+    const HBITMAP previous = logo->GetImageHandle();
+    FreeLibrary(context_.m_hResourceDlls[3]);
+    context_.m_hResourceDlls[3] = nullptr;  // no default heads: nothing loads
+    setHead(0, "");
+    EXPECT_EQ(logo->GetImageHandle(), previous);
+    context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");
+  }
   if (context_.m_hResourceDlls[3]) FreeLibrary(context_.m_hResourceDlls[3]);
   context_.m_hResourceDlls[3] = nullptr;
   ASSERT_NE(room_->m_myInfo.GetNickNameStatic(), nullptr);
   EXPECT_EQ(std::u16string(room_->m_myInfo.GetNickNameStatic()->GetText()),
             u"10001");  // the own id until the nick
+}
+
+// Each click on the picture asks the channel for one free item, drawn from 0, 1, 3 and 4 (never 2).
+TEST_F(VideoShow, AClickOnThePictureAsksForOneFreeItem) {
+  orvanta_test::ScriptedRandom random({0, 1, 2, 3, 6});
+  channel_.m_nChannelId = 3000000000ull;
+  net_.capture = true;
+  ASSERT_NE(view().GetVideoCtrl(), nullptr);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(view().OnClick(view().GetVideoCtrl()), 0);
+  std::vector<uint32_t> items;
+  for (const std::vector<uint8_t>& bytes : net_.sent) {
+    KChannelMsg::RequestFreePresentItemKChannel request;
+    ASSERT_TRUE(request.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
+    EXPECT_EQ(request.msg(), eRequestFreePresentItemKChannel);
+    EXPECT_EQ(request.userid(), 10001u);
+    EXPECT_EQ(request.channelid(), 3000000000ull);
+    EXPECT_EQ(request.idx(), 0u);
+    EXPECT_EQ(request.clientflag(), 0u);
+    items.push_back(request.freeitemid());
+  }
+  EXPECT_EQ(items, (std::vector<uint32_t>{0, 1, 3, 4, 3}));
+}
+
+// The performer going off the air, through the channel's notice: the idle text over the last
+// picture, the live area hidden, the play thread ended and no retry left to start it again.
+TEST_F(VideoShow, AnUnperformKeepsTheLastPictureAndNothingRestarts) {
+  channel_.m_nChannelId = 3000000000ull;
+  room_->OnNotifyUserPerform([] {
+    KChannelMsg::NotifyUserPerformKChannel n;
+    n.set_userid(20001);
+    n.set_channelid(3000000000ull);
+    return n;
+  }());
+  ASSERT_TRUE(view().IsLive());
+  // The stream is refused: the player ends with code 1 and the room's restart waits its turn.
+  view().GetPlayer().SetStreamUrl("rtmp://127.0.0.1:1/mobile/20001");
+  view().GetPlayer().StartPlayThread();
+  for (int i = 0; i < 500 && view().GetPlayer().IsRunning(); ++i) usleep(10000);
+  const std::vector<uint8_t> green = Picture(64, 48, 0, 255, 0);
+  PushVideoFrame(green.data(), static_cast<int>(green.size()), 64, 48);
+  view().RenderFrame();
+  ASSERT_EQ(Middle(), 0x00FF00u);
+  SendMessageW(room_->GetSafeHwnd(), WM_PLAYER_EXIT, kPlayerOpenFailed, 0);  // paced: a retry is armed
+  EXPECT_TRUE(view().GetPlayer().IsRetryArmed());
+  room_->OnNotifyUserUnPerform([] {
+    KChannelMsg::NotifyUserUnPerformKChannel n;
+    n.set_userid(20001);
+    n.set_channelid(3000000000ull);
+    return n;
+  }());
+  EXPECT_FALSE(view().IsLive());
+  EXPECT_EQ(ReadyText(), u"暂无直播．．．");
+  EXPECT_FALSE(st::Find(room_->GetSafeHwnd(), u"UIForm_VideoLive")->IsVisible());
+  EXPECT_EQ(Middle(), 0x00FF00u);  // the last picture stays
+  EXPECT_FALSE(view().GetPlayer().IsRetryArmed());
+  platform::AdvanceClockForTesting(Cffplay::kRetryMs + 50);
+  shell_.timers.OnTick();
+  Pump();
+  EXPECT_FALSE(view().GetPlayer().IsRunning());
+  SendMessageW(room_->GetSafeHwnd(), WM_PLAYER_EXIT, kPlayerOpenFailed,
+               0);  // a late report: nobody on the air
+  EXPECT_FALSE(view().GetPlayer().IsRunning());
+  EXPECT_FALSE(view().GetPlayer().IsRetryArmed());
 }
 
 // A window taller than its anchor is centred on it; a smaller one hangs 10 px below the anchor's top.

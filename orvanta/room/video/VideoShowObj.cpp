@@ -1,7 +1,6 @@
 #include "orvanta/room/video/VideoShowObj.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
 #include "BaseMsg.pb.h"
@@ -11,6 +10,7 @@
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/RandomSource.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/HostLink.h"
@@ -143,7 +143,7 @@ void CVideoShowObj::StartVideo(int performerId) {
 
 void CVideoShowObj::StopVideo() {
   // The ring and the audio ring are emptied only once the play thread no longer writes them.
-  const bool ended = m_player.StopAndWait(Cffplay::kBlockLimitMs);
+  const bool ended = m_player.Halt(Cffplay::kBlockLimitMs);
   if (ended)
     VideoFrameRing().Reset();
   else
@@ -207,6 +207,7 @@ void CVideoShowObj::RenderFrame() {
   if (RingSlot* slot = VideoFrameRing().Newest()) {
     StoreFrame(*slot);
     VideoFrameRing().Pop();
+    ++m_picturesShown;
   }
   const RECT whole{0, 0, m_composeW, m_composeH};
   if (m_hLastPicture) {
@@ -285,7 +286,7 @@ int CVideoShowObj::OnClick(CSkinObjResBaseCom* control) {
     request.set_msg(eRequestFreePresentItemKChannel);
     if (const CMainCharacter* me = CMainCharacter::GetInstance()) request.set_userid(me->m_dwUserId);
     if (channel) request.set_channelid(channel->m_nChannelId);
-    request.set_freeitemid(kFreeItems[rand() % 4]);
+    request.set_freeitemid(kFreeItems[RandomBetween(0, 3)]);
     if (CClientNetService* service = CClientNetService::GetInstance()) service->SendProtoMessage(request);
     return 0;
   }

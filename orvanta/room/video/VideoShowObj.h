@@ -45,6 +45,8 @@ class CVideoShowObj : public ITimerCallBack {
   // Timer 1025: composes the newest picture and its overlays and copies them onto the room.
   void RenderFrame();
   bool IsLive() const { return m_bLive; }
+  // Pictures taken from the ring and shown since the view was made.
+  uint64_t PicturesShown() const { return m_picturesShown; }
   // The composed picture (32-bit, rows top-down) and its size; null before the first render.
   const uint32_t* GetComposedPixels(int* width, int* height) const;
 
@@ -82,6 +84,7 @@ class CVideoShowObj : public ITimerCallBack {
   int m_lastW = 0;
   int m_lastH = 0;
   int m_barCountdown = 0;
+  uint64_t m_picturesShown = 0;
   bool m_bLive = false;
   uint8_t m_bHover = 0;
   CVideoSingerInfoObj m_singerInfo;
