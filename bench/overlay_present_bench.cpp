@@ -4,6 +4,7 @@
 // same kind into a 32-bit window at the same rate (XShmPutImage where the server shares memory).
 // Both run for the same time on a private Xvfb; each reports this process's CPU share and the
 // server's. Run: build/bin/bench_overlay_present [seconds per side, default 6]
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ipc.h>
@@ -76,6 +77,7 @@ pid_t StartServer() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // its notes on taken displays
   pid_t server = 0;
   if (posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) server = 0;
   posix_spawn_file_actions_destroy(&actions);
