@@ -3,10 +3,13 @@
 // sending from the package.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
@@ -22,6 +25,7 @@
 #include "orvanta/gifts/panel/SceneGiftSource.h"
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_test_api.h"
+#include "sim/channel/ChannelSim.h"
 #include "testing/room_fixture.h"
 
 namespace {
@@ -43,9 +47,10 @@ class RecordingNet : public CClientNetService {
     KChannelMsg::RequestPresentItemKChannel request;
     if (request.ParseFromArray(data, static_cast<int>(len)) && request.msg() == eRequestPresentItemKChannel)
       requests.push_back(request);
-    return true;
+    return !forward || CClientNetService::Send(data, len);
   }
   std::vector<KChannelMsg::RequestPresentItemKChannel> requests;
+  bool forward = false;  // also onto the connection
 };
 
 class FakeScenes : public ISceneGiftSource {
@@ -576,6 +581,74 @@ TEST_F(GiftPanel, HostCountsRebuildThePackageListAndMarkTheTab) {
   EXPECT_EQ(packages.FindItem(62), nullptr);
   EXPECT_EQ(packages.GetSelectedId(), 0u);
   apply(70, 0);
+}
+
+// The road a user takes against channel-sim: the entered room, a gift picked in the list, the
+// present button; the server's answer sets the balance and the host is told it.
+TEST_F(GiftPanel, APickedGiftReachesTheChannelServerAndItsAnswerSetsTheBalance) {
+  sim::ChannelSim server;
+  std::mutex mu;
+  std::vector<std::string> gifts;
+  server.SetEventSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mu);
+    if (line.rfind("message 8212 ", 0) == 0) gifts.push_back(line.substr(13));
+  });
+  ASSERT_TRUE(server.Start());
+  server.SetEnterResult(KChannelMsg::JC_ALLOW, kPerformer);
+  sent_.forward = true;
+  const std::string port = std::to_string(server.Port());
+  sent_.SetServerList("127.0.0.1", port.c_str());
+  sent_.ConnectNextServer();
+  auto pumpUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      orvanta_test::DrainMessages();
+      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+  auto received = [&](uint32_t id) {
+    for (uint32_t m : server.MessageIds())
+      if (m == id) return true;
+    return false;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return received(eRequestPresentItemInfoListKChannel); }));  // entered
+  ASSERT_EQ(channel_.PerformerId(), kPerformer);
+
+  scenes_.gifts = {{5, {0, 1}}};
+  panel().GetNormalList().BuildList();
+  panel().GetTabCtrl()->SetCurSel(0, FALSE);
+  room_->SendMessage(WM_SKL_CLICK, reinterpret_cast<WPARAM>(panel().GetNormalList().FindButton(5)), 0);
+  room_->SendMessage(WM_SKL_CLICK, reinterpret_cast<WPARAM>(panel().GetPresentButton()), 0);
+  ASSERT_TRUE(pumpUntil([&] {
+    std::lock_guard<std::mutex> lock(mu);
+    return !gifts.empty();
+  }));
+  std::string bytes;
+  for (size_t i = 0; i + 1 < gifts[0].size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(gifts[0].substr(i, 2), nullptr, 16)));
+  KChannelMsg::RequestPresentItemKChannel request;
+  ASSERT_TRUE(request.ParseFromString(bytes));
+  EXPECT_EQ(request.performerid(), kPerformer);
+  EXPECT_EQ(request.itemid(), 5u);
+  EXPECT_EQ(request.itemnum(), 1u);
+  EXPECT_EQ(request.payway(), KChannelMsg::ePayMode_PembaCoin);
+  EXPECT_EQ(request.userid(), kRoomUser);
+  EXPECT_EQ(request.channelid(), kRoomChannel);
+
+  host_.records.clear();
+  ASSERT_TRUE(server.Execute("send-msg ReturnPresentItemKChannel performerid: " + std::to_string(kPerformer) +
+                             " itemid: 5 itemnum: 1 remaincoin: 12345 RetCode: eReturnPresentI_Okay"));
+  const Bytes told = HostCode(14, 12345);
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const Bytes& r : host_.records)
+      if (r == told) return true;
+    return false;
+  }));
+  EXPECT_EQ(me_.m_dwCoin, 12345u);
+  EXPECT_EQ(std::u16string(panel().GetCoinText()->GetText()), u"123.45");
+  sent_.Disconnect();
 }
 
 }  // namespace
