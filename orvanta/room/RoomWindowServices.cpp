@@ -5,8 +5,12 @@
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
 #include "orvanta/gifts/redpackets/VideoThrowBonusWnd.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/chat/VideoFaceShowWnd.h"
 #include "orvanta/room/lists/MobileDownLoadWnd.h"
 #include "orvanta/room/model/ChannelSceneHelper.h"
+
+CRoomWindowServices::CRoomWindowServices(CVideoRoomMainWnd& room) : m_room(room) {}
+CRoomWindowServices::~CRoomWindowServices() = default;
 
 void CRoomWindowServices::ShowFansTaskAnimation(bool show) { m_room.m_publicChat.ShowFansTaskAnimation(show); }
 void CRoomWindowServices::UpdatePresentBalance() { m_room.m_presentPanel.UpdateBalance(); }
@@ -20,6 +24,22 @@ void CRoomWindowServices::UpdateThrowBonusBalance() {
 
 void CRoomWindowServices::SetChatInputText(const CString& text) {
   m_room.m_publicChat.GetChatInput().SetInputText(text);
+}
+
+void CRoomWindowServices::ShowEmoticonPicker(CWnd* form, CSkinObjResBaseCom* input, POINT topLeft) {
+  if (!form || !input) return;
+  // A picker binds its input when its window is made: another form gets a picker of its own.
+  if (!m_pFormFace || !m_pFormFace->GetSafeHwnd() || m_pFormFaceOwner != form) {
+    m_pFormFace = std::make_unique<CVideoFaceShowWnd>();
+    m_pFormFaceOwner = form;
+  }
+  m_pFormFace->CreateAndShowUI(form, input);
+  m_pFormFace->HideThirdTab();
+  if (CSKLTabCtrlCom* tab = m_pFormFace->GetTab()) tab->SetItemVisible(1, FALSE);
+  RECT own{};
+  m_pFormFace->GetWindowRect(&own);
+  ::SetWindowPos(m_pFormFace->GetSafeHwnd(), nullptr, topLeft.x, topLeft.y, own.right - own.left,
+                 own.bottom - own.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CRoomWindowServices::SetOwnNickName(const CString& name) {

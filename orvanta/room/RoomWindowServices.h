@@ -2,19 +2,24 @@
 // the room window while it has its window.
 #pragma once
 
+#include <memory>
+
 #include "orvanta/app/core/RoomServices.h"
 
+class CVideoFaceShowWnd;
 class CVideoRoomMainWnd;
 
 class CRoomWindowServices : public IRoomServices {
  public:
-  explicit CRoomWindowServices(CVideoRoomMainWnd& room) : m_room(room) {}
+  explicit CRoomWindowServices(CVideoRoomMainWnd& room);
+  ~CRoomWindowServices() override;
 
   void ShowFansTaskAnimation(bool show) override;
   void UpdatePresentBalance() override;
   void SendPresent(uint32_t giftId, uint32_t count) override;
   void UpdateThrowBonusBalance() override;
   void SetChatInputText(const CString& text) override;
+  void ShowEmoticonPicker(CWnd* form, CSkinObjResBaseCom* input, POINT topLeft) override;
   void SetOwnNickName(const CString& name) override;
   void SetOwnHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) override;
   void SetSingerHeadImage(uint32_t customHead, uint32_t defaultHead, const std::string& path) override;
@@ -45,4 +50,7 @@ class CRoomWindowServices : public IRoomServices {
 
  private:
   CVideoRoomMainWnd& m_room;
+  // The picker of the red-packet send form's password; its window ends with that form.
+  std::unique_ptr<CVideoFaceShowWnd> m_pFormFace;
+  CWnd* m_pFormFaceOwner = nullptr;
 };

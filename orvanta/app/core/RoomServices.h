@@ -10,6 +10,8 @@
 #include "platform/mfc/afx.h"
 #include "platform/win/types.h"
 
+class CSkinObjResBaseCom;
+
 class IRoomServices {
  public:
   virtual ~IRoomServices() = default;
@@ -23,6 +25,9 @@ class IRoomServices {
                                                               // CVideoMyInfoObj::SetHeadImage
   virtual void UpdateThrowBonusBalance() {}                   // CVideoThrowBonusWnd::UpdateBalance, if open
   virtual void SetChatInputText(const CString& /*text*/) {}  // CVideoChatInputObj::SetInputText
+  // The emoticon picker for another form's rich edit, its top left at a screen point; it goes with
+  // that form. CVideoFaceShowWnd::CreateAndShowUI
+  virtual void ShowEmoticonPicker(CWnd* /*form*/, CSkinObjResBaseCom* /*input*/, POINT /*topLeft*/) {}
   virtual void SetSingerHeadImage(uint32_t /*customHead*/, uint32_t /*defaultHead*/, const std::string& /*path*/) {}
                                                               // CVideoSingerInfoObj::SetHeadImage
   // A user's head picture for everyone waiting for one: hairy-crab rows, guard list, rank list,

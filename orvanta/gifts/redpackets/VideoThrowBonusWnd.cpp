@@ -386,8 +386,7 @@ LRESULT CVideoThrowBonusWnd::OnButtonDown(CSkinObjResBaseCom* control) {
   POINT corner{button.left, button.bottom};
   ::ClientToScreen(GetSafeHwnd(), &corner);
   if (corner.x < 0) corner.x = 0;
-  // The room's emoticon picker for the password box opens here (its service is not there yet).
-  (void)corner;
+  RoomServices().ShowEmoticonPicker(this, m_pPassword, corner);
   return 0;
 }
 

@@ -82,7 +82,7 @@ TEST_F(BonusWindows, AGrabInAnotherChannelCountsDownAndThenAsksTheHostToGoThereE
   EXPECT_EQ(Text(result, u"Static_Coins"), u"12");
   EXPECT_EQ(Text(result, u"Static78"), u"小明");
   EXPECT_EQ(HostRecords(4), std::vector<Bytes>{Record(4, {20002})}) << "the sender's head picture";
-  Tick(4000);
+  Tick(4100);
   EXPECT_TRUE(HostRecords(1).empty());
   EXPECT_EQ(Text(result, u"Static_Delay"), u"1");
   Tick(2000);
@@ -191,7 +191,7 @@ TEST_F(BonusWindows, PendingWinningsCountDownAndTheHostAlwaysKnowsHowManyRemain)
   EXPECT_EQ(own.top - roomRect.top, 158);
   EXPECT_EQ(g_pVideoBonusDelayWnd->GetRowCount(), 2);
   EXPECT_EQ(PendingCounts(), (std::vector<uint32_t>{1, 2}));
-  Tick(1000);
+  Tick(1100);
   auto* row = dynamic_cast<CSKLTextControlCom*>(g_pVideoBonusDelayWnd->Pending()[1].row);
   EXPECT_EQ(std::u16string(row->GetText()), u"       恭喜您！将在9秒后获得 10.50Pemba币");
   Tick(9000);

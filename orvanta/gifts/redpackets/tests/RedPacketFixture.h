@@ -44,6 +44,7 @@ class RedPacketFixture : public RoomFixture {
   }
   void TearDown() override {
     net_.Disconnect();
+    server_.Stop();  // its thread writes into lines_ until then
     RoomFixture::TearDown();
   }
 
@@ -67,7 +68,8 @@ class RedPacketFixture : public RoomFixture {
     DrainMessages();
   }
 
-  // Software time passes.
+  // Software time passes. A timer fires once its interval is exceeded, so a one-second timer
+  // needs a little more than a second.
   void Tick(uint32_t ms) {
     for (uint32_t done = 0; done < ms; done += 100) {
       platform::AdvanceClockForTesting(100);
@@ -123,9 +125,9 @@ class RedPacketFixture : public RoomFixture {
     return b;
   }
 
-  sim::ChannelSim server_;
   std::mutex mu_;
   std::vector<std::string> lines_;
+  sim::ChannelSim server_;  // after what its event sink fills: it goes first
 };
 
 }  // namespace orvanta_test

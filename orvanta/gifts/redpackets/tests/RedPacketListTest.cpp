@@ -152,7 +152,7 @@ TEST_F(RedPacketList, CountdownsRunForAnyDelayAndAReannouncedPacketIsOpenAtOnce)
   Announce(3, 30);
   for (uint32_t id : {1u, 2u, 3u}) EXPECT_FALSE(Entry(id)->button->IsEnabled()) << id;
   EXPECT_TRUE(Entry(1)->digit2->IsVisible());
-  Tick(1000);
+  Tick(1100);
   EXPECT_TRUE(Entry(1)->button->IsEnabled());
   EXPECT_FALSE(Entry(1)->digit1->IsVisible());
   EXPECT_FALSE(Entry(2)->button->IsEnabled());
@@ -222,7 +222,7 @@ TEST_F(RedPacketList, APasswordPacketIsGrabbedByTypingItsPasswordWithinTenSecond
   Announce(10, 0, 0, "abc");
   ClickGrab(10);
   EXPECT_TRUE(List()->GetTips()->IsVisible());
-  Tick(10000);
+  Tick(10100);
   EXPECT_FALSE(List()->GetTips()->IsVisible());
   EXPECT_FALSE(List()->TryPassword(u"abc"));
 }

@@ -13,6 +13,7 @@
 #include "platform/skin/skl_edit.h"
 #include "platform/skin/skl_richedit.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/find_window.h"
 
 namespace {
 
@@ -270,6 +271,29 @@ TEST_F(ThrowBonus, APastedPasswordLosesItsLineBreaksAndAFifteenthCharacterBrings
   notify();
   EXPECT_EQ(box->GetTokenText(), u"恭喜发财");
   EXPECT_NE(CBubbleTipsWnd::CurrentText().find(u"口令长度不能大于14"), std::u16string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThrowBonus, TheFaceButtonOpensThePickerUnderItAndThePickerGoesWithTheForm) {
+  Open(CVideoThrowBonusWnd::kOrdinary);
+  CSkinObjResBaseCom* face = st::Find(Form(), u"Button_Face");
+  ASSERT_NE(face, nullptr);
+  ::SendMessageW(Form(), WM_SKL_BUTTONDOWN, reinterpret_cast<WPARAM>(face), 0);
+  const HWND picker = ::FindWindowW(nullptr, u"表情");
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(picker));
+  const RECT button = face->GetRect();
+  POINT corner{button.left, button.bottom};
+  ::ClientToScreen(Form(), &corner);
+  RECT shown{};
+  ::GetWindowRect(picker, &shown);
+  EXPECT_EQ(shown.left, std::max<LONG>(corner.x, 0));
+  EXPECT_EQ(shown.top, corner.y);
+  g_pVideoThrowBonusWnd->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(picker));
 }
 
 }  // namespace
