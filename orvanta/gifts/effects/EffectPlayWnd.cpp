@@ -85,6 +85,8 @@ void CEffectPlayWnd::ShowAtRoomCorner() {
   RECT rect{};
   if (room && ::GetWindowRect(room, &rect))
     ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, 0, 0, kShowAtRoomFlags);
+  // Composed before it maps, so its clear pixels pass clicks from the first moment.
+  if (!IsWindowVisible() && m_pFgForm) m_pFgForm->DirectDraw();
   ShowWindow(SW_SHOWNOACTIVATE);
 }
 

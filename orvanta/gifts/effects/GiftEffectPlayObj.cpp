@@ -65,7 +65,10 @@ void CGiftEffectPlayObj::AddEffect(const GiftEffectInfo& info) {
   // A gift whose pictures are missing was dropped, and playback has stopped already.
   if (!m_dwActive) return;
   if (auto* overlay = dynamic_cast<CEffectPlayWnd*>(m_pOwner)) overlay->ShowAtRoomCorner();
-  if (m_pGiftControl) m_pGiftControl->SetVisible2(TRUE, TRUE, 0);
+  if (m_pGiftControl) {
+    m_pGiftControl->SetVisible2(TRUE, TRUE, 0);
+    if (auto* control = dynamic_cast<CSKLControlBaseCom*>(m_pGiftControl)) control->DirectRedraw2();
+  }
 }
 
 void CGiftEffectPlayObj::PlayNext() {
