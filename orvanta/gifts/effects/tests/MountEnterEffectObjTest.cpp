@@ -1,10 +1,22 @@
 // The mount entry: the head-picture wait and the card's place on each frame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/MountCardPlacer.h"
 #include "orvanta/gifts/effects/MountEntryWaitList.h"
+#include "platform/win/clock.h"
+#include "platform/win/resources.h"
+#include "platform/win/sound.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -90,6 +102,176 @@ TEST(MountCard, GuardsAndSweetheartMountsHaveNone) {
   EXPECT_FALSE(CMountCardPlacer::HasCard(10001, false));
   EXPECT_FALSE(CMountCardPlacer::HasCard(10002, false));
   EXPECT_TRUE(CMountCardPlacer::HasCard(10003, false));
+}
+
+// The mount player in the room's real overlay, on the test clock: the head-picture question and its
+// answer, the frames, the card and the guard presentation. Mount 17 has 30 frames in the resource
+// database, mount 20 in the packs the build lays out.
+class MountOverlay : public orvanta_test::RoomFixture {
+ protected:
+  static ImagePackModules Packs() {
+    ImagePackModules packs{};
+    const char* names[] = {"packalpha", "packbeta",  "packgamma", "packdelta",
+                           "packeps_1", "packeps_2", "packeps_3", "packeps_4"};
+    for (size_t i = 0; i < packs.size(); ++i)
+      packs[i] =
+          LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/" + names[i] + ".dll").c_str());
+    return packs;
+  }
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RoomFixture::SetUp();
+    if (HasFatalFailure()) return;
+    EnsureEffectPlayWnd();
+    ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
+  }
+  // The overlay lives as long as the process: what a test left plays out before the room goes.
+  void TearDown() override {
+    if (g_pEffectPlayWnd)
+      for (int i = 0; i < 200 && (Mount().Playing() > 0 || Mount().Waiting() > 0); ++i) Run(100);
+    RoomFixture::TearDown();
+  }
+  void Run(uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 20) {
+      platform::AdvanceClockForTesting(20);
+      shell_.timers.OnTick();
+      orvanta_test::DrainMessages();
+    }
+  }
+  CMountEnterEffectObj& Mount() { return g_pEffectPlayWnd->GetMountPlayer(); }
+  bool TimerOn() const {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == &g_pEffectPlayWnd->GetMountPlayer() && e.nId == 1025 && e.bActive) return true;
+    return false;
+  }
+  MountEnterInfo Entry(uint32_t user, uint32_t mount, uint32_t flag = 0) {
+    MountEnterInfo e;
+    e.cherishid = user;
+    e.mountid = mount;
+    e.guardprivilegeflag = flag;
+    e.SetChannelNickName("Rider");
+    return e;
+  }
+  std::vector<uint32_t> AskedHeads() const {
+    std::vector<uint32_t> users;
+    for (const auto& r : host_.records)
+      if (r.size() == 6 && r[0] == 4 && r[1] == 0)
+        users.push_back(r[2] | r[3] << 8u | r[4] << 16u | static_cast<uint32_t>(r[5]) << 24u);
+    return users;
+  }
+  // The ticks the first entry plays: each moves the frame on, the last one past the end.
+  int PlayFirst() {
+    const size_t before = Mount().Playing();
+    int ticks = 0, frame = Mount().Frame();
+    for (int i = 0; i < 1000 && Mount().Playing() == before; ++i) {
+      Run(20);
+      if (Mount().Frame() != frame) ++ticks;
+      frame = Mount().Frame();
+    }
+    return ticks;
+  }
+  void PlayOut() {
+    for (int i = 0; i < 100 && Mount().Playing() > 0; ++i) PlayFirst();
+  }
+
+  const bool keyed_ = (GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini"), true);
+  CRcDbManager store_{RcDbLocations{platform::NativePath((GetExeDir() + u"../bin/").str()), ""}};
+  CDllRcImageManager packs_{Packs(), &store_};
+  CObserverManage observers_;
+};
+
+TEST_F(MountOverlay, TheHeadAnswerReleasesBothEntriesOfItsUserAndEachPlaysItsFrames) {
+  Mount().AddEntry(Entry(30003, 17));
+  Mount().AddEntry(Entry(30003, 17));
+  EXPECT_EQ(AskedHeads(), (std::vector<uint32_t>{30003, 30003}));
+  EXPECT_EQ(Mount().Waiting(), 2u);
+  EXPECT_FALSE(Mount().GetForm()->IsVisible());
+  Mount().OnHeadImage(40004, 0, 3, u"");  // nobody waits for it
+  EXPECT_EQ(Mount().Waiting(), 2u);
+  Mount().OnHeadImage(30003, 0, 5, u"");
+  EXPECT_EQ(Mount().Waiting(), 0u);
+  EXPECT_EQ(Mount().Playing(), 2u);
+  EXPECT_EQ(Mount().FrameCount(), 30);
+  EXPECT_TRUE(Mount().GetForm()->IsVisible());
+  EXPECT_TRUE(IsWindowVisible(g_pEffectPlayWnd->GetSafeHwnd()));
+  ASSERT_NE(Mount().GetUserCard(), nullptr);
+  EXPECT_TRUE(Mount().GetUserCard()->IsVisible());
+  // The control stands in the middle of the overlay: 648 x 553 frames.
+  RECT client{};
+  GetClientRect(g_pEffectPlayWnd->GetSafeHwnd(), &client);
+  const RECT c = Mount().GetDrawControl()->GetRect();
+  EXPECT_EQ(c.right - c.left, 648);
+  EXPECT_EQ(c.left, (client.right - 648) / 2);
+  EXPECT_EQ(c.top, (client.bottom - 553) / 2 - 80);
+  // 30 frames are 31 ticks; then the second entry from its first frame.
+  EXPECT_TRUE(TimerOn());
+  EXPECT_EQ(PlayFirst(), 31);
+  EXPECT_EQ(Mount().Frame(), 0);
+  EXPECT_EQ(Mount().Playing(), 1u);
+  EXPECT_EQ(PlayFirst(), 31);
+  EXPECT_FALSE(TimerOn());
+  EXPECT_FALSE(Mount().GetForm()->IsVisible());
+  EXPECT_FALSE(IsWindowVisible(g_pEffectPlayWnd->GetSafeHwnd()));
+}
+
+TEST_F(MountOverlay, WithoutAnAnswerTheEntryStartsAfterTheWaitWithTheDefaultHead) {
+  Mount().AddEntry(Entry(0, 17));  // user 0: nothing asked
+  EXPECT_TRUE(AskedHeads().empty());
+  Run(3000);
+  EXPECT_EQ(Mount().Playing(), 0u);  // 3 s: not yet waited 5001 ms
+  Run(3000);
+  EXPECT_EQ(Mount().Playing(), 1u);  // the second check, at 6 s
+  ASSERT_NE(Mount().Current(), nullptr);
+  EXPECT_EQ(Mount().Current()->defaultHead, 1u);
+  EXPECT_EQ(Mount().Current()->customHead, 0u);
+}
+
+TEST_F(MountOverlay, GuardsGetALargeControlAndSweetheartsNoCard) {
+  struct Case {
+    uint32_t mount, flag;
+    bool card;
+    int minWidth, minHeight;
+  } cases[] = {
+      {17, 2, false, 1000, 593}, {10001, 0, false, 0, 0}, {10002, 0, false, 0, 0}, {17, 0, true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mount);
+    Mount().AddEntry(Entry(30003, c.mount, c.flag));
+    Mount().OnHeadImage(30003, 0, 2, u"");
+    ASSERT_EQ(Mount().Playing(), 1u);
+    EXPECT_EQ(bool(Mount().GetUserCard()->IsVisible()), c.card);
+    const RECT r = Mount().GetDrawControl()->GetRect();
+    EXPECT_GE(r.right - r.left, c.minWidth);
+    EXPECT_GE(r.bottom - r.top - 89, c.minHeight);
+    PlayOut();
+  }
+}
+
+TEST_F(MountOverlay, TheGreatSageRoarsAtItsSecondFrame) {
+  // Sounds play from the program's folder: the test program's gets the built one.
+  const std::string folder = platform::NativePath((GetExeDir() + u"sound").str());
+  ASSERT_EQ(system(("mkdir -p '" + folder + "' && cp '" + platform::ProgramDir() +
+                    "../bin/sound/dasheng.wav' '" + folder + "/'")
+                       .c_str()),
+            0);
+  Mount().AddEntry(Entry(30003, 20));
+  Mount().OnHeadImage(30003, 0, 2, u"");
+  ASSERT_EQ(Mount().Playing(), 1u);
+  EXPECT_GT(Mount().FrameCount(), 2);
+  for (int i = 0; i < 200 && Mount().Frame() < 1; ++i) Run(20);
+  EXPECT_EQ(platform::CurrentSound().path.find("dasheng.wav"), std::string::npos);
+  for (int i = 0; i < 200 && Mount().Frame() < 2; ++i) Run(20);
+  EXPECT_NE(platform::CurrentSound().path.find("dasheng.wav"), std::string::npos);
+  PlaySoundW(nullptr, nullptr, 0);
+  (void)system(("rm -rf '" + folder + "'").c_str());
+}
+
+TEST_F(MountOverlay, AHeadPathOutsideTheHeadFolderGivesTheDefaultPicture) {
+  orvanta_test::LogTail log;
+  Mount().AddEntry(Entry(30003, 17));
+  Mount().OnHeadImage(30003, 1, 4, u"/etc/passwd");
+  ASSERT_EQ(Mount().Playing(), 1u);
+  EXPECT_TRUE(log.Contains(orvanta_test::Utf8("头像路径不在头像目录内")));
+  PlayOut();
 }
 
 }  // namespace
