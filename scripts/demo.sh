@@ -57,6 +57,15 @@ wait-msg 8212 1 8000
 send-msg ReturnPresentItemKChannel performerid: 20001 itemid: 5 itemnum: 1 remaincoin: 12345 RetCode: eReturnPresentI_Okay
 sleep 1500
 send-msg NotifyUserUnPerformKChannel userid: 20001 channelid: 8001
+wait-msg 8201 1 15000
+sleep 3000
+echo red packets: one for another channel, one here
+send-msg NotifyChannelBigRedPacket20160428 type: 0 id: 40 userid: 20009 name: "远方来客" channelid: 9001
+send-msg NotifyChannelRedPacket20160428 id: 41 nickname: "小明" delay: 0 people: 0 channelid: 8001 userid: 20002
+wait-msg 8294 1 10000
+send-msg RtnGetChannelRedPacket20160527 robid: 10001 id: 41 userid: 20002 name: "小明" channelid: 8001 coin: 1234 packagenum: 3 packageid: 24
+send-msg NotifyUserRedPacketTimePro userid: 10001 coin: 800 time: 4
+send-msg NotifyUserRedPacketTimePro userid: 10001 coin: 500 time: 2
 SCRIPT
   "$bin/channel-sim" --listen 127.0.0.1:18090 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
   channel_pid=$!
@@ -87,11 +96,19 @@ SCRIPT
       xdotool sleep 0.5 mousemove $((X + 515)) $((Y + 615)) click 1 sleep 0.8 mousemove $((X + 503)) $((Y + 493)) sleep 0.5
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-picker.png" || true
       xdotool click 1
+      # The red packet announced here is grabbed with its button in the list beside the room.
+      until grep -q '^red packets:' "$out/channel.txt"; do sleep 0.2; done
+      sleep 0.8
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-list.png" || true
+      xdotool mousemove $((X + 485)) $((Y + 125)) sleep 0.2 click 1
+      for _ in $(seq 25); do grep -q '^grab ' "$out/channel.txt" && break; sleep 0.2; done
+      sleep 1.2
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-result.png" || true
     ) &
     typist=$!
   fi
-  echo "== host-sim starts Orvanta; the host window closes after 16 seconds"
-  "$bin/host-sim" --close-after 16 -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
+  echo "== host-sim starts Orvanta; the host window closes after 34 seconds"
+  "$bin/host-sim" --close-after 34 -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
   wait "$shooter" $typist 2>/dev/null || true
   sleep 1
   kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
@@ -106,6 +123,19 @@ SCRIPT
   grep -E "^recv 700 01000e00000039300000$" "$out/host.txt" || echo "(none)"
   echo "== what the host received ($out/host.txt)"
   head -12 "$out/host.txt"
+  echo "== red packets: the grab (8294) checked with Orvanta_setup.ini's CheckCodeKey; the pending counts (host kind 17)"
+  grep -E "^grab " "$out/channel.txt" || echo "(no grab)"
+  python3 - "$out/channel.txt" "$bin/Orvanta_setup.ini" <<'PY' || true
+import re, struct, sys, zlib
+grab = next((l for l in open(sys.argv[1], encoding="utf-8", errors="replace") if l.startswith("grab ")), None)
+key = next((l.split("=", 1)[1].strip() for l in open(sys.argv[2], encoding="latin-1") if l.startswith("CheckCodeKey=")), "")
+if grab:
+    f = dict(re.findall(r"(\w+)=(\S+)", grab))
+    crc = zlib.crc32(struct.pack("<II", int(f["selfuserid"]), int(f["time"])) + bytes.fromhex(key)) & 0xFFFFFFFF
+    ok = f["id"] == "41" and f["channelid"] == "8001" and int(f["crc32"]) == crc
+    print("packet 41 of channel 8001, crc32 " + ("checks out" if ok else "does NOT check out (expected %d)" % crc))
+PY
+  echo "pending counts: $(grep -E '^recv 700 1100' "$out/host.txt" | cut -c14-15 | tr '\n' ' ')(1 2 1 0 expected)"
   local log
   log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
   echo "== Orvanta's log ($log)"
