@@ -76,6 +76,8 @@ void CRoomWindowServices::ApplyPackageCounts(const uint8_t* record, uint32_t siz
 }
 
 void CRoomWindowServices::ShowMobileDownload() { ShowMobileDownLoadWnd(&m_room, m_room.m_topBar.m_pMobile); }
+bool CRoomWindowServices::IsFollowingPerformer() { return m_room.m_videoShow.GetSingerInfo().GetFollowState() != 0; }
+void CRoomWindowServices::ToggleFollowPerformer() { m_room.m_videoShow.GetSingerInfo().ToggleFollow(false); }
 
 void CRoomWindowServices::AppendGuestLoginTip(const CString& lead) {
   m_room.m_publicChat.GetChatShow().AppendGuestLoginTip(lead);

@@ -28,6 +28,8 @@ class CRoomWindowServices : public IRoomServices {
   void UpdateUserMenu(uint32_t userId, uint32_t flag) override;
   void ApplyPackageCounts(const uint8_t* record, uint32_t size) override;
   void ShowMobileDownload() override;
+  bool IsFollowingPerformer() override;
+  void ToggleFollowPerformer() override;
   void AppendGuestLoginTip(const CString& lead) override;
   void UpdateSceneItemsFromHost(const uint8_t* packet, uint32_t length) override;
   void SetSceneItemTimeWindows(const uint8_t* packet, uint32_t length) override;

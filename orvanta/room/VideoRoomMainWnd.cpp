@@ -360,6 +360,7 @@ LRESULT CVideoRoomMainWnd::OnSklMouseEnter(WPARAM wParam, LPARAM) {
 LRESULT CVideoRoomMainWnd::OnSklMouseLeave(WPARAM wParam, LPARAM) {
   auto* control = reinterpret_cast<CSkinObjResBaseCom*>(wParam);
   if (!control) return 1;
+  if (m_videoShow.GetLuckyDoor().OnMouseLeave(control)) return 0;
   if (m_videoShow.OnMouseLeave(control) || m_publicChat.GetSunshineCollectObj().OnMouseLeave() ||
       m_presentPanel.OnMouseLeave(control))
     return 0;

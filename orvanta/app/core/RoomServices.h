@@ -40,6 +40,10 @@ class IRoomServices {
 
   // What the gift panel asks of the room's other panels.
   virtual void ShowMobileDownload() {}  // ShowMobileDownLoadWnd under the top bar's "Button_Mobile"
+  // What the lucky door's result asks of the anchor panel: the follow state (no room: following)
+  // and CVideoSingerInfoObj::ToggleFollow(0).
+  virtual bool IsFollowingPerformer() { return true; }
+  virtual void ToggleFollowPerformer() {}
   virtual void AppendGuestLoginTip(const CString& /*lead*/) {}  // CVideoPublicChatShowObj::AppendGuestLoginTip
 
   // Forwarded host packets; `packet` points at the packet's command byte.
