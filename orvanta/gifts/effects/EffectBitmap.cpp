@@ -21,8 +21,9 @@ SIZE EffectBitmap::Size() const {
   return SIZE{info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
 }
 
-void EffectBitmap::DrawFrame(HDC dc, int x, int y, int width, int height, uint32_t frame) const {
-  if (!m_bitmap || !dc || width <= 0 || height <= 0) return;
-  AlphaBlendBitmap(dc, m_bitmap, x, y, width, height, static_cast<int>(frame) * width, 0, width, height, 255,
+void EffectBitmap::DrawStripFrame(HDC dc, HBITMAP strip, int x, int y, int width, int height,
+                                  uint32_t frame) {
+  if (!strip || !dc || width <= 0 || height <= 0) return;
+  AlphaBlendBitmap(dc, strip, x, y, width, height, static_cast<int>(frame) * width, 0, width, height, 255,
                    FALSE);
 }

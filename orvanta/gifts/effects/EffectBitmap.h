@@ -2,6 +2,7 @@
 // over from whoever made it; deleted when replaced or when the holder goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gfx/gdi.h"
@@ -33,7 +34,10 @@ class EffectBitmap {
   // Natural size; 0 x 0 when empty.
   SIZE Size() const;
   // Draws frame `frame` of a horizontal strip of `width` x `height` cells at (x, y), unscaled.
-  void DrawFrame(HDC dc, int x, int y, int width, int height, uint32_t frame) const;
+  void DrawFrame(HDC dc, int x, int y, int width, int height, uint32_t frame) const {
+    DrawStripFrame(dc, m_bitmap, x, y, width, height, frame);
+  }
+  static void DrawStripFrame(HDC dc, HBITMAP strip, int x, int y, int width, int height, uint32_t frame);
 
  private:
   HBITMAP m_bitmap = nullptr;

@@ -155,12 +155,8 @@ void CGiftEffectPlayObj::PaintOrdinary(HDC dc) {
   GiftSceneGeometry g;
   const IGiftCatalogue* catalogue = Catalogue();
   if (catalogue && catalogue->FindSceneGeometry(m_current.itemid, &g)) {
-    if (HBITMAP strip = m_giftImage.Strip()) {
-      EffectBitmap view(strip);
-      view.DrawFrame(dc, static_cast<int>(g.offx), static_cast<int>(g.offy), static_cast<int>(g.width),
-                     static_cast<int>(g.hight), m_giftImage.Frame());
-      view.Release();  // the image keeps the strip
-    }
+    EffectBitmap::DrawStripFrame(dc, m_giftImage.Strip(), static_cast<int>(g.offx), static_cast<int>(g.offy),
+                                 static_cast<int>(g.width), static_cast<int>(g.hight), m_giftImage.Frame());
     SoundCheck();
   }
   m_luckStar.Draw(dc, m_dwTick);
