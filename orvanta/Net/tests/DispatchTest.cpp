@@ -449,10 +449,10 @@ TEST_F(Dispatcher, RedPacketRoutes) {
        "ShowVideoShowBonusWnd, AddPacket 4 ab 3 0 9 , AppendRedPacketNotice ab 9 0 8"},
       {"NotifyChannelRedPacket20160428", "id: 4 nickname: \"ab\" delay: 3 channelid: 9 userid: 8",
        "ShowVideoShowBonusWnd, AppendRedPacketNotice ab 9 0 8", false},
+      // Another channel's packet: the banner only, no list window.
       {"NotifyChannelBigRedPacket20160428", "type: 1 channelid: 9 id: 4 delay: 3 userid: 8" + name,
-       "EnsureEffectPlayWnd, AddBroadcast 22, ShowVideoShowBonusWnd"},
-      {"NotifyChannelBigRedPacket20160428", "type: 2 channelid: 9 id: 4 delay: 3 userid: 8",
-       "ShowVideoShowBonusWnd"},
+       "EnsureEffectPlayWnd, AddBroadcast 22"},
+      {"NotifyChannelBigRedPacket20160428", "type: 2 channelid: 9 id: 4 delay: 3 userid: 8", ""},
       {"NotifyChannelBigRedPacket20160428",
        "type: 2 channelid: " + here + " id: 4 delay: 3 people: 1 userid: 8" + name,
        "ShowVideoShowBonusWnd, AddPacket 4 张三 3 1 " + here + " , AppendRedPacketNotice 张三 " + here +
