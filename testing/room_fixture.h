@@ -1,10 +1,14 @@
 // The live room window on the real Orvanta skin, headless: the shell's singletons, a host that keeps
 // the records it gets, the program context, the user (10001) and the channel (3000000000, above
 // 2^31), a network service for the routes, and the room window made as the program makes it.
-// A test sets what the room must find at its creation in BeforeRoom.
+// A test sets what the room must find at its creation in BeforeRoom; with `net_.capture` on, the
+// service keeps what the room sends instead of writing it to a server.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "common/CommonLog.h"
 #include "common/SkinContext.h"
@@ -20,6 +24,18 @@
 #include "testing/app_fixture.h"
 
 namespace orvanta_test {
+
+class RecordingNetService : public CClientNetService {
+ public:
+  bool Send(const void* data, uint32_t len) override {
+    if (!capture) return CClientNetService::Send(data, len);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    sent.emplace_back(bytes, bytes + len);
+    return true;
+  }
+  bool capture = false;
+  std::vector<std::vector<uint8_t>> sent;
+};
 
 class RoomFixture : public ::testing::Test {
  protected:
@@ -63,7 +79,7 @@ class RoomFixture : public ::testing::Test {
   CProgramContext context_;
   CMainCharacter me_;
   CVideoChannelInfo channel_;
-  CClientNetService net_;
+  RecordingNetService net_;
   CVideoRoomMainWnd* room_ = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/win/win32.h"
 #include "platform/win/wstr.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -45,26 +46,17 @@ Bytes TextRecord(uint32_t sub, const std::string& text) {
   return b;
 }
 
-// Keeps what the room sends instead of writing it to a server.
-class CapturingNet : public CClientNetService {
- public:
-  bool Send(const void* data, uint32_t len) override {
-    auto* b = static_cast<const uint8_t*>(data);
-    sent.emplace_back(b, b + len);
-    return true;
+// The chat lines among what the room sent.
+std::vector<std::string> ChatTexts(const std::vector<Bytes>& sent) {
+  std::vector<std::string> texts;
+  for (const Bytes& b : sent) {
+    KChannelMsg::RequestPublicChatKChannel chat;
+    if (chat.ParseFromArray(b.data(), static_cast<int>(b.size())) &&
+        chat.msg() == eRequestPublicChatKChannel && chat.userid() == kUser && chat.channelid() == kChannel)
+      texts.push_back(chat.text());
   }
-  std::vector<std::string> ChatTexts() const {
-    std::vector<std::string> texts;
-    for (const Bytes& b : sent) {
-      KChannelMsg::RequestPublicChatKChannel chat;
-      if (chat.ParseFromArray(b.data(), static_cast<int>(b.size())) &&
-          chat.msg() == eRequestPublicChatKChannel && chat.userid() == kUser && chat.channelid() == kChannel)
-        texts.push_back(chat.text());
-    }
-    return texts;
-  }
-  std::vector<Bytes> sent;
-};
+  return texts;
+}
 
 struct RunView {
   std::u16string text;
@@ -73,11 +65,11 @@ struct RunView {
   DWORD value;
 };
 
-class PublicChat : public ::testing::Test {
+// The room with the image packs its emoticons come from, its channel sends kept.
+class PublicChat : public orvanta_test::RoomFixture {
  protected:
   static void SetUpTestSuite() {
-    platform::display::StartHeadless();
-    skin_ = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+    RoomFixture::SetUpTestSuite();
     alpha_ = LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/packalpha.dll").c_str());
     gamma_ = LoadLibraryW(platform::Utf8ToUtf16(platform::ProgramDir() + "../bin/packgamma.dll").c_str());
   }
@@ -85,52 +77,22 @@ class PublicChat : public ::testing::Test {
     if (alpha_) FreeLibrary(alpha_);
     if (gamma_) FreeLibrary(gamma_);
   }
+  void BeforeRoom() override {
+    context_.m_hResourceDlls[0] = alpha_;
+    context_.m_hResourceDlls[2] = gamma_;
+    net_.capture = true;
+  }
   void SetUp() override {
     ASSERT_NE(alpha_, nullptr) << "the build draws the image packs";
     ASSERT_NE(gamma_, nullptr);
-    context_.m_hResourceDlls[0] = alpha_;
-    context_.m_hResourceDlls[2] = gamma_;
-    ASSERT_NE(skin_, nullptr);
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    me_.m_dwUserId = kUser;
-    channel_.m_nChannelId = kChannel;
-    ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
-    room_ = GetLiveRoomWindow();
-    ASSERT_NE(room_, nullptr);
-    Drain();
-    host_.records.clear();
+    RoomFixture::SetUp();
+    if (HasFatalFailure()) return;
     net_.sent.clear();
     ASSERT_NE(Display(), nullptr);
     ASSERT_NE(Input(), nullptr);
   }
-  void TearDown() override {
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    Drain();
-    SetCommonLog(nullptr);
-  }
-  static bool QuitPosted() {
-    MSG msg;
-    bool quit = false;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT)
-        quit = true;
-      else
-        DispatchMessageW(&msg);
-    }
-    return quit;
-  }
-  static void Drain() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-      if (msg.message != WM_QUIT) DispatchMessageW(&msg);
-  }
+  static bool QuitPosted() { return orvanta_test::DrainMessages(); }
+  static void Drain() { orvanta_test::DrainMessages(); }
   CVideoPublicChatShowObj& Show() { return room_->m_publicChat.GetChatShow(); }
   CSKLShowRichEditCom* Display() { return Show().GetDisplay(); }
   CVideoChatInputObj& Chat() { return room_->m_publicChat.GetChatInput(); }
@@ -155,16 +117,8 @@ class PublicChat : public ::testing::Test {
   }
   uint32_t Argb(COLORREF c) { return skl::ArgbOf(c); }
 
-  static inline CSKLRes* skin_ = nullptr;
   static inline HMODULE alpha_ = nullptr;
   static inline HMODULE gamma_ = nullptr;
-  orvanta_test::ShellSingletons shell_;
-  orvanta_test::FakeHost host_;
-  CProgramContext context_;
-  CMainCharacter me_;
-  CVideoChannelInfo channel_;
-  CapturingNet net_;
-  CVideoRoomMainWnd* room_ = nullptr;
 };
 
 TEST_F(PublicChat, TheDisplayStartsWithTheWelcomeLine) {
@@ -193,7 +147,7 @@ TEST_F(PublicChat, SendingGoesOutCutOnAWholeCharacterAndClearsTheInput) {
     net_.sent.clear();
     Input()->SetTokenText(c.typed.c_str());
     Chat().SendChat();
-    ASSERT_EQ(net_.ChatTexts(), std::vector<std::string>{c.sent});
+    ASSERT_EQ(ChatTexts(net_.sent), std::vector<std::string>{c.sent});
     EXPECT_EQ(Input()->GetTextLength(), 0);
   }
   EXPECT_EQ(longSent.size(), 127u);
@@ -215,7 +169,7 @@ TEST_F(PublicChat, EnterSendsWhatWasTypedAndCtrlEnterDoesNot) {
   platform::display::NoteKeyState(VK_CONTROL, false);
   EXPECT_TRUE(net_.sent.empty());
   EXPECT_TRUE(room_->PreTranslateMessage(&enter));
-  EXPECT_EQ(net_.ChatTexts(), std::vector<std::string>{"a\xC4\xE3\xBA\xC3"});
+  EXPECT_EQ(ChatTexts(net_.sent), std::vector<std::string>{"a\xC4\xE3\xBA\xC3"});
   EXPECT_EQ(Input()->GetTextLength(), 0);
 }
 
@@ -241,8 +195,8 @@ TEST_F(PublicChat, TheSendButtonSendsAndEmoticonTokensGoAsTheirNumbers) {
   Input()->SetTokenText(u"hi");
   ASSERT_TRUE(Input()->InsertEmoticon(3, FALSE));
   ASSERT_TRUE(room_->m_publicChat.OnClick(Chat().GetSendButton()));
-  ASSERT_EQ(net_.ChatTexts().size(), 1u);
-  EXPECT_EQ(net_.ChatTexts()[0], "hi\xA1\xBE/3\xA1\xBF");  // 【/3】
+  ASSERT_EQ(ChatTexts(net_.sent).size(), 1u);
+  EXPECT_EQ(ChatTexts(net_.sent)[0], "hi\xA1\xBE/3\xA1\xBF");  // 【/3】
 }
 
 TEST_F(PublicChat, AChatLineHasNameNumberLinkAndTextAndOnlyOthersNumbersAreLinks) {
