@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kHoverTimer = 1;
+constexpr int kRankHoverTimer = 1;
 constexpr uint32_t kHoverIntervalMs = 200;
 constexpr int kCollapsedHeight = 146;
 constexpr size_t kNameBytes = 32;
@@ -24,6 +24,12 @@ CSKLScrollContainerCom* ContainerIn(CSkinObjResBaseCom* tab, const char16_t* for
   return page ? dynamic_cast<CSKLScrollContainerCom*>(
                     page->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer", 0))
               : nullptr;
+}
+
+// A form beside the panel in the room's right column, which the panel overlaps when it grows.
+CSkinObjResBaseCom* Neighbour(CSkinObjResBaseCom* root, const char16_t* caption) {
+  CSkinObjResBaseCom* column = root->GetParent();
+  return column ? column->GetObjectByCaption(SKL_TYPE_FORM, caption, 0) : nullptr;
 }
 
 void SetHeight(CSkinObjResBaseCom* form, int height) {
@@ -79,6 +85,8 @@ int CConsumerRankObj::InitUI(CSkinObjResBaseCom* root, CWnd* owner) {
   if (!root || !owner) return 0;
   m_pRoot = root;
   m_pOwner = owner;
+  m_pGuardForm = Neighbour(root, u"UIForm_Guard");
+  m_pTaskForm = Neighbour(root, u"UIForm_SingerTask");
   m_pTab = dynamic_cast<CSKLTabCtrlCom*>(root->GetObjectByCaption(SKL_TYPE_TAB, u"TabCtrl_DayWeek", 0));
   if (!m_pTab) return 1;
   m_pDayRows = ContainerIn(m_pTab, u"UIForm_Day");
@@ -190,7 +198,7 @@ int CConsumerRankObj::OnMouseEnter() {
   if (cursor.x < r.left || cursor.x >= r.right || cursor.y < r.top || cursor.y >= r.bottom) return 0;
   m_bHover = 1;
   if (CTimerManager* timers = CTimerManager::GetInstance())
-    timers->SetTimer(this, kHoverTimer, kHoverIntervalMs, 1);
+    timers->SetTimer(this, kRankHoverTimer, kHoverIntervalMs, 1);
   return 1;
 }
 
@@ -198,10 +206,16 @@ void CConsumerRankObj::Relayout() {
   if (!m_pRoot || !m_pOwner || !m_pTab) return;
   const std::vector<uint32_t>& order = m_pTab->GetCurSel() == 0 ? m_dayOrder : m_weekOrder;
   SetHeight(m_pRoot, ConsumerRankHeight(order.size()));
+  RedrawNeighbours();
+}
+
+void CConsumerRankObj::RedrawNeighbours() {
+  for (CSkinObjResBaseCom* form : {m_pGuardForm, m_pTaskForm})
+    if (form) form->Invalidate();
 }
 
 int CConsumerRankObj::OnTimer(UINT id) {
-  if (id != kHoverTimer || !m_pRoot || !m_pOwner) return 1;
+  if (id != kRankHoverTimer || !m_pRoot || !m_pOwner) return 1;
   POINT cursor{};
   GetCursorPos(&cursor);
   ScreenToClient(m_pOwner->GetSafeHwnd(), &cursor);
@@ -221,9 +235,10 @@ int CConsumerRankObj::OnTimer(UINT id) {
     m_dwEnterCount = 0;
     if (m_dwLeaveCount >= 1) {
       m_bHover = 0;
-      if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kHoverTimer);
+      if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kRankHoverTimer);
       SetHeight(m_pRoot, kCollapsedHeight);
       m_pRoot->Invalidate();
+      RedrawNeighbours();
       m_bExpanded = 0;
     } else {
       m_dwLeaveCount = 1;

@@ -52,9 +52,14 @@ class CConsumerRankObj : public ITimerCallBack {
   CSKLTabCtrlCom* GetTabCtrl() const { return m_pTab; }  // "TabCtrl_DayWeek"
 
  private:
+  // The guard list and the anchor-task widget, which the panel overlaps as it grows and shrinks.
+  void RedrawNeighbours();
+
   CSkinObjResBaseCom* m_pRoot = nullptr;
   CWnd* m_pOwner = nullptr;
   CSKLTabCtrlCom* m_pTab = nullptr;
+  CSkinObjResBaseCom* m_pGuardForm = nullptr;  // "UIForm_Guard", below the panel
+  CSkinObjResBaseCom* m_pTaskForm = nullptr;   // "UIForm_SingerTask", the anchor-task widget
   CSKLScrollContainerCom* m_pDayRows = nullptr;
   CSKLScrollContainerCom* m_pWeekRows = nullptr;
   std::vector<uint32_t> m_dayOrder;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kHoverTimer = 1025;
+constexpr int kGuardHoverTimer = 1025;
 constexpr uint32_t kHoverIntervalMs = 300;
 constexpr size_t kMinRows = 3;
 constexpr size_t kNameBytes = 32;
@@ -73,6 +73,9 @@ bool COpenGuardListObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
   m_pCount = form->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Num", 0);
   m_pRows = form->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer", 0);
   m_pNone = form->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_None", 0);
+  // The anchor-task widget sits under the panel's grown height.
+  if (CSkinObjResBaseCom* column = form->GetParent())
+    m_pTaskForm = column->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_SingerTask", 0);
   for (CSkinObjResBaseCom* hidden : {m_pCount, m_pNone, m_pOpen})
     if (hidden) hidden->SetVisible2(FALSE, FALSE, 0);
   if (auto* rows = dynamic_cast<CSKLScrollContainerCom*>(m_pRows)) {
@@ -218,12 +221,12 @@ bool COpenGuardListObj::OnMouseEnter() {
   if (cursor.x < r.left || cursor.x >= r.right || cursor.y < r.top || cursor.y >= r.bottom) return false;
   m_bHover = 1;
   if (CTimerManager* timers = CTimerManager::GetInstance())
-    timers->SetTimer(this, kHoverTimer, kHoverIntervalMs, 1);
+    timers->SetTimer(this, kGuardHoverTimer, kHoverIntervalMs, 1);
   return true;
 }
 
 int COpenGuardListObj::OnTimer(UINT id) {
-  if (id != kHoverTimer || !m_pForm || !m_pOwner) return 0;
+  if (id != kGuardHoverTimer || !m_pForm || !m_pOwner) return 0;
   POINT cursor{};
   GetCursorPos(&cursor);
   ScreenToClient(m_pOwner->GetSafeHwnd(), &cursor);
@@ -243,7 +246,7 @@ int COpenGuardListObj::OnTimer(UINT id) {
       g_outsideTicks = 1;
     } else {
       m_bHover = 0;
-      if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kHoverTimer);
+      if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kGuardHoverTimer);
       m_bExpanded = 0;
       Relayout();
     }
@@ -268,6 +271,7 @@ void COpenGuardListObj::Relayout() {
   r.bottom = newTop + height;
   m_pForm->SetRect(r);
   m_pForm->Invalidate();
+  if (m_pTaskForm) m_pTaskForm->Invalidate();
 }
 
 void OnReturnNotifyGuardState(const KChannelMsg::ReturnNotifyGuardStateKChannel& message) {

@@ -64,6 +64,7 @@ class COpenGuardListObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pCount = nullptr;
   CSkinObjResBaseCom* m_pRows = nullptr;
   CSkinObjResBaseCom* m_pNone = nullptr;
+  CSkinObjResBaseCom* m_pTaskForm = nullptr;  // "UIForm_SingerTask"
   std::list<GuardSeatEntry> m_entries;
   uint8_t m_bHover = 0;
   uint8_t m_bExpanded = 0;

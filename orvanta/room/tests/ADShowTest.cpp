@@ -16,6 +16,7 @@
 #include "orvanta/app/web/HttpObserver.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
+#include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_test_api.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
@@ -52,6 +53,28 @@ TEST_F(AdShow, EachAdGetsARadioBoxAndARadioClickJumpsToItsAd) {
   EXPECT_EQ(ads.OnClick(list), 0);
   // The downloads started for the usable names end before the test does.
   orvanta_test::WaitForHttpRequests();
+}
+
+// The rotation rests fifteen ticks on an ad, then selects the next ad's radio box as the slide to
+// it starts, and after the last ad comes the first again.
+TEST_F(AdShow, TheRotationSelectsTheNextRadioBoxAsEachSlideStarts) {
+  const std::string reply = R"({"code":0,"error":"","data":{"list":[)"
+                            R"({"id":"1","title":"a","pic":"","url":"","priority":"9"},)"
+                            R"({"id":"2","title":"b","pic":"","url":"","priority":"1"}]}})";
+  CADShowObj& ads = room_->m_adShow;
+  ads.OnAdListReply(true, reinterpret_cast<const uint8_t*>(reply.data()), reply.size());
+  ASSERT_EQ(ads.Carousel().Ads().size(), 2u);
+  auto selected = [&](size_t i) { return dynamic_cast<CSKLCheckBoxCom*>(ads.RadioOf(i))->GetValue() == 1; };
+  ASSERT_TRUE(ads.RadioOf(0) && ads.RadioOf(1));
+  EXPECT_TRUE(selected(0));
+  for (int tick = 0; tick < 15; ++tick) ads.OnTimer(1125);
+  EXPECT_TRUE(selected(0)) << "fifteen ticks of rest";
+  ads.OnTimer(1125);
+  EXPECT_TRUE(selected(1));
+  EXPECT_FALSE(selected(0));
+  EXPECT_EQ(ads.Carousel().Phase(), 1u);
+  for (int tick = 0; tick < 25; ++tick) ads.OnTimer(1125);
+  EXPECT_TRUE(selected(0)) << "the last ad slides on to the first";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // change notices, head requests and symbols, and the guard-state notice for the host.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,14 @@
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/gifts/BroadcastInfo.h"
+#include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/window.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
 
@@ -147,8 +151,23 @@ TEST(GuardSymbols, SymbolsFollowModeAndLevelBands) {
     EXPECT_EQ(GuardRowObj::SymbolFor(c.mode, c.level), c.symbol) << c.mode << "/" << c.level;
 }
 
-TEST_F(GuardList, AGuardStateNoticeTellsTheHostForThisChannelOnly) {
+// The gift layer's banner seam, keeping the banners it is given while it lives.
+class BannerRecorder : public IGiftMessageHandlers {
+ public:
+  BannerRecorder() : room_(GiftMessageHandlers()) { SetGiftMessageHandlers(this); }
+  ~BannerRecorder() override { SetGiftMessageHandlers(&room_); }
+  bool EnsureEffectPlayWnd() override { return true; }
+  void AddBroadcast(const BroadcastInfo& info) override { banners.push_back(info); }
+  std::vector<BroadcastInfo> banners;
+
+ private:
+  IGiftMessageHandlers& room_;
+};
+
+TEST_F(GuardList, AGuardStateNoticeTellsTheHostForThisChannelOnlyAndAlwaysShowsABanner) {
+  BannerRecorder recorder;
   KChannelMsg::ReturnNotifyGuardStateKChannel m;
+  m.set_performerid(kPerformer);
   m.set_userid(7);
   m.set_channelid(kChannel);
   // 31 bytes then a two-byte character that would straddle the 32-byte cut.
@@ -166,6 +185,77 @@ TEST_F(GuardList, AGuardStateNoticeTellsTheHostForThisChannelOnly) {
   host_.records.clear();
   OnReturnNotifyGuardState(m);
   EXPECT_TRUE(host_.records.empty());
+
+  ASSERT_EQ(recorder.banners.size(), 2u) << "another channel's guard still gets its banner";
+  for (const BroadcastInfo& b : recorder.banners) {
+    EXPECT_EQ(b.dwKind, 14u);
+    EXPECT_EQ(b.dwUserId, 7u);
+    EXPECT_EQ(b.dwUserId2, 7u);
+    EXPECT_EQ(std::string(b.szName), std::string(31, 'u'));
+    EXPECT_EQ(std::string(b.szPerformerName), "p");
+    EXPECT_EQ(b.dwPerformerId, kPerformer);
+  }
+  EXPECT_EQ(recorder.banners[0].nChannelId, kChannel);
+  EXPECT_EQ(recorder.banners[1].nChannelId, kChannel + 1);
+}
+
+// Grows after two hover ticks with the pointer on it, shrinks after two off it; three or fewer
+// entries never start the hover. The height and top follow the rank panel above.
+TEST_F(GuardList, HoverGrowsThePanelAfterTwoTicksInsideAndShrinksItAfterTwoOutside) {
+  std::string items = "guard_list:1 ";
+  Bytes packet(78, 0);
+  const char key[] = "actionType_keyvalue";
+  std::memcpy(packet.data() + 10, key, sizeof key - 1);
+  packet.insert(packet.end(), items.begin(), items.end());
+  packet.push_back(0);
+  shell_.switches.OnKeyValue(packet.data(), static_cast<uint32_t>(packet.size()));
+  list().UpdateVisibility();
+  CSkinObjResBaseCom* form = st::Find(room_->GetSafeHwnd(), u"UIForm_Guard");
+  CSkinObjResBaseCom* ranks = room_->m_consumerRank.GetRoot();
+  ASSERT_TRUE(form && ranks && form->IsVisible());
+  auto pointAt = [&](POINT client) {
+    ClientToScreen(room_->GetSafeHwnd(), &client);
+    platform::SetCursorPosition(client);
+  };
+  auto timerOn = [&] {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == &list() && e.nId == 1025 && e.bActive) return true;
+    return false;
+  };
+  auto height = [&] { return form->GetRect().bottom - form->GetRect().top; };
+
+  Seats({{1, 0, 0, 0, 1, 1}, {2, 0, 0, 0, 1, 1}, {3, 0, 0, 0, 1, 1}});
+  pointAt(st::CenterOf(form));
+  EXPECT_FALSE(list().OnMouseEnter()) << "three rows fit; nothing to grow";
+  Seats({{1, 0, 0, 0, 1, 1}, {2, 0, 0, 0, 1, 1}, {3, 0, 0, 0, 1, 1}, {4, 0, 0, 0, 1, 1}});
+  pointAt(POINT{form->GetRect().left - 5, form->GetRect().top});
+  EXPECT_FALSE(list().OnMouseEnter()) << "the pointer is beside the panel";
+
+  list().Relayout();
+  EXPECT_EQ(form->GetRect().top, ranks->GetRect().top + 147);
+  EXPECT_EQ(height(), 104);
+  pointAt(st::CenterOf(form));
+  ASSERT_TRUE(list().OnMouseEnter());
+  EXPECT_TRUE(list().IsHovering() && timerOn());
+  list().OnTimer(1025);
+  EXPECT_FALSE(list().IsExpanded());
+  list().OnTimer(1025);
+  EXPECT_TRUE(list().IsExpanded());
+  EXPECT_EQ(height(), 174);
+  EXPECT_EQ(form->GetRect().top, ranks->GetRect().top + 147);
+
+  pointAt(POINT{0, 0});
+  list().OnTimer(1025);
+  EXPECT_TRUE(list().IsExpanded()) << "one tick outside is not yet leaving";
+  list().OnTimer(1025);
+  EXPECT_FALSE(list().IsExpanded() || list().IsHovering() || timerOn());
+  EXPECT_EQ(height(), 104);
+
+  // A guest never sees the rank panel: the guards take its place at their large height.
+  me_.m_bGuest = 1;
+  list().Relayout();
+  EXPECT_EQ(form->GetRect().top, ranks->GetRect().top + 1);
+  EXPECT_EQ(height(), 174);
 }
 
 }  // namespace

@@ -18,11 +18,14 @@
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_lists.h"
+#include "platform/skin/skl_test_api.h"
+#include "platform/win/window.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
 
 namespace {
 
+namespace st = skl::testing;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kPerformer = 20002;
@@ -139,6 +142,44 @@ TEST_F(RankList, TheSelectedTabSetsTheHeight) {
   ranks().Relayout();
   r = ranks().GetRoot()->GetRect();
   EXPECT_EQ(r.bottom - r.top, 146);
+}
+
+// The panel opens to the selected list's height on the second tick with the pointer on it and
+// closes to 146 px on the second tick off it, when the timer also stops.
+TEST_F(RankList, HoverOpensThePanelOnTheSecondTickAndClosesItOnTheSecondTickOff) {
+  Week(12);
+  ASSERT_NE(ranks().GetTabCtrl(), nullptr);
+  ranks().GetTabCtrl()->SetCurSel(1);
+  CSkinObjResBaseCom* root = ranks().GetRoot();
+  auto pointAt = [&](POINT client) {
+    ClientToScreen(room_->GetSafeHwnd(), &client);
+    platform::SetCursorPosition(client);
+  };
+  auto timerOn = [&] {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == &ranks() && e.nId == 1 && e.bActive) return true;
+    return false;
+  };
+  auto height = [&] { return root->GetRect().bottom - root->GetRect().top; };
+
+  pointAt(POINT{root->GetRect().left, root->GetRect().bottom + 5});
+  EXPECT_EQ(ranks().OnMouseEnter(), 0);
+  pointAt(st::CenterOf(root));
+  ASSERT_EQ(ranks().OnMouseEnter(), 1);
+  EXPECT_EQ(ranks().OnMouseEnter(), 0) << "armed once";
+  EXPECT_TRUE(timerOn());
+  ranks().OnTimer(1);
+  EXPECT_EQ(height(), 146);
+  ranks().OnTimer(1);
+  EXPECT_EQ(height(), 321);
+  pointAt(POINT{0, 0});
+  ranks().OnTimer(1);
+  EXPECT_EQ(height(), 321);
+  ranks().OnTimer(1);
+  EXPECT_EQ(height(), 146);
+  EXPECT_FALSE(timerOn());
+  pointAt(st::CenterOf(root));
+  EXPECT_EQ(ranks().OnMouseEnter(), 1) << "a closed panel arms again";
 }
 
 }  // namespace
