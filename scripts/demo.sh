@@ -107,8 +107,21 @@ SCRIPT
     ) &
     typist=$!
   fi
+  # The host forwards the server's activity switches (guard seats, the double and bonus buttons,
+  # three games), then a catalogue packet claiming 65535 entries with one present and a time-window
+  # packet claiming 2^32-1 with one: the room reads what is there and goes on.
+  cat > "$out/host-script.txt" <<'SCRIPT'
+sleep 3000
+switches guard_list:1 double_button:1 bonus_button:1 game_racing:1 game_dice:1 game_horses:1
+sleep 4000
+send 700 0800 00000000 17000000 2188 00000000 ffff 05000000 09030000 01 3412 63000000
+send 700 0800 00000000 2a000000 2441 00000000 ff000000 05000000 ffffffff 00000000 01000000 02000000 04000000 03000000 05000000
+SCRIPT
+  # The program's per-user folders (the ad pictures among them) stay inside the demo's output.
+  rm -rf "$out/config"
   echo "== host-sim starts Orvanta; the host window closes after 34 seconds"
-  "$bin/host-sim" --close-after 34 -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
+  XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 34 --script "$out/host-script.txt" \
+    -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
   wait "$shooter" $typist 2>/dev/null || true
   sleep 1
   kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
@@ -136,6 +149,13 @@ if grab:
     print("packet 41 of channel 8001, crc32 " + ("checks out" if ok else "does NOT check out (expected %d)" % crc))
 PY
   echo "pending counts: $(grep -E '^recv 700 1100' "$out/host.txt" | cut -c14-15 | tr '\n' ' ')(1 2 1 0 expected)"
+  echo "== the catalogue: host record 7 (21 87) and the scene list asked of web-sim"
+  grep -E "^recv 700 07000000000006000000218700000000$" "$out/host.txt" || echo "(no record 7)"
+  grep -E "^GET /api/scenelist" "$out/web.txt" || echo "(no scene list)"
+  echo "== the ad pictures in the ad folder, compared with what web-sim serves"
+  for ad in ad1.png ad2.png; do
+    cmp "$out/config/pemba/common/ad_show/$ad" "sim/web/data/files/ads/$ad" && echo "$ad identical"
+  done || true
   local log
   log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
   echo "== Orvanta's log ($log)"

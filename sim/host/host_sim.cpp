@@ -11,6 +11,8 @@
 //   sleep <ms>            wait
 //   wait-recv <dwData>    wait for the next record with that tag
 //   close                 destroy the host window (the program is expected to notice and quit)
+//   switches NAME:D ...   forward the server's activity switches to Orvanta (a 03 BB packet in a
+//                         kind 8 record), e.g. "switches guard_list:1 double_button:1"
 // and, with --game, the server's verbs (host-sim --help lists them).
 // Exit status: the program's.
 #include <fcntl.h>
@@ -112,6 +114,26 @@ void ExpandCycles(const Options& options, long count, long betting, long race, l
   }
 }
 
+void PutU32(std::vector<uint8_t>* out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A forwarded host packet 03 BB with the key "actionType_keyvalue" (at 10) and the value text (at
+// 78), in the kind 8 record that carries forwarded packets: u16 8, u32 0, u32 length, the packet.
+std::vector<uint8_t> SwitchRecord(const std::string& value) {
+  static const char kKey[] = "actionType_keyvalue";
+  std::vector<uint8_t> packet(78 + value.size() + 1, 0);
+  packet[0] = 0x03;
+  packet[1] = 0xBB;
+  memcpy(packet.data() + 10, kKey, sizeof kKey - 1);
+  memcpy(packet.data() + 78, value.data(), value.size());
+  std::vector<uint8_t> record(10, 0);
+  record[0] = 8;
+  PutU32(&record, 6, static_cast<uint32_t>(packet.size()));
+  record.insert(record.end(), packet.begin(), packet.end());
+  return record;
+}
+
 bool LoadScript(const std::string& path, const Options& options, std::deque<Step>* steps) {
   std::ifstream in(path);
   if (!in) {
@@ -151,6 +173,13 @@ bool LoadScript(const std::string& path, const Options& options, std::deque<Step
     } else if (step.verb == "wait-recv") {
       ok = static_cast<bool>(words >> step.tag);
     } else if (step.verb == "close") {
+    } else if (step.verb == "switches" && !options.game) {
+      std::string item, value;
+      while (words >> item) value += item + ' ';  // the program reads only items a blank follows
+      ok = !value.empty();
+      step.verb = "send";
+      step.tag = kOrvantaTag;
+      step.bytes = SwitchRecord(value);
     } else if (!options.game) {
       ok = false;
     } else if (step.verb == "wait-packet") {
@@ -566,7 +595,8 @@ int Usage(bool help) {
       "usage: host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] -- PROGRAM [OPTIONS...]\n"
       "       host-sim --game [--rate N] [--script FILE] [--close-after SECONDS] [--timeout SECONDS]"
       " -- Game OWNER [POPONCE]\n"
-      "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close.\n"
+      "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close;\n"
+      "for Orvanta also switches NAME:D ... (the server's activity switches, e.g. guard_list:1).\n"
       "--rate N (1-100) divides every timer of Game and every time of the script by N.\n%s",
       sim::kGameScriptHelp);
   return help ? 0 : 2;
