@@ -52,6 +52,7 @@ send-msg NotifyPublicChatKChannel userid: 20002 channelid: 8001 useroutterid: 77
 sleep 500
 send-msg NotifyPublicChatKChannel userid: 20003 channelid: 8001 useroutterid: 778 name: "阿花" text: "来了来了"
 sleep 2500
+send-msg NotifyPresentItemKChannel presenterid: 20004 performerid: 20001 itemid: 5 itemnum: 10 presenternickname: "阿杰"
 send-msg NotifyVideoMsgCommon dwShowType: 0 msgJson: '{"type":5,"array":[{"color":65535,"text":"欢迎来到直播间 "},{"color":16744192,"text":"(小明)","flag":1,"inid":20002}]}'
 wait-msg 8212 1 8000
 send-msg ReturnPresentItemKChannel performerid: 20001 itemid: 5 itemnum: 1 remaincoin: 12345 RetCode: eReturnPresentI_Okay
@@ -117,12 +118,29 @@ sleep 4000
 send 700 0800 00000000 17000000 2188 00000000 ffff 05000000 09030000 01 3412 63000000
 send 700 0800 00000000 2a000000 2441 00000000 ff000000 05000000 ffffffff 00000000 01000000 02000000 04000000 03000000 05000000
 SCRIPT
+  # The gift overlay "礼物特效": a screenshot each time it maps over the room (the gifts x30 and x10).
+  (
+    shots=0 was=""
+    for _ in $(seq 1 300); do
+      now=$(xwininfo -name '礼物特效' 2>/dev/null | grep -o 'IsViewable' || true)
+      if [ -n "$now" ] && [ -z "$was" ]; then
+        shots=$((shots + 1))
+        sleep 0.4
+        ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+          "$out/room-effect-$shots.png" 2>/dev/null || true
+        [ "$shots" -ge 2 ] && exit 0
+      fi
+      was=$now
+      sleep 0.1
+    done
+  ) &
+  local effect_shooter=$!
   # The program's per-user folders (the ad pictures among them) stay inside the demo's output.
   rm -rf "$out/config"
   echo "== host-sim starts Orvanta; the host window closes after 34 seconds"
   XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 34 --script "$out/host-script.txt" \
     -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
-  wait "$shooter" $typist 2>/dev/null || true
+  wait "$shooter" $typist "$effect_shooter" 2>/dev/null || true
   sleep 1
   kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
   wait "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
@@ -160,6 +178,7 @@ PY
   log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
   echo "== Orvanta's log ($log)"
   iconv -c -f GB18030 -t UTF-8 "$log" | tail -25
+  echo "== the gift overlay mapped over the room: $(ls "$out"/room-effect-*.png 2>/dev/null | wc -l) screenshot(s)"
   echo "== screenshots: $(ls "$out"/room-*.png 2>/dev/null | wc -l) in $out"
 }
 room_demo
