@@ -271,6 +271,11 @@ TEST_F(ThrowBonus, APastedPasswordLosesItsLineBreaksAndAFifteenthCharacterBrings
   notify();
   EXPECT_EQ(box->GetTokenText(), u"恭喜发财");
   EXPECT_NE(CBubbleTipsWnd::CurrentText().find(u"口令长度不能大于14"), std::u16string::npos);
+  box->SetTokenText(u"发【/1】【/2】【/3】");
+  ASSERT_EQ(box->GetEmoticonCount(), 3);
+  notify();
+  EXPECT_EQ(box->GetTokenText(), u"恭喜发财");
+  EXPECT_NE(CBubbleTipsWnd::CurrentText().find(u"不能超过2个表情"), std::u16string::npos);
 }
 
 }  // namespace
