@@ -6,7 +6,8 @@
 //   host-sim --game [--rate N] [--script FILE] [...] -- Game OWNER [POPONCE]
 //
 // Output: one line per record received, "recv <dwData> <hex>" (and with --game one per packet
-// sent, "send 300 <hex>"). Script lines:
+// sent, "send 300 <hex>"). A head-picture question of Orvanta (kind 4) is answered with the user's
+// default head (kind 5). Script lines:
 //   send <dwData> <hex>   send a record to the program's window (learned from its registration)
 //   sleep <ms>            wait
 //   wait-recv <dwData>    wait for the next record with that tag
@@ -385,6 +386,18 @@ class HostSim {
         PostMessageW(hwnd_, WM_TIMER, kStepTimer, 0);
       }
     }
+    // A head-picture question (kind 4) is answered with the user's default head (kind 5: user,
+    // custom 0, picture user % 68 + 1, no path), after this send has returned.
+    if (!options_.game && cds->dwData == kOrvantaTag && cds->cbData == 6 && bytes[0] == 4 && bytes[1] == 0) {
+      uint32_t user;
+      memcpy(&user, bytes + 2, 4);
+      std::vector<uint8_t> answer(15, 0);
+      answer[0] = 5;
+      PutU32(&answer, 2, user);
+      PutU32(&answer, 10, user % 68 + 1);
+      headAnswers_.push_back(std::move(answer));
+      PostThreadMessageW(GetCurrentThreadId(), kSendQueued, 0, 0);
+    }
     if (waitingFor_ && *waitingFor_ == cds->dwData) {
       waitingFor_.reset();
       PostMessageW(hwnd_, WM_TIMER, kStepTimer, 0);
@@ -398,6 +411,11 @@ class HostSim {
   }
 
   void SendQueued() {
+    while (!headAnswers_.empty() && target_) {
+      const std::vector<uint8_t> answer = std::move(headAnswers_.front());
+      headAnswers_.pop_front();
+      SendToProgram(kOrvantaTag, answer);
+    }
     // Replies to requests made before the hello wait until the race window is known.
     while (!queued_.empty() && target_) {
       sim::Packet packet = std::move(queued_.front());
@@ -580,6 +598,7 @@ class HostSim {
   DWORD waitedMs_ = 0;
   sim::GameServer server_;
   std::deque<sim::Packet> queued_;
+  std::deque<std::vector<uint8_t>> headAnswers_;
 };
 
 HostSim* HostSim::instance = nullptr;
