@@ -67,6 +67,11 @@ wait-msg 8294 1 10000
 send-msg RtnGetChannelRedPacket20160527 robid: 10001 id: 41 userid: 20002 name: "小明" channelid: 8001 coin: 1234 packagenum: 3 packageid: 24
 send-msg NotifyUserRedPacketTimePro userid: 10001 coin: 800 time: 4
 send-msg NotifyUserRedPacketTimePro userid: 10001 coin: 500 time: 2
+sleep 2000
+echo overlay players: a horn for channel 123, then a sweetheart mount of user 30003
+send-msg NotifyHornToChannel json: '{"type":1,"useBroadcaseType":1,"txt":"[channelid=123]小明在123频道送出了[font=FF4040]超级火箭[/font]，快去围观！[/channelid]"}'
+sleep 3000
+send-msg NotifyUserMountInfoK cherishid: 30003 channelid: 8001 type: 1 sweetheartornormal: 1 channelnickname: "小明"
 SCRIPT
   "$bin/channel-sim" --listen 127.0.0.1:18090 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
   channel_pid=$!
@@ -135,12 +140,28 @@ SCRIPT
     done
   ) &
   local effect_shooter=$!
+  local banner_clicker=""
+  if command -v xdotool > /dev/null; then
+    # The horn's banner over the room is clicked (the host is sent to channel 123); then the mount
+    # entry plays once host-sim has answered its head-picture question.
+    (
+      for _ in $(seq 300); do grep -q '^overlay players:' "$out/channel.txt" 2>/dev/null && break; sleep 0.2; done
+      sleep 1.2
+      window=$(timeout 5 xdotool search --onlyvisible --name '^Orvanta$' | head -1) || exit 0
+      eval "$(xdotool getwindowgeometry --shell "$window")"
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-banner.png" || true
+      xdotool mousemove $((X + 60)) $((Y + 64)) click 1 sleep 0.3 mousemove $((X + 1040)) $((Y + 690))
+      sleep 4
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-mount.png" || true
+    ) &
+    banner_clicker=$!
+  fi
   # The program's per-user folders (the ad pictures among them) stay inside the demo's output.
   rm -rf "$out/config"
   echo "== host-sim starts Orvanta; the host window closes after 34 seconds"
   XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 34 --script "$out/host-script.txt" \
     -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
-  wait "$shooter" $typist "$effect_shooter" 2>/dev/null || true
+  wait "$shooter" $typist "$effect_shooter" $banner_clicker 2>/dev/null || true
   sleep 1
   kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
   wait "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
@@ -152,6 +173,10 @@ SCRIPT
   grep -E "^message 8212 " "$out/channel.txt" || echo "(none)"
   echo "== its answer's balance told to the host (kind 1, code 14, 12345 = 39300000)"
   grep -E "^recv 700 01000e00000039300000$" "$out/host.txt" || echo "(none)"
+  echo "== the banner's click sends the host to channel 123 (kind 1, code 18: 0100 12000000 7b000000)"
+  grep -E "^recv 700 0100120000007b000000$" "$out/host.txt" || echo "(none)"
+  echo "== the mount asks the host for user 30003's head (kind 4: 0400 33750000); host-sim answers with kind 5"
+  grep -E "^recv 700 040033750000$" "$out/host.txt" || echo "(none)"
   echo "== what the host received ($out/host.txt)"
   head -12 "$out/host.txt"
   echo "== red packets: the grab (8294) checked with Orvanta_setup.ini's CheckCodeKey; the pending counts (host kind 17)"
