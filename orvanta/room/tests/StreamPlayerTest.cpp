@@ -479,6 +479,30 @@ TEST_F(StreamPlayerTest, StreamLayouts) {
   }
 }
 
+// Pictures are scaled down to the size the view shows them at, never up; odd widths included.
+TEST_F(StreamPlayerTest, PicturesComeAtTheViewsSizeAndNeverLarger) {
+  const MediaFiles& files = MediaFiles::Get();
+  const struct {
+    int w, h;
+    std::set<std::pair<int, int>> sizes;
+  } cases[] = {{481, 271, {{481, 271}}}, {1280, 720, {{854, 480}}}, {0, 0, {{854, 480}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    Cffplay player;
+    player.AllowFileInput(true);
+    player.SetPictureSize(c.w, c.h);
+    Recorder rec;
+    rec.Install(player);
+    player.SetStreamUrl("file:" + files.Path("wide.mp4"));
+    player.StartPlayThread();
+    ASSERT_TRUE(WaitFor([&] { return rec.exits == 1; }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return !player.IsRunning(); }, 1s));
+    std::lock_guard<std::mutex> g(rec.lock);
+    EXPECT_EQ(rec.sizes, c.sizes);
+    EXPECT_FALSE(rec.badLength);
+  }
+}
+
 TEST_F(StreamPlayerTest, FilesAreRefusedUnlessAllowed) {
   Cffplay player;
   Recorder rec;

@@ -143,18 +143,26 @@ class Cffplay::Session {
     if (!m_player.m_video) return;
     const AVFrame* f = m_frame.get();
     if (f->width <= 0 || f->height <= 0) return;
-    // The context is kept while the pictures keep their size and format.
-    m_sws = sws_getCachedContext(m_sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                                 f->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // Scaled to the size the view shows, never up; the context is kept while the sizes and the
+    // format stay.
+    const uint32_t size = m_player.m_pictureSize.load(std::memory_order_relaxed);
+    int w = f->width, h = f->height;
+    if (size != 0 && static_cast<int>(size >> 16) < f->width && static_cast<int>(size & 0xFFFF) < f->height) {
+      w = static_cast<int>(size >> 16);
+      h = static_cast<int>(size & 0xFFFF);
+    }
+    m_sws = sws_getCachedContext(m_sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                 AV_PIX_FMT_BGR24, w == f->width ? SWS_BICUBIC : SWS_AREA, nullptr, nullptr,
+                                 nullptr);
     if (!m_sws) return;
     // Sized from each picture: a stream may change its size while it plays.
-    const size_t stride = static_cast<size_t>(f->width) * 3;
-    const size_t bytes = stride * static_cast<size_t>(f->height);
+    const size_t stride = static_cast<size_t>(w) * 3;
+    const size_t bytes = stride * static_cast<size_t>(h);
     if (m_bgr.size() != bytes) m_bgr.assign(bytes, 0);
     uint8_t* planes[4] = {m_bgr.data(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(stride), 0, 0, 0};
     sws_scale(m_sws, f->data, f->linesize, 0, f->height, planes, strides);
-    m_player.m_video(m_bgr.data(), static_cast<int>(bytes), f->width, f->height);
+    m_player.m_video(m_bgr.data(), static_cast<int>(bytes), w, h);
   }
 
   void OnAudioFrame() {

@@ -41,6 +41,13 @@ class Cffplay {
   Cffplay& operator=(const Cffplay&) = delete;
 
   void SetCallbacks(VideoCallback video, PcmCallback pcm, ExitCallback exit);
+  // The size the pictures are shown at: the conversion scales to it, so the pictures handed over
+  // are no bigger than the view needs (0 x 0: the stream's own size). Any thread.
+  void SetPictureSize(int width, int height) {
+    m_pictureSize.store(width > 0 && height > 0 && width < 65536 && height < 65536
+                            ? static_cast<uint32_t>(width) << 16 | static_cast<uint32_t>(height)
+                            : 0u);
+  }
 
   // Asks for the stream address of the room (the performer's user id) and plays it; 0. Room 0 only
   // tells a running thread to stop.
@@ -90,6 +97,7 @@ class Cffplay {
   PcmCallback m_pcm;
   ExitCallback m_exit;
   std::atomic<uint64_t> m_readStartMs{0};
+  std::atomic<uint32_t> m_pictureSize{0};  // width << 16 | height; 0: the stream's size
   uint64_t m_lastStartMs = 0;
   bool m_paceStarts = false;  // a start after an address reply is immediate
   bool m_retryArmed = false;

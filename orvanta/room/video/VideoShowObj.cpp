@@ -96,6 +96,8 @@ int CVideoShowObj::InitUI(CSkinObjResBaseCom* root, CWnd* room) {
   m_pLive = root->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_VideoLive", 0);
   if (m_pLive) m_pVideoCtrl = m_pLive->GetObjectByCaption(SKL_TYPE_FREEDRAW, u"SKLFreeDrawCtrl_VideoLive", 0);
   if (m_pVideoCtrl) {
+    const RECT picture = m_pVideoCtrl->GetRect();
+    m_player.SetPictureSize(picture.right - picture.left, picture.bottom - picture.top);
     if (CSkinObjResBaseCom* singer = m_pVideoCtrl->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_SingerInfo", 0))
       m_singerInfo.InitUI(singer, room);
     m_pControlBar = m_pVideoCtrl->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_Control", 0);
