@@ -10,10 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "BaseMsg.pb.h"
 #include "KChannelMsg.pb.h"
-#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "platform/mfc/afx.h"
 
 namespace {
@@ -21,17 +20,19 @@ namespace {
 constexpr size_t kStreamBytes = 1 << 20;  // frames per round: as many as fit in 1 MiB
 constexpr int kChunk = 8192;              // what one receive hands over
 
-// A payload of `size` bytes that parses as a channel message with unknown trailing fields.
+// A public chat line of `size` bytes as the server writes it: sender, channel, name and text.
 std::string Payload(size_t size) {
-  BaseMsg m;
+  KChannelMsg::NotifyPublicChatKChannel m;
   m.set_msg(eNotifyPublicChatKChannel);
+  m.set_userid(1234567);
+  m.set_channelid(88880001);
+  m.set_name("viewer_01");
+  m.set_wealth_level(3);
+  const size_t head = m.ByteSizeLong() + 3;  // the text's tag and a length of up to two bytes
+  m.set_text(std::string(size > head ? size - head : 1, 'x'));
   std::string p = m.SerializeAsString();
-  const size_t body = size - p.size() - 3;  // tag and a two-byte length
-  p += '\x1a';
-  p += static_cast<char>(0x80 | (body & 0x7F));
-  p += static_cast<char>(body >> 7);
-  p += std::string(body, 'x');
-  return p;
+  if (p.size() != size) m.set_text(std::string(m.text().size() + size - p.size(), 'x'));
+  return m.SerializeAsString();
 }
 
 std::string Stream(size_t payloadSize, size_t* frames) {
@@ -83,9 +84,11 @@ void BM_ReassembleQueueDrain(benchmark::State& state) {
   frame->DestroyWindow();
   app.m_pMainWnd = nullptr;
 }
-BENCHMARK(BM_ReassembleQueueDrain)->Arg(100)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReassembleQueueDrain)->Arg(100)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same bytes read with recv() from a loopback TCP connection fed by another thread.
+// The same bytes read with recv() from a loopback TCP connection fed by another thread. Both
+// benches report wall time: the reader's own CPU time would leave out the time it waits for the
+// feeding thread.
 void BM_RawRecvLoopback(benchmark::State& state) {
   size_t frames = 0;
   const std::string stream = Stream(static_cast<size_t>(state.range(0)), &frames);
@@ -131,7 +134,7 @@ void BM_RawRecvLoopback(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(frames) * state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
 }
-BENCHMARK(BM_RawRecvLoopback)->Arg(100)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRecvLoopback)->Arg(100)->Arg(4096)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -159,7 +159,9 @@ void CClientNetService::ShowErrorAndQuit(const CString& text) {
   PostQuitMessage(0);
 }
 
-void SetNetFatalErrorSink(INetServiceEvent* sink) { g_fatalErrorSink = sink; }
+void SetNetFatalErrorSink(INetServiceEvent* sink) {
+  g_fatalErrorSink = sink;
+}
 
 void OnReturnLoginMedia(const KChannelMediaMsg::ReturnLoginKMedia& reply) {
   CClientNetService* service = CClientNetService::GetInstance();
@@ -184,42 +186,69 @@ int OnNetDataReceived(void* user, const char* data, int len) {
 int CClientNetService::OnDataReceived(const char* data, int len) {
   m_queuedThisRead = false;
   uint32_t declared = 0;
-  const bool whole = m_codec.Append(data, len, *this, &declared);
+  bool whole = false;
+  {
+    // One lock hold for all the frames of the chunk.
+    CSafeStreamQueue::Writer writer(m_receiveQueue);
+    m_writer = &writer;
+    whole = m_codec.Append(data, len, *this, &declared);
+    m_writer = nullptr;
+  }
   if (m_queuedThisRead) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
   if (!whole) {
-    WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes, declared);
+    WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes,
+             declared);
     return -1;
   }
   return 0;
 }
 
 void CClientNetService::OnPayload(const uint8_t* payload, uint32_t len) {
-  if (m_receiveQueue.Push(payload, len))
+  if (m_writer ? m_writer->Push(payload, len) : m_receiveQueue.Push(payload, len))
     m_queuedThisRead = true;
   else
     WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
 }
 
-void CClientNetService::OnHeartbeat() { PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT); }
+void CClientNetService::OnHeartbeat() {
+  PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT);
+}
 
-void DrainReceiveQueue() {
-  CClientNetService* service = CClientNetService::GetInstance();
-  if (!service) return;
+namespace {
+
+// The batch of the innermost drain running, if any.
+CStreamQueue* g_drainingBatch = nullptr;
+
+void DispatchBatch(CStreamQueue& batch) {
   const uint32_t mark = FrameAllocator::GetTop();
-  FrameVector payload;
-  while (service->GetReceiveQueue().PopInto(payload)) {
-    if (payload.HasStorage()) {
-      const auto* data = reinterpret_cast<const char*>(payload.Data());
-      const int len = static_cast<int>(payload.Size());
-      DispatchNetMessage(data, len);
-    } else {
-      WriteLog("Message is NULL! size: %d\n", static_cast<int>(payload.Size()));
-    }
-    payload.Release();
+  CStreamQueue::Record r;
+  while (batch.Pop(r) == 0) {
+    // Read in place: the writer has other storage until the batch is handed back.
+    if (r.dwLen)
+      DispatchNetMessage(reinterpret_cast<const char*>(r.pData), static_cast<int>(r.dwLen));
+    else
+      WriteLog("Message is NULL! size: %d\n", 0);
     FrameAllocator::Rewind(mark);
   }
-  payload.Release();
-  FrameAllocator::Rewind(mark);
+}
+
+}  // namespace
+
+void DrainReceiveQueue() {
+  if (!CClientNetService::GetInstance()) return;
+  // A handler's modal loop may drain again: that drain first finishes the batch in hand, so payloads
+  // keep their order, then takes new ones into a batch of its own, since the payload being handled
+  // still lies in the outer one.
+  static CStreamQueue s_batch(nullptr);
+  CStreamQueue* const outer = g_drainingBatch;
+  if (outer) DispatchBatch(*outer);
+  CStreamQueue nested(nullptr);
+  CStreamQueue& batch = outer ? nested : s_batch;
+  g_drainingBatch = &batch;
+  for (CClientNetService* service;
+       (service = CClientNetService::GetInstance()) && service->GetReceiveQueue().TakeAll(batch);)
+    DispatchBatch(batch);
+  g_drainingBatch = outer;
 }
 
 int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& socket) {

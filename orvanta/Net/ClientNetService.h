@@ -23,9 +23,11 @@ namespace google::protobuf {
 class MessageLite;
 }
 
-class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent, private CFrameCodec::Sink {
+class CClientNetService : public Singleton<CClientNetService>,
+                          public INetServiceEvent,
+                          private CFrameCodec::Sink {
  public:
-  static constexpr uint32_t kMaxMessageSize = 0xFFFC;    // the largest payload a sender serialises
+  static constexpr uint32_t kMaxMessageSize = 0xFFFC;  // the largest payload a sender serialises
   static constexpr uint32_t kMaxPendingBytes = CFrameCodec::kMaxPendingBytes;
   static constexpr uint32_t kInitialReassemblyCapacity = 4096;
   static constexpr uint32_t kInitialSendCapacity = 2048;
@@ -88,6 +90,7 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
 
   CFrameCodec m_codec{kInitialReassemblyCapacity};  // receive thread only while it runs
   bool m_queuedThisRead = false;
+  CSafeStreamQueue::Writer* m_writer = nullptr;  // while a received chunk is cut into frames
   std::vector<uint8_t> m_sendBuffer;
   // A handle, not the frame: the frame is a UI-thread object that deletes itself.
   std::atomic<HWND> m_hNotifyWnd{nullptr};

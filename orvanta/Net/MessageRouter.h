@@ -46,10 +46,18 @@ class CMessageRouter {
   template <class Message>
   [[nodiscard]] Registration On(std::function<void(const Message&)> handler) {
     const int id = MessageIdOf(Message::descriptor()->name());
-    return Add(id, [handler = std::move(handler)](const char* data, int len, int id) {
-      Message message;
-      if (!ParseOrLog(message, data, len, id)) return;
-      handler(message);
+    return Add(id, [handler = std::move(handler), spare = std::make_shared<Spare<Message>>()](
+                       const char* data, int len, int id) {
+      // The route's own message is parsed into again, keeping its strings' storage, unless a
+      // handler's modal loop is still reading it or the payload is large.
+      if (spare->busy || len > kSpareLimit) {
+        Message message;
+        if (ParseOrLog(message, data, len, id)) handler(message);
+        return;
+      }
+      const SpareLease lease(spare->busy);
+      if (ParseOrLog(spare->message, data, len, id)) handler(spare->message);
+      if (len > kSpareKeep) spare->message = Message();
     });
   }
 
@@ -70,6 +78,26 @@ class CMessageRouter {
   static uint64_t ParsedCount() { return s_parsed; }
 
  private:
+  // Payloads up to kSpareLimit bytes are parsed into a route's spare message; the spare lets go of
+  // the storage of one that was larger than kSpareKeep.
+  static constexpr int kSpareLimit = 1 << 20;
+  static constexpr int kSpareKeep = 16 << 10;
+  template <class Message>
+  struct Spare {
+    Message message;
+    bool busy = false;
+  };
+  class SpareLease {
+   public:
+    explicit SpareLease(bool& busy) : busy_(busy) { busy_ = true; }
+    ~SpareLease() { busy_ = false; }
+    SpareLease(const SpareLease&) = delete;
+    SpareLease& operator=(const SpareLease&) = delete;
+
+   private:
+    bool& busy_;
+  };
+
   using Parser = std::function<void(const char* data, int len, int id)>;
   struct Route {
     uint64_t serial = 0;

@@ -87,6 +87,27 @@ bool CStreamQueue::Resize(uint32_t size) {
   return true;
 }
 
+void CStreamQueue::HandOver(CStreamQueue& to) {
+  Buffer spare = std::move(to.m_pBuffer);
+  const uint32_t spareCapacity = to.m_dwCapacity;
+  to.m_pBuffer = std::move(m_pBuffer);
+  to.m_dwCapacity = m_dwCapacity;
+  to.m_dwGrowStep = m_dwGrowStep;
+  to.m_dwRead = m_dwRead;
+  to.m_dwWrite = m_dwWrite;
+  to.m_nBeforeWrap = m_nBeforeWrap;
+  to.m_records.swap(m_records);
+  DropAll();
+  if (spare) {
+    m_pBuffer = std::move(spare);
+    m_dwCapacity = spareCapacity;
+  } else {
+    const uint32_t size = m_dwGrowStep ? m_dwGrowStep : kSmallCapacity;
+    m_pBuffer = Allocate(size, "CStreamQueue::HandOver");
+    m_dwCapacity = m_pBuffer ? size : 0;
+  }
+}
+
 void CStreamQueue::DropAll() {
   m_records.clear();
   m_dwRead = m_dwWrite = 0;
@@ -95,6 +116,10 @@ void CStreamQueue::DropAll() {
 
 bool CSafeStreamQueue::Push(const void* data, uint32_t len) {
   std::lock_guard<std::mutex> guard(m_lock);
+  return PushLocked(data, len);
+}
+
+bool CSafeStreamQueue::PushLocked(const void* data, uint32_t len) {
   uint8_t* p = Alloc(len);
   if (!p) return false;
   if (len) std::memcpy(p, data, len);
@@ -118,4 +143,11 @@ bool CSafeStreamQueue::PopInto(FrameVector& out) {
 void CSafeStreamQueue::Clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   DropAll();
+}
+
+bool CSafeStreamQueue::TakeAll(CStreamQueue& batch) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (Empty()) return false;
+  HandOver(batch);
+  return true;
 }

@@ -38,6 +38,9 @@ class CStreamQueue {
   // Moves every queued record into a new buffer of `size` bytes; false (queue unchanged) when the
   // records do not fit in it or it cannot be allocated.
   bool Resize(uint32_t size);
+  // Moves every record and the buffer they lie in to `to` (which holds none), keeping `to`'s
+  // buffer, if it has one, for the records to come.
+  void HandOver(CStreamQueue& to);
 
   bool Empty() const { return m_records.empty(); }
   size_t Count() const { return m_records.size(); }
@@ -85,7 +88,24 @@ class CSafeStreamQueue : public CStreamQueue {
   bool PopInto(FrameVector& out);
   // Drops every record.
   void Clear();
+  // Moves every queued record into `batch` (holding none) under one lock, so that they can be read
+  // in place while the writer goes on; false when nothing was queued.
+  bool TakeAll(CStreamQueue& batch);
+
+  // Holds the lock while the records of one received chunk are queued.
+  class Writer {
+   public:
+    explicit Writer(CSafeStreamQueue& queue) : queue_(queue), guard_(queue.m_lock) {}
+    // Reserves and copies one record; false when it could not be queued.
+    bool Push(const void* data, uint32_t len) { return queue_.PushLocked(data, len); }
+
+   private:
+    CSafeStreamQueue& queue_;
+    std::lock_guard<std::mutex> guard_;
+  };
 
  private:
+  bool PushLocked(const void* data, uint32_t len);
+
   std::mutex m_lock;
 };

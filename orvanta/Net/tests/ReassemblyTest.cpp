@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BaseMsg.pb.h"
+#include "KChannelMsg.pb.h"
 #include "net_fixture.h"
 
 namespace net_test {
@@ -132,6 +133,33 @@ TEST_F(Reassembly, DrainDispatchesInOrderSkipsEmptyAndUnreadablePayloadsAndRewin
   DrainReceiveQueue();
   EXPECT_EQ(Dispatched(), (std::vector<std::string>{a, big, b}));
   EXPECT_EQ(FrameAllocator::GetTop(), top);
+}
+
+TEST_F(Reassembly, AHandlersNestedDrainKeepsTheOrderAndTheMessageInHand) {
+  const auto chat = [](const std::string& text) {
+    KChannelMsg::NotifyPublicChatKChannel m;
+    m.set_msg(eNotifyPublicChatKChannel);
+    m.set_text(text);
+    return m.SerializeAsString();
+  };
+  std::vector<std::string> seen;
+  std::string inHandAfterNested;
+  const auto route = service->GetRouter().On<KChannelMsg::NotifyPublicChatKChannel>([&](const auto& m) {
+    seen.push_back(m.text());
+    if (m.text() != "a") return;
+    const std::string c = chat("c");
+    service->PushReceivedData(c.data(), static_cast<uint32_t>(c.size()));
+    DrainReceiveQueue();  // as a modal loop inside a handler would
+    inHandAfterNested = m.text();
+  });
+  for (const std::string& p : {chat("a"), chat("b")}) Feed(Frame(p));
+  DrainReceiveQueue();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(inHandAfterNested, "a");
+  // Later payloads are read after the nested batch was handed back.
+  Feed(Frame(chat("d")));
+  DrainReceiveQueue();
+  EXPECT_EQ(seen.back(), "d");
 }
 
 }  // namespace

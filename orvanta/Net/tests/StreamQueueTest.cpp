@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "orvanta/Net/FrameAllocator.h"
@@ -341,6 +342,51 @@ TEST_F(FrameArena, AWrappedFullQueueDeliversEveryPayloadAsSent) {
   EXPECT_EQ(popBytes(), later);
   FrameVector none;
   EXPECT_FALSE(q.PopInto(none));
+}
+
+}  // namespace
+
+namespace {
+
+// Every record read in place from a taken batch while the writer goes on filling the queue, across
+// growth and wraps: each arrives whole, in order, with its own bytes.
+TEST(SafeStreamQueue, BatchesTakenWhileTheWriterGoesOnHoldEveryRecordInOrder) {
+  constexpr uint32_t kRecords = 20000;
+  CSafeStreamQueue q;
+  q.Init();  // small, so that it grows and wraps
+  std::thread writer([&] {
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < kRecords;) {
+      CSafeStreamQueue::Writer batch(q);
+      for (int k = 0; k < 7 && i < kRecords; ++k, ++i) {
+        bytes.assign(4 + i % 300, static_cast<uint8_t>(i));
+        std::memcpy(bytes.data(), &i, 4);
+        ASSERT_TRUE(batch.Push(bytes.data(), static_cast<uint32_t>(bytes.size())));
+      }
+    }
+  });
+  CStreamQueue batch(nullptr);
+  uint32_t next = 0;
+  bool intact = true;
+  while (next < kRecords && intact) {
+    if (!q.TakeAll(batch)) {
+      std::this_thread::yield();
+      continue;
+    }
+    CStreamQueue::Record r;
+    while (batch.Pop(r) == 0) {
+      uint32_t n = 0;
+      std::memcpy(&n, r.pData, 4);
+      intact = n == next && r.dwLen == 4 + n % 300 &&
+               std::all_of(r.pData + 4, r.pData + r.dwLen,
+                           [&](uint8_t b) { return b == static_cast<uint8_t>(n); });
+      if (!intact) break;
+      ++next;
+    }
+  }
+  writer.join();
+  EXPECT_TRUE(intact) << "record " << next;
+  EXPECT_EQ(next, kRecords);
 }
 
 }  // namespace
