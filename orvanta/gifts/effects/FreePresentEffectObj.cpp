@@ -19,10 +19,21 @@ constexpr int kStripLeft = 258, kCellWidth = 117, kCellHeight = 81;
 
 // The base line sits 600 px down a picture tall enough for the burst strip under it; a shorter
 // picture moves it up so the strip ends at the picture's bottom.
-int BaseLine(HDC hdc) {
-  RECT box{};
-  if (GetClipBox(hdc, &box) == ERROR || box.bottom <= box.top) return kBaseLine;
-  return std::min(kBaseLine, static_cast<int>(box.bottom) - kCellHeight);
+int BaseLine(const RECT& picture) {
+  return std::min(kBaseLine, static_cast<int>(picture.bottom) - kCellHeight);
+}
+
+// Whether a picture of w x h at (x, y) lies wholly inside the picture. Only such are drawn: the blend
+// takes no source offset from the top, and drawing past the composing bitmap's edges is not left to
+// the blend.
+bool Inside(const RECT& picture, int x, int y, int w, int h) {
+  return x >= picture.left && y >= picture.top && x + w <= picture.right && y + h <= picture.bottom;
+}
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return SIZE{0, 0};
+  return SIZE{info.bmWidth, info.bmHeight};
 }
 
 }  // namespace
@@ -44,17 +55,20 @@ int CFreePresentEffectObj::Draw(HDC hdc) {
   if (!hdc) return 1;
   CImageCache* cache = GetImageCache();
   if (!cache) return 1;
-  const int base = BaseLine(hdc);
+  RECT picture{};
+  if (GetClipBox(hdc, &picture) == ERROR || picture.bottom <= picture.top) return 1;
+  const int base = BaseLine(picture);
   for (const FloatPaint& paint : paints) {
     HBITMAP icon = cache->GetDbBitmap(GetResImagePath(kIconType, static_cast<uint16_t>(paint.freeitemid)));
-    if (!icon) continue;  // still ages and moves, only unseen
-    AlphaBlendBitmap(hdc, icon, kIconLeft + paint.x, base + paint.y, 0, 0, 0, 0, 0, 0,
-                     static_cast<BYTE>(paint.alpha), FALSE);
+    const SIZE size = BitmapSize(icon);  // a missing icon still ages and moves, only unseen
+    const int x = kIconLeft + paint.x, y = base + paint.y;
+    if (!icon || !Inside(picture, x, y, size.cx, size.cy)) continue;
+    AlphaBlendBitmap(hdc, icon, x, y, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(paint.alpha), FALSE);
   }
-  if (cell >= 0) {
-    if (HBITMAP strip = cache->GetDbBitmap(GetResImagePath(kStripType)))
-      AlphaBlendBitmap(hdc, strip, kStripLeft, base, kCellWidth, kCellHeight, cell * kCellWidth, 0,
-                       kCellWidth, kCellHeight, 255, FALSE);
-  }
+  HBITMAP strip = cell >= 0 ? cache->GetDbBitmap(GetResImagePath(kStripType)) : nullptr;
+  if (strip && Inside(picture, kStripLeft, base, kCellWidth, kCellHeight) &&
+      (cell + 1) * kCellWidth <= BitmapSize(strip).cx)
+    AlphaBlendBitmap(hdc, strip, kStripLeft, base, kCellWidth, kCellHeight, cell * kCellWidth, 0, kCellWidth,
+                     kCellHeight, 255, FALSE);
   return 1;
 }
