@@ -131,6 +131,11 @@ void CSunshineItemCollectObj::OnNotifyUserSunInfo(const KChannelMsg::NotifyUserS
 
 int CSunshineItemCollectObj::OnTimer(UINT id) {
   if (id != kCountdownTimer) return 0;
+  // The room's window (and the skin the buttons live in) may be gone while this object still is.
+  if (!LiveRoomWindow()) {
+    if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kCountdownTimer);
+    return 0;
+  }
   if (m_dwSecondsLeft < 10) {
     if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kCountdownTimer);
   } else {

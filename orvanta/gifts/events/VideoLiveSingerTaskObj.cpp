@@ -5,6 +5,7 @@
 #include "common/PembaBaseWnd.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/gifts/events/VideoSingerLuckyStarWnd.h"
@@ -125,6 +126,11 @@ bool CVideoLiveSingerTaskObj::CursorInside() const {
 
 int CVideoLiveSingerTaskObj::OnTimer(UINT id) {
   CTimerManager* timers = CTimerManager::GetInstance();
+  // The room's window (and the skin the widget lives in) may be gone while this object still is.
+  if (!LiveRoomWindow()) {
+    if (timers) timers->KillTimer(this, -1);
+    return 0;
+  }
   if (id == kTipsTimer) {
     if (m_pTipsForm) m_pTipsForm->SetVisible2(FALSE, TRUE, 0);
     if (timers) timers->KillTimer(this, kTipsTimer);
