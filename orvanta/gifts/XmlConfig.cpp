@@ -6,6 +6,7 @@
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/XmlFile.h"
 #include "platform/win/files.h"
 #include "platform/win/wstr.h"
 
@@ -110,10 +111,7 @@ void CXmlConfig::ParsePoints(std::string_view text, std::vector<POINT>* points) 
 
 void CXmlConfig::Load(const std::string& ansiPath) {
   TiXmlDocument document;
-  FILE* file = _fsopen(ansiPath.c_str(), "rb", _SH_DENYNO);
-  const bool loaded = file && document.LoadFile(file);
-  if (file) fclose(file);
-  if (!loaded) {
+  if (!LoadXmlFile(document, ansiPath)) {
     WriteLog("加载gifteffect.xml失败！！！\n");
     return;
   }

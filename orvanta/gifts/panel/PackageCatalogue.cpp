@@ -9,6 +9,7 @@
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/XmlFile.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/host/HostRecord.h"
@@ -33,11 +34,7 @@ int32_t Decimal(const char* text) {
 
 bool CPackageCatalogue::Load(const std::string& path) {
   TiXmlDocument document;
-  // The path is a Windows one in the ANSI code page: the platform opens it, not TinyXML.
-  FILE* file = _fsopen(path.c_str(), "rb", _SH_DENYNO);
-  const bool loaded = file && document.LoadFile(file);
-  if (file) fclose(file);
-  if (!loaded) {
+  if (!LoadXmlFile(document, path)) {
     WriteLog("道具列表加载失败！\n");
     return false;
   }
