@@ -20,7 +20,7 @@ inline HBITMAP LoadRoundHead(BOOL customHead, int number, const CString& path, i
       size = diameter;
       break;
     }
-  HBITMAP head = LoadHeadBitmap(customHead, number, path, size, size);
+  HBITMAP head = LoadUserHeadBitmap(customHead, number, path, size, size);
   if (!head) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
   DeleteObject(head);

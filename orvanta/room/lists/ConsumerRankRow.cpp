@@ -38,7 +38,7 @@ void SetPicture(CSkinObjResBaseCom* control, const char* format, uint32_t rank) 
 
 HBITMAP RoundHead(uint32_t customHead, uint32_t number, const CString& path) {
   HBITMAP head =
-      LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
+      LoadUserHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
   if (!head && customHead) head = LoadHeadBitmap(FALSE, 1, CString(), kHeadSize, kHeadSize);
   if (!head) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));

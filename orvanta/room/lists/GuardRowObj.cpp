@@ -29,7 +29,7 @@ void SetStaticPicture(CSkinObjResBaseCom* control, const std::string& path) {
 
 HBITMAP RoundGuardHead(uint32_t customHead, uint32_t defaultHead, const CString& path) {
   HBITMAP head =
-      LoadHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path, kHeadSize, kHeadSize);
+      LoadUserHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path, kHeadSize, kHeadSize);
   if (!head) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
   DeleteObject(head);
