@@ -76,19 +76,22 @@ TEST_F(LuckyDoor, TheBagShowsTheTierOfItsPercentageAndBlinksFromSeventy) {
   EXPECT_TRUE(Door().IsBlinking());
   EXPECT_EQ(Door().ShownImage(), 27);
   EXPECT_TRUE(TimerActive(&Door(), CFuLinMenMgrObj::kBlinkTimer));
-  Run(520);
+  // The ticks are stepped by hand: under load the shared clock's real part would add ticks.
+  const auto tick = [this] { EXPECT_EQ(Door().OnTimer(CFuLinMenMgrObj::kBlinkTimer), 1); };
+  tick();
   EXPECT_EQ(Door().ShownImage(), 27);  // the first frame stays through the first tick
-  Run(500);
+  tick();
   EXPECT_EQ(Door().ShownImage(), 29);
-  Run(500);
+  tick();
   EXPECT_EQ(Door().ShownImage(), 27);
   // Hovering pauses the blinking on the hover picture; leaving lets it go on.
   Door().OnMouseEnter();
   EXPECT_EQ(Door().ShownImage(), 28);
-  Run(1000);
+  tick();
+  tick();
   EXPECT_EQ(Door().ShownImage(), 28);
   Door().OnMouseLeave(Door().GetBag());
-  Run(500);
+  tick();
   EXPECT_NE(Door().ShownImage(), 28);
   EXPECT_EQ(Door().OnMouseLeave(room_->m_videoShow.GetVideoCtrl()), 0);  // not the bag
   // The next notice below seventy stops it.
