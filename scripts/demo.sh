@@ -21,7 +21,8 @@ mkdir -p "$out"
 # ---- Orvanta: the live room entering its channel ----
 # web-sim answers the server list (channel-sim's address) and the anchor's profile; channel-sim
 # accepts the login and the enter, then plays the room's life: members arrive, the anchor goes on
-# the air, two users chat, and the anchor goes off again; where xdotool is at hand a line is typed into
+# the air (with its task, the user's sunshine and two free presents floating up), two users chat,
+# and the anchor goes off again; where xdotool is at hand a line is typed into
 # the chat and sent with Enter. host-sim starts Orvanta as the host would and closes its window at the end.
 room_demo() {
   local web_pid channel_pid shooter stream_pid
@@ -48,6 +49,11 @@ send-msg NotifyPresentItemKChannel presenterid: 20003 performerid: 20001 itemid:
 send-msg ReturnPerformerCherishSeatKChannel performerid: 20001 arryItemInfos { userid: 20002 name: "小明" cherishlevel: 5 isonline: 1 lastdaysrelation: 9 } arryItemInfos { userid: 20003 name: "阿花" cherishlevel: 17 }
 send-msg NotifyPerformerRichRednecksKChannel performerid: 20001 arryUserInfo { userid: 20002 username: "小明" consumeweek: 52000 } arryUserInfo { userid: 20003 username: "阿花" consumeweek: 13140 } arryUserInfo { userid: 20004 username: "路人" consumeweek: 520 } arryUserInfo { userid: 20005 consumeweek: 99 }
 send-msg NotifyDailyRichRednecksKChannel performerid: 20001 arryUserInfo { userid: 20003 username: "阿花" consumedaily: 1314 }
+send-msg NotifySingerTaskInfoKChannel performerid: 20001 collectitemid: 85 collectitemmax: 50 singercollectitemnum: 48 luckymax: 100 luck: 95
+send-msg NotifyUserSunInfoKChannel userid: 10001 channelid: 8001 itemid: 85 itemcd: 125 canclick: 1
+send-msg NotifySingerGameTicketKChannel userid: 10001 ticketid: 3 cdtime: 60
+send-msg NotifyFreePresentItemKChannel userid: 20002 channelid: 8001 freeitemid: 1 presenternickname: "小明"
+send-msg NotifyFreePresentItemKChannel userid: 20003 channelid: 8001 freeitemid: 3 presenternickname: "阿花"
 send-msg NotifyPublicChatKChannel userid: 20002 channelid: 8001 useroutterid: 777 name: "小明" text: "主播晚上好【/3】" wealth_level: 3
 sleep 500
 send-msg NotifyPublicChatKChannel userid: 20003 channelid: 8001 useroutterid: 778 name: "阿花" text: "来了来了"
