@@ -192,6 +192,23 @@ void WindowRegistry::PlaceInZOrder(HWND hwnd, HWND insertAfter) {
     if (o != zOrder_.end()) pos = std::min<size_t>(pos, o - zOrder_.begin());
   }
   zOrder_.insert(zOrder_.begin() + std::min(pos, zOrder_.size()), hwnd);
+  // An owner brought forward takes its owned windows with it, as Windows does.
+  LiftOwnedWindowsLocked(hwnd);
+}
+
+void WindowRegistry::LiftOwnedWindowsLocked(HWND owner, int depth) {
+  if (depth > 16) return;  // owner chains are short; a cycle must not recurse for ever
+  auto o = std::find(zOrder_.begin(), zOrder_.end(), owner);
+  if (o == zOrder_.end()) return;
+  std::vector<HWND> lifted;
+  for (auto i = o + 1; i != zOrder_.end(); ++i) {
+    auto w = windows_.find(HandleToU32(*i));
+    if (w != windows_.end() && w->second.owner == owner && *i != owner) lifted.push_back(*i);
+  }
+  if (lifted.empty()) return;
+  for (HWND h : lifted) std::erase(zOrder_, h);
+  zOrder_.insert(std::find(zOrder_.begin(), zOrder_.end(), owner), lifted.begin(), lifted.end());
+  for (HWND h : lifted) LiftOwnedWindowsLocked(h, depth + 1);
 }
 
 std::vector<HWND> WindowRegistry::ZOrder() const {

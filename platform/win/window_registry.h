@@ -90,6 +90,8 @@ class WindowRegistry {
  private:
   WindowRegistry() = default;
   std::optional<RECT> ScreenRectLocked(HWND hwnd) const;
+  // Moves the windows `owner` owns that lie below it to just above it, keeping their order.
+  void LiftOwnedWindowsLocked(HWND owner, int depth = 0);
 
   std::unordered_map<uint32_t, WindowRecord> windows_;
   std::atomic<uint64_t> generation_{0};

@@ -2,6 +2,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/win32.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -236,6 +238,31 @@ TEST(MessageQueue, DestroyTakesOwnedWindowsFirstAndDropsPostedMessages) {
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   Recorder::log = nullptr;
+}
+
+// Bringing an owner to the top brings its owned windows with it: they stay above it, in their order.
+TEST(MessageQueue, AnOwnerBroughtToTheTopKeepsItsOwnedWindowsAboveIt) {
+  HWND owner = MakeWindow();
+  HWND first = MakeWindow(owner);
+  HWND second = MakeWindow(owner);
+  HWND other = MakeWindow();  // made last: on top of all
+  const auto order = [] {
+    std::vector<HWND> z;
+    platform::EnumTopLevelWindows([&](HWND h) { z.push_back(h); });
+    return z;
+  };
+  const auto above = [&](HWND a, HWND b) {
+    const auto z = order();
+    return std::find(z.begin(), z.end(), a) < std::find(z.begin(), z.end(), b);
+  };
+  ASSERT_TRUE(above(other, owner));
+  SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(above(owner, other));
+  EXPECT_TRUE(above(second, owner));
+  EXPECT_TRUE(above(first, owner));
+  EXPECT_TRUE(above(second, first));  // their own order kept
+  DestroyWindow(other);
+  DestroyWindow(owner);
 }
 
 TEST(MessageQueue, SendToAnotherThreadWaitsForTheAnswer) {
