@@ -10,20 +10,39 @@
 namespace platform {
 namespace {
 std::atomic<uint64_t> g_testOffsetMs{0};
+std::atomic<uint64_t> g_heldRealMs{0};  // 0: real time runs
+
+uint64_t RealMs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
+uint64_t ReadClock(clockid_t clock) {
+  const uint64_t held = g_heldRealMs.load(std::memory_order_acquire);
+  return (held ? held : RealMs(clock)) + g_testOffsetMs.load(std::memory_order_relaxed);
+}
+}  // namespace
+
 uint64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u +
-         g_testOffsetMs.load(std::memory_order_relaxed);
+  return ReadClock(CLOCK_MONOTONIC);
 }
 
 uint64_t CoarseMonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u +
-         g_testOffsetMs.load(std::memory_order_relaxed);
+  return ReadClock(CLOCK_MONOTONIC_COARSE);
+}
+
+ScopedClockHoldForTesting::ScopedClockHoldForTesting() {
+  g_heldRealMs.store(RealMs(CLOCK_MONOTONIC), std::memory_order_release);
+}
+
+// Real time goes on from where it was held, so the clock never steps back (the offset may wrap
+// below zero: the sum is taken modulo 2^64 all the same).
+ScopedClockHoldForTesting::~ScopedClockHoldForTesting() {
+  const uint64_t held = g_heldRealMs.load(std::memory_order_acquire);
+  const uint64_t now = RealMs(CLOCK_MONOTONIC);
+  g_testOffsetMs.fetch_sub(now > held ? now - held : 0);
+  g_heldRealMs.store(0, std::memory_order_release);
 }
 
 void AdvanceClockForTesting(uint64_t ms) {

@@ -33,4 +33,15 @@ uint64_t CoarseMonotonicMs();
 // Moves every tick of this process forward; timers due by then fire on their threads.
 void AdvanceClockForTesting(uint64_t ms);
 
+// While one lives, the clock moves only by AdvanceClockForTesting, not with real time, so a test
+// that steps timers by hand gets the same ticks however loaded the machine is. Only for tests that
+// wait on nothing timed.
+class ScopedClockHoldForTesting {
+ public:
+  ScopedClockHoldForTesting();
+  ~ScopedClockHoldForTesting();
+  ScopedClockHoldForTesting(const ScopedClockHoldForTesting&) = delete;
+  ScopedClockHoldForTesting& operator=(const ScopedClockHoldForTesting&) = delete;
+};
+
 }  // namespace platform

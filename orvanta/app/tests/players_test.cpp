@@ -47,6 +47,7 @@ void TickFor(uint32_t ms) {
 
 class Players : public ::testing::Test {
  protected:
+  platform::ScopedClockHoldForTesting hold_;
   orvanta_test::ShellSingletons shell_;
   void SetUp() override {
     ASSERT_NE(ProgramSkin(), nullptr);

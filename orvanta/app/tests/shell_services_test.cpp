@@ -167,6 +167,7 @@ struct Ticker : ITimerCallBack {
 
 class SoftTimers : public ::testing::Test {
  protected:
+  platform::ScopedClockHoldForTesting hold_;
   orvanta_test::ShellSingletons shell_;
   void SetUp() override { Tick(0); }  // settle the manager's last tick
   void Tick(uint32_t ms) {

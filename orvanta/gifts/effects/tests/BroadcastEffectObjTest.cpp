@@ -219,6 +219,7 @@ class BannerOverlay : public orvanta_test::RoomFixture {
     OnNotifyHorn(horn);
   }
   void Run(uint32_t ms) {
+    platform::ScopedClockHoldForTesting hold;  // only the stepped time counts, however loaded the machine
     for (uint32_t t = 0; t < ms; t += 20) {
       platform::AdvanceClockForTesting(20);
       shell_.timers.OnTick();

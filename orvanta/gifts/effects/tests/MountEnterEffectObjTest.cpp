@@ -132,6 +132,7 @@ class MountOverlay : public orvanta_test::RoomFixture {
     RoomFixture::TearDown();
   }
   void Run(uint32_t ms) {
+    platform::ScopedClockHoldForTesting hold;  // only the stepped time counts, however loaded the machine
     for (uint32_t t = 0; t < ms; t += 20) {
       platform::AdvanceClockForTesting(20);
       shell_.timers.OnTick();

@@ -71,6 +71,7 @@ class RedPacketFixture : public RoomFixture {
   // Software time passes. A timer fires once its interval is exceeded, so a one-second timer
   // needs a little more than a second.
   void Tick(uint32_t ms) {
+    platform::ScopedClockHoldForTesting hold;  // only the stepped time counts, however loaded the machine
     for (uint32_t done = 0; done < ms; done += 100) {
       platform::AdvanceClockForTesting(100);
       shell_.timers.OnTick();
