@@ -1,6 +1,8 @@
 #include "orvanta/app/res/BitmapHelpers.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -136,4 +138,20 @@ CSKLObjCom* CreateSKLImageList() {
     WriteLog("[%s] fail, NewListName = Orvanta_Define_Myself_%d", "CreateSKLImageList",
              static_cast<int>(number));
   return list;
+}
+
+HBITMAP LoadRoundUserHead(BOOL customHead, int number, const CString& path, int width, int height) {
+  static constexpr int kMaskDiameters[] = {30, 36, 44, 50, 60};
+  const int side = std::min(width, height);
+  int size = kMaskDiameters[std::size(kMaskDiameters) - 1];
+  for (const int diameter : kMaskDiameters)
+    if (diameter >= side) {
+      size = diameter;
+      break;
+    }
+  HBITMAP head = LoadUserHeadBitmap(customHead, number, path, size, size);
+  if (!head) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
+  DeleteObject(head);
+  return picture ? CropBitmapToCircle(picture.get()) : nullptr;
 }

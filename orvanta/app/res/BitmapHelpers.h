@@ -21,6 +21,11 @@ class CSKLObjCom;
 // new bitmap, or null for another size or a missing mask.
 HBITMAP CropBitmapToCircle(Gdiplus::Bitmap* picture);
 
+// A head picture named by the host, cut round. The masks come in a few radii only, so a logo of
+// another size gets its picture at the next larger masked size and draws it scaled to its own.
+// Null when no picture loads.
+HBITMAP LoadRoundUserHead(BOOL customHead, int number, const CString& path, int width, int height);
+
 // A new, empty image list of the opened skin, named "Orvanta_Define_Myself_<n>" with n from 1001
 // on; null without a skin.
 CSKLObjCom* CreateSKLImageList();

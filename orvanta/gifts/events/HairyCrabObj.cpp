@@ -59,14 +59,11 @@ void SetText(CSkinObjResBaseCom* control, const CString& text) {
   if (auto* t = dynamic_cast<CSKLTextControlCom*>(control)) t->SetText2(text.GetString());
 }
 
+// A custom picture that does not load gives the first default head.
 HBITMAP RoundHead(uint32_t customHead, uint32_t number, const CString& path) {
   HBITMAP head =
-      LoadUserHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
-  if (!head && customHead) head = LoadHeadBitmap(FALSE, 1, CString(), kHeadSize, kHeadSize);
-  if (!head) return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
-  DeleteObject(head);
-  return picture ? CropBitmapToCircle(picture.get()) : nullptr;
+      LoadRoundUserHead(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
+  return head || !customHead ? head : LoadRoundUserHead(FALSE, 1, CString(), kHeadSize, kHeadSize);
 }
 
 // How many whole records of `kRecordBytes` follow `header` in a packet of `length`, at most `claimed`.

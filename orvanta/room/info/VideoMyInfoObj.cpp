@@ -5,7 +5,7 @@
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/room/info/RoundHead.h"
+#include "orvanta/app/res/BitmapHelpers.h"
 #include "platform/skin/skl_controls.h"
 
 bool CVideoMyInfoObj::InitUI(CSkinObjResBaseCom* form, CWnd* owner) {
@@ -41,7 +41,7 @@ void CVideoMyInfoObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead, co
   if (!logo) return;
   const RECT rc = logo->GetRect();
   // The previous picture stays when none loads.
-  if (HBITMAP round = LoadRoundHead(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path,
-                                    rc.right - rc.left, rc.bottom - rc.top))
+  if (HBITMAP round = LoadRoundUserHead(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path,
+                                        rc.right - rc.left, rc.bottom - rc.top))
     logo->SetImageHandle(round);
 }

@@ -16,7 +16,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/PembaClientWndMgr.h"
-#include "orvanta/room/info/RoundHead.h"
+#include "orvanta/app/res/BitmapHelpers.h"
 #include "orvanta/room/video/VideoShowObj.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_res.h"
@@ -65,8 +65,8 @@ void CVideoSingerInfoObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead
   if (!logo) return;
   const RECT rc = logo->GetRect();
   // The previous picture stays when none loads.
-  if (HBITMAP round = LoadRoundHead(customHead ? TRUE : FALSE, static_cast<int>(defaultHead),
-                                    AnsiToWide(path), rc.right - rc.left, rc.bottom - rc.top))
+  if (HBITMAP round = LoadRoundUserHead(customHead ? TRUE : FALSE, static_cast<int>(defaultHead),
+                                        AnsiToWide(path), rc.right - rc.left, rc.bottom - rc.top))
     logo->SetImageHandle(round);
 }
 

@@ -36,14 +36,11 @@ void SetPicture(CSkinObjResBaseCom* control, const char* format, uint32_t rank) 
   DeleteObject(bitmap);
 }
 
+// A custom picture that does not load gives the first default head.
 HBITMAP RoundHead(uint32_t customHead, uint32_t number, const CString& path) {
   HBITMAP head =
-      LoadUserHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
-  if (!head && customHead) head = LoadHeadBitmap(FALSE, 1, CString(), kHeadSize, kHeadSize);
-  if (!head) return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
-  DeleteObject(head);
-  return picture ? CropBitmapToCircle(picture.get()) : nullptr;
+      LoadRoundUserHead(customHead ? TRUE : FALSE, static_cast<int>(number), path, kHeadSize, kHeadSize);
+  return head || !customHead ? head : LoadRoundUserHead(FALSE, 1, CString(), kHeadSize, kHeadSize);
 }
 
 void MoveLeft(CSkinObjResBaseCom* control, LONG left) {
