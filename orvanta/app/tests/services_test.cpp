@@ -9,6 +9,7 @@
 
 #include "orvanta/app/core/Helpers.h"
 #include "orvanta/app/core/MainCharacter.h"
+#include "platform/win/clock.h"
 #include "testing/app_fixture.h"
 
 namespace {
@@ -17,6 +18,7 @@ using orvanta_test::LogTail;
 using orvanta_test::Utf8;
 
 TEST(ServerClock, FollowsTheHostsReportWithoutOverflow) {
+  platform::ScopedClockHoldForTesting hold;
   CTimeCounter counter;
   platform::AdvanceClockForTesting(2500);
   SetServerTimeFromHost(1700000000u);

@@ -11,6 +11,7 @@
 #include "orvanta/app/host/HostRecord.h"
 #include "orvanta/app/host/PembaClientWndMgr.h"
 #include "orvanta/app/web/ObserverManage.h"
+#include "platform/win/clock.h"
 #include "testing/app_fixture.h"
 #include "testing/recording_room.h"
 #include "testing/scripted_random.h"
@@ -251,6 +252,7 @@ TEST(Observers, DeliverInEntryOrderAndNeverToRemovedEntries) {
 }
 
 TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
+  platform::ScopedClockHoldForTesting hold;
   CObserverManage registry;
   int calls = 0;
   const int event = registry.NextEventId();
@@ -271,6 +273,7 @@ TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
 }
 
 TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
+  platform::ScopedClockHoldForTesting hold;
   orvanta_test::ShellSingletons shell;
   CObserverManage registry;
   CTimerManager::GetInstance()->OnTick();

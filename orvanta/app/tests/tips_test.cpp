@@ -8,6 +8,7 @@
 #include "common/SkinStartup.h"
 #include "orvanta/app/core/TipsWnd.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/clock.h"
 #include "testing/app_fixture.h"
 
 namespace {
@@ -31,6 +32,7 @@ class Tips : public ::testing::Test {
     platform::AdvanceClockForTesting(ms);
     CTimerManager::GetInstance()->OnTick();
   }
+  platform::ScopedClockHoldForTesting hold_;
   orvanta_test::ShellSingletons shell_;
   static RECT RectOf(HWND h) {
     RECT r{};

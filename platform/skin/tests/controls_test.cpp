@@ -292,6 +292,7 @@ TEST(Controls, AMenuChoiceComesBackAsAMenuCommand) {
 }
 
 TEST(Controls, TheHideAnimationEndsWithItsMessage) {
+  platform::ScopedClockHoldForTesting hold;
   FormWindow plain(u"Skyloom_Test");
   EXPECT_FALSE(plain.form()->GetShowHideAnimationFlag());
   EXPECT_FALSE(plain.form()->BeginHideAnimation());
@@ -311,6 +312,7 @@ TEST(Controls, TheHideAnimationEndsWithItsMessage) {
 }
 
 TEST(Controls, AnAnimationStepsItsFramesOnlyWhilePlayingAndShown) {
+  platform::ScopedClockHoldForTesting hold;
   FormWindow w(u"Skyloom_Test");
   auto* anim = w.Get<CSKLAnimationCom>(SKL_TYPE_ANIMATION, u"Animate_FansTask");
   ASSERT_NE(anim, nullptr);
@@ -338,6 +340,7 @@ TEST(Controls, AnAnimationStepsItsFramesOnlyWhilePlayingAndShown) {
 }
 
 TEST(Controls, BubbleTipsShowAtAControlAndGo) {
+  platform::ScopedClockHoldForTesting hold;
   FormWindow w(u"Skyloom_Test");
   CBubbleTipsWnd::ShowBubbleTips(w.hwnd(), st::Find(w.hwnd(), u"ComboBox_Number"), u"请选择赠送礼物的数量。");
   EXPECT_EQ(CBubbleTipsWnd::CurrentText(), u"请选择赠送礼物的数量。");

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/clock.h"
 #include "platform/win/win32.h"
 #include "platform/win/window.h"
 
@@ -151,6 +152,7 @@ TEST(MessageQueue, PostedMessagesComeInOrderAndQuitOnlyAfterThem) {
 }
 
 TEST(MessageQueue, WindowTimersFireWhenDueAndStopWhenKilled) {
+  platform::ScopedClockHoldForTesting hold;
   HWND w = MakeWindow();
   ASSERT_TRUE(SetTimer(w, 7, 1000, nullptr));
   MSG msg;
@@ -173,6 +175,7 @@ TEST(MessageQueue, WindowTimersFireWhenDueAndStopWhenKilled) {
 }
 
 TEST(MessageQueue, ThreadTimersRunTheirProcedureThroughDispatch) {
+  platform::ScopedClockHoldForTesting hold;
   static std::vector<UINT_PTR> fired;
   fired.clear();
   UINT_PTR id = SetTimer(nullptr, 0, 50, [](HWND hwnd, UINT msg, UINT_PTR timerId, DWORD) {
