@@ -15,8 +15,10 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --inner
 fi
 
-bin=build/bin
-out=build/demo
+# BUILD_DIR picks another build tree (its bin/ and demo/); scripts/build.sh always builds build/.
+build_dir=${BUILD_DIR:-build}
+bin=$build_dir/bin
+out=$build_dir/demo
 mkdir -p "$out"
 # ---- Orvanta: the live room entering its channel ----
 # web-sim answers the server list (channel-sim's address) and the anchor's profile; channel-sim
