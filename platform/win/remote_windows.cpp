@@ -4,6 +4,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -19,18 +20,19 @@
 #include "platform/win/byte_budget.h"
 #include "platform/win/clock.h"
 #include "platform/win/handle_space.h"
-#include "platform/win/peer_message_filter.h"
+#include "platform/win/peer_connection.h"
 #include "platform/win/thread_queue.h"
 #include "platform/win/window_registry.h"
 
 namespace platform::win {
 namespace {
 
-constexpr uint32_t kMaxFrame = 16u << 20;  // a WM_COPYDATA record larger than this is refused
 // All peers together: unfinished frames plus records handed on and not yet answered.
 constexpr size_t kMaxHeldForPeers = 32u << 20;
 constexpr uint32_t kQueryTimeoutMs = 2000;
 constexpr uint32_t kControlTimeoutMs = 5000;
+// Idle connections kept to other processes, all endpoints together.
+constexpr size_t kMaxIdle = 32;
 
 bool PeerIsSameUser(int fd, uint32_t* pid) {
   ucred cred{};
@@ -40,37 +42,36 @@ bool PeerIsSameUser(int fd, uint32_t* pid) {
   return cred.uid == geteuid();
 }
 
-bool SendAll(int fd, const void* data, size_t n, int flags) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = send(fd, p, n, MSG_NOSIGNAL | flags);
+// Sends the frame header and the record without joining them first.
+bool SendFrame(int fd, const void* head, size_t headSize, const void* data, size_t dataSize) {
+  iovec parts[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(data), dataSize}};
+  msghdr m{};
+  m.msg_iov = parts;
+  m.msg_iovlen = dataSize ? 2 : 1;
+  while (m.msg_iovlen > 0) {
+    ssize_t w = sendmsg(fd, &m, MSG_NOSIGNAL);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
+    auto left = static_cast<size_t>(w);
+    while (m.msg_iovlen > 0 && left >= m.msg_iov->iov_len) {
+      left -= m.msg_iov->iov_len;
+      ++m.msg_iov;
+      --m.msg_iovlen;
+    }
+    if (m.msg_iovlen > 0) {
+      m.msg_iov->iov_base = static_cast<char*>(m.msg_iov->iov_base) + left;
+      m.msg_iov->iov_len -= left;
+    }
   }
   return true;
 }
 
-struct Connection {
-  explicit Connection(int f, uint32_t pid) : fd(f), peerPid(pid) {}
-  ~Connection() { close(fd); }
-  void Reply(const RemoteReply& reply) {
-    std::lock_guard<std::mutex> lock(writeMu);
-    if (!open.load()) return;
-    uint32_t len = sizeof reply;
-    char frame[sizeof len + sizeof reply];
-    memcpy(frame, &len, sizeof len);
-    memcpy(frame + sizeof len, &reply, sizeof reply);
-    if (!SendAll(fd, frame, sizeof frame, 0)) open = false;
-  }
-  const int fd;
-  const uint32_t peerPid;
-  std::mutex writeMu;
-  std::atomic<bool> open{true};
-  std::vector<uint8_t> in;
-  size_t held = 0;  // bytes of `in` taken from the endpoint's budget
-};
+// Messages to a window go on connections of their own, one kind per window: the receiver serves
+// such a connection on that window's thread, so a window whose thread is busy holds up no other.
+bool GoesToWindowThread(const RemoteRequest& req) {
+  const auto op = static_cast<RemoteOp>(req.op);
+  return op == RemoteOp::Send || op == RemoteOp::SetPos || op == RemoteOp::Show;
+}
 
 }  // namespace
 
@@ -81,10 +82,31 @@ struct RemoteWindows::Impl {
   std::once_flag started;
   std::atomic<bool> stop{false};
   std::mutex poolMu;
-  std::unordered_map<std::string, std::vector<int>> pool;
+  std::unordered_map<std::string, std::vector<int>> pool;  // idle connections by endpoint and window
+  size_t idle = 0;
   std::shared_ptr<ByteBudget> budget = std::make_shared<ByteBudget>(kMaxHeldForPeers);
 
-  void Handle(const std::shared_ptr<Connection>& conn, RemoteRequest req, const uint8_t* data);
+  int TakeIdle(const std::string& key) {
+    std::lock_guard<std::mutex> lock(poolMu);
+    auto it = pool.find(key);
+    if (it == pool.end()) return -1;
+    const int fd = it->second.back();
+    it->second.pop_back();
+    if (it->second.empty()) pool.erase(it);
+    --idle;
+    return fd;
+  }
+  void PutIdle(const std::string& key, int fd) {
+    {
+      std::lock_guard<std::mutex> lock(poolMu);
+      if (idle < kMaxIdle) {
+        pool[key].push_back(fd);
+        ++idle;
+        return;
+      }
+    }
+    close(fd);
+  }
 };
 
 RemoteWindows& RemoteWindows::Instance() {
@@ -93,7 +115,8 @@ RemoteWindows& RemoteWindows::Instance() {
 }
 
 RemoteWindows::RemoteWindows() : impl_(std::make_unique<Impl>()) {
-  // Both are used by the serving thread, so they must outlive this object.
+  // Both are used by the serving thread and by connections served on window threads, so they
+  // must outlive this object.
   HandleSpace::Instance();
   WindowRegistry::Instance();
 }
@@ -108,7 +131,7 @@ RemoteWindows::~RemoteWindows() {
   }
   if (impl_->listenFd >= 0) close(impl_->listenFd);
   if (impl_->wakeFd >= 0) close(impl_->wakeFd);
-  for (auto& [ep, fds] : impl_->pool)
+  for (auto& [key, fds] : impl_->pool)
     for (int fd : fds) close(fd);
   HandleSpace::Instance().Release();
 }
@@ -146,18 +169,16 @@ void RemoteWindows::ServeLoop() {
   epoll_ctl(ep, EPOLL_CTL_ADD, impl_->listenFd, &ev);
   ev.data.fd = impl_->wakeFd;
   epoll_ctl(ep, EPOLL_CTL_ADD, impl_->wakeFd, &ev);
-  std::unordered_map<int, std::shared_ptr<Connection>> conns;
+  // Connections this thread still reads: those that have not yet sent a message to a window.
+  std::unordered_map<int, std::shared_ptr<PeerConnection>> conns;
 
-  auto drop = [&](int fd) {
+  auto letGo = [&](int fd) {
     epoll_ctl(ep, EPOLL_CTL_DEL, fd, nullptr);
     auto it = conns.find(fd);
-    if (it == conns.end()) return;
-    {
-      std::lock_guard<std::mutex> lock(it->second->writeMu);
-      it->second->open = false;
-    }
-    impl_->budget->Give(it->second->held);
+    if (it == conns.end()) return std::shared_ptr<PeerConnection>();
+    auto conn = std::move(it->second);
     conns.erase(it);
+    return conn;
   };
 
   epoll_event events[32];
@@ -176,7 +197,7 @@ void RemoteWindows::ServeLoop() {
             close(c);
             continue;
           }
-          conns[c] = std::make_shared<Connection>(c, pid);
+          conns[c] = std::make_shared<PeerConnection>(c, pid, impl_->budget);
           epoll_event cev{};
           cev.events = EPOLLIN;
           cev.data.fd = c;
@@ -186,153 +207,18 @@ void RemoteWindows::ServeLoop() {
       }
       auto it = conns.find(fd);
       if (it == conns.end()) continue;
-      auto conn = it->second;
-      uint8_t buf[65536];
-      bool closed = false;
-      for (;;) {
-        ssize_t r = recv(fd, buf, sizeof buf, 0);
-        if (r > 0) {
-          if (!impl_->budget->TryTake(static_cast<size_t>(r))) {
-            fprintf(stderr, "window endpoint: %zu bytes already held for peers; dropped process %u\n",
-                    impl_->budget->held(), conn->peerPid);
-            closed = true;
-            break;
-          }
-          conn->held += static_cast<size_t>(r);
-          conn->in.insert(conn->in.end(), buf, buf + r);
-          // A whole first frame (or a length that will be refused) is enough to go on with; what
-          // follows it is still readable at the next wait.
-          if (conn->in.size() >= 4) {
-            uint32_t len;
-            memcpy(&len, conn->in.data(), 4);
-            if (len > kMaxFrame || conn->in.size() - 4 >= len) break;
-          }
-          continue;
-        }
-        if (r == 0 || (errno != EAGAIN && errno != EINTR)) closed = true;
-        if (r < 0 && errno == EINTR) continue;
-        break;
-      }
-      // Whole frames: u32 length, the request, then its data.
-      size_t off = 0;
-      while (conn->in.size() - off >= 4) {
-        uint32_t len;
-        memcpy(&len, conn->in.data() + off, 4);
-        if (len < sizeof(RemoteRequest) || len > kMaxFrame) {
-          fprintf(stderr, "window endpoint: bad frame of %u bytes from process %u\n", len, conn->peerPid);
-          closed = true;
+      switch (it->second->ServeOnEndpoint()) {
+        case PeerConnection::Next::Stay: break;
+        case PeerConnection::Next::Drop: letGo(fd)->Close(); break;
+        case PeerConnection::Next::Move:
+          // Out of this thread's sight before the window's thread may answer and read on.
+          letGo(fd)->MoveToWindowThread();
           break;
-        }
-        if (conn->in.size() - off - 4 < len) break;
-        RemoteRequest req;
-        memcpy(&req, conn->in.data() + off + 4, sizeof req);
-        if (req.dataSize != len - sizeof req) {
-          fprintf(stderr, "window endpoint: frame size mismatch from process %u\n", conn->peerPid);
-          closed = true;
-          break;
-        }
-        // The frame's bytes leave the budget before a record copied from them takes its share.
-        impl_->budget->Give(4 + len);
-        conn->held -= 4 + len;
-        impl_->Handle(conn, req, conn->in.data() + off + 4 + sizeof req);
-        off += 4 + len;
       }
-      conn->in.erase(conn->in.begin(), conn->in.begin() + static_cast<std::ptrdiff_t>(off));
-      if (conn->in.empty() && conn->in.capacity() > sizeof buf) conn->in = {};
-      if (closed) drop(fd);
     }
   }
-  for (auto& [fd, conn] : conns) {
-    std::lock_guard<std::mutex> lock(conn->writeMu);
-    conn->open = false;
-    impl_->budget->Give(conn->held);
-  }
+  for (auto& [fd, conn] : conns) conn->Close();
   close(ep);
-}
-
-void RemoteWindows::Impl::Handle(const std::shared_ptr<Connection>& conn, RemoteRequest req,
-                                 const uint8_t* data) {
-  RemoteReply reply;
-  if (!PeerMessageFilter::Admit(req, conn->peerPid)) {
-    reply.status = kReplyRefused;
-    conn->Reply(reply);
-    return;
-  }
-  auto& registry = WindowRegistry::Instance();
-  const HWND hwnd = U32ToHandle(req.hwnd);
-  auto record = registry.Snapshot(hwnd);
-  if (!record) {
-    conn->Reply(reply);
-    return;
-  }
-  reply.processId = static_cast<uint32_t>(CurrentProcessId());
-  reply.threadId = record->threadId;
-  switch (static_cast<RemoteOp>(req.op)) {
-    case RemoteOp::Query: {
-      reply.status = kReplyDone;
-      reply.rect = registry.ScreenRect(hwnd).value_or(RECT{});
-      reply.visible = (record->style & WS_VISIBLE) ? 1 : 0;
-      reply.style = record->style;
-      reply.exStyle = record->exStyle;
-      conn->Reply(reply);
-      return;
-    }
-    case RemoteOp::Post:
-      reply.status =
-          PostMessageW(hwnd, req.msg, static_cast<WPARAM>(req.wParam), static_cast<LPARAM>(req.lParam))
-              ? kReplyDone
-              : kReplyFailed;
-      conn->Reply(reply);
-      return;
-    case RemoteOp::Send:
-    case RemoteOp::SetPos:
-    case RemoteOp::Show: break;
-    default: conn->Reply(reply); return;
-  }
-  auto queue = ThreadQueue::Find(record->threadId);
-  if (!queue) {
-    conn->Reply(reply);
-    return;
-  }
-  auto sent = std::make_shared<SentMessage>();
-  sent->hwnd = hwnd;
-  sent->senderProcessId = conn->peerPid;
-  const RemoteRequest r = req;
-  std::shared_ptr<ByteBudget::Hold> hold;
-  if (r.op == static_cast<uint32_t>(RemoteOp::Send)) {
-    sent->msg = r.msg;
-    sent->wParam = static_cast<WPARAM>(r.wParam);
-    sent->lParam = static_cast<LPARAM>(r.lParam);
-    if (r.hasCopyData) {
-      // The record counts against the budget until the receiver has answered it.
-      hold = budget->TryHold(r.dataSize);
-      if (!hold) {
-        fprintf(stderr, "window endpoint: no room for a record of %u bytes from process %u\n", r.dataSize,
-                conn->peerPid);
-        conn->Reply(reply);
-        return;
-      }
-      sent->data.assign(data, data + r.dataSize);
-      sent->copyData.dwData = static_cast<ULONG_PTR>(r.copyDataTag);
-      sent->copyData.cbData = r.dataSize;
-      sent->copyData.lpData = sent->data.empty() ? nullptr : sent->data.data();
-      sent->lParam = reinterpret_cast<LPARAM>(&sent->copyData);
-    }
-  } else if (r.op == static_cast<uint32_t>(RemoteOp::SetPos)) {
-    sent->call = [r] {
-      return static_cast<LRESULT>(SetWindowPos(U32ToHandle(r.hwnd),
-                                               reinterpret_cast<HWND>(static_cast<intptr_t>(r.insertAfter)),
-                                               r.x, r.y, r.cx, r.cy, r.flags));
-    };
-  } else {
-    sent->call = [r] { return static_cast<LRESULT>(ShowWindow(U32ToHandle(r.hwnd), r.showCmd)); };
-  }
-  sent->onDone = [conn, reply, hold](LRESULT result, bool delivered) mutable {
-    reply.result = result;
-    reply.status = delivered ? kReplyDone : kReplyFailed;
-    conn->Reply(reply);
-  };
-  queue->Deliver(std::move(sent));
 }
 
 std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const void* data, uint32_t timeoutMs,
@@ -345,17 +231,10 @@ std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const v
   const uint64_t deadline = timeoutMs ? MonotonicMs() + timeoutMs : 0;
   bool lookedAgain = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = -1;
-    bool pooled = false;
-    {
-      std::lock_guard<std::mutex> lock(impl_->poolMu);
-      auto& idle = impl_->pool[*endpoint];
-      if (!idle.empty()) {
-        fd = idle.back();
-        idle.pop_back();
-        pooled = true;
-      }
-    }
+    std::string key = *endpoint;
+    if (GoesToWindowThread(req)) key += '#' + std::to_string(req.hwnd);
+    int fd = impl_->TakeIdle(key);
+    const bool pooled = fd >= 0;
     if (fd < 0) {
       fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_un addr{};
@@ -385,20 +264,20 @@ std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const v
         return std::nullopt;
       }
     }
-    std::vector<uint8_t> frame(4 + sizeof req + req.dataSize);
+    char head[4 + sizeof req];
     const uint32_t len = static_cast<uint32_t>(sizeof req + req.dataSize);
-    memcpy(frame.data(), &len, 4);
-    memcpy(frame.data() + 4, &req, sizeof req);
-    if (req.dataSize) memcpy(frame.data() + 4 + sizeof req, data, req.dataSize);
-    if (!SendAll(fd, frame.data(), frame.size(), 0)) {
+    memcpy(head, &len, 4);
+    memcpy(head + 4, &req, sizeof req);
+    if (!SendFrame(fd, head, sizeof head, data, req.dataSize)) {
       close(fd);
       if (pooled) continue;  // the peer may have dropped an idle connection; try a fresh one
       return std::nullopt;
     }
 
-    std::vector<uint8_t> in;
+    uint8_t in[4 + sizeof(RemoteReply)];
+    size_t got = 0;
     bool failed = false;
-    while (in.size() < 4 + sizeof(RemoteReply)) {
+    while (got < sizeof in) {
       bool readable;
       if (ThreadQueue* q = ThreadQueue::CurrentIfAny()) {
         readable = q->WaitForDescriptor(fd, deadline);
@@ -416,26 +295,22 @@ std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const v
         failed = true;
         break;
       }
-      uint8_t buf[256];
-      ssize_t r = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      ssize_t r = recv(fd, in + got, sizeof in - got, MSG_DONTWAIT);
       if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       if (r <= 0) {
         failed = true;
         break;
       }
-      in.insert(in.end(), buf, buf + r);
+      got += static_cast<size_t>(r);
     }
     if (failed) {
       close(fd);  // a late reply must not be read as the answer to the next request
-      if (pooled && in.empty() && !(timedOut && *timedOut)) continue;
+      if (pooled && got == 0 && !(timedOut && *timedOut)) continue;
       return std::nullopt;
     }
     RemoteReply reply;
-    memcpy(&reply, in.data() + 4, sizeof reply);
-    {
-      std::lock_guard<std::mutex> lock(impl_->poolMu);
-      impl_->pool[*endpoint].push_back(fd);
-    }
+    memcpy(&reply, in + 4, sizeof reply);
+    impl_->PutIdle(key, fd);
     return reply;
   }
   return std::nullopt;
@@ -469,7 +344,7 @@ std::optional<LRESULT> RemoteWindows::Send(HWND hwnd, UINT msg, WPARAM wParam, L
     req.dataSize = cds->lpData ? cds->cbData : 0;
     req.lParam = 0;
     data = cds->lpData;
-    if (req.dataSize > kMaxFrame - sizeof req) return std::nullopt;
+    if (req.dataSize > kMaxRemoteFrame - sizeof req) return std::nullopt;
   }
   bool timedOut = false;
   auto reply = Call(req, data, timeoutMs, &timedOut);

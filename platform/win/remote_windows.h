@@ -11,6 +11,9 @@
 
 namespace platform::win {
 
+// A frame (request and record) larger than this is refused.
+inline constexpr uint32_t kMaxRemoteFrame = 16u << 20;
+
 enum class RemoteOp : uint32_t { Query = 1, Send = 2, Post = 3, SetPos = 4, Show = 5 };
 
 struct RemoteRequest {

@@ -60,6 +60,12 @@ DWORD CurrentProcessId() {
   return id;
 }
 
+namespace {
+// The calling thread's queue without the holder's thread-exit guard, for the calls made per
+// message; null again once the holder has let the queue go.
+thread_local ThreadQueue* t_queue = nullptr;
+}  // namespace
+
 // Owns the calling thread's queue; at thread exit the queue fails what waits on it and the
 // thread's windows disappear, as they do when a Windows thread ends.
 class ThreadQueueHolder {
@@ -72,13 +78,14 @@ class ThreadQueueHolder {
     }
     WindowRegistry::Instance().ForgetThread(queue->threadId());
     queue->FailPending();
+    t_queue = nullptr;
   }
   std::shared_ptr<ThreadQueue> queue;
 };
 
 namespace {
 thread_local ThreadQueueHolder t_holder;
-}
+}  // namespace
 
 void SentMessage::Complete(LRESULT r, bool wasDelivered) {
   result = r;
@@ -88,6 +95,25 @@ void SentMessage::Complete(LRESULT r, bool wasDelivered) {
   done.store(true, std::memory_order_release);
   if (reply) reply->Wake();
   if (done_cb) done_cb(r, wasDelivered);
+}
+
+void ServeHere(SentMessage& s) {
+  t_handling.push_back(&s);
+  LRESULT r = 0;
+  bool delivered = false;
+  const DWORD self = CurrentThreadId();
+  if (s.call) {
+    if (!s.hwnd || WindowRegistry::Instance().IsOwnedBy(s.hwnd, self)) {
+      r = s.call();
+      delivered = true;
+    }
+  } else if (WNDPROC proc = WindowRegistry::Instance().ProcIfOwnedBy(s.hwnd, self)) {
+    r = CallWindowProcW(proc, s.hwnd, s.msg, s.wParam, s.lParam);
+    delivered = true;
+  }
+  t_handling.pop_back();
+  s.result = r;
+  s.delivered = delivered;
 }
 
 bool MessageFilter::Matches(const MSG& m) const {
@@ -109,6 +135,7 @@ ThreadQueue::~ThreadQueue() {
 }
 
 ThreadQueue& ThreadQueue::Current() {
+  if (t_queue) return *t_queue;
   if (!t_holder.queue) {
     auto q = std::make_shared<ThreadQueue>(CurrentThreadId());
     {
@@ -117,11 +144,16 @@ ThreadQueue& ThreadQueue::Current() {
     }
     t_holder.queue = q;
   }
-  return *t_holder.queue;
+  t_queue = t_holder.queue.get();
+  return *t_queue;
 }
 
 ThreadQueue* ThreadQueue::CurrentIfAny() {
-  return t_holder.queue.get();
+  return t_queue ? t_queue : t_holder.queue.get();
+}
+
+bool ThreadQueue::OnOwnThread() const {
+  return t_queue == this;
 }
 
 std::shared_ptr<ThreadQueue> ThreadQueue::Find(DWORD threadId) {
@@ -148,21 +180,37 @@ void ThreadQueue::Wake() {
 }
 
 void ThreadQueue::Post(const MSG& m) {
+  if (OnOwnThread()) return PostOwn(m);
   bool wake;
   {
     std::lock_guard<std::mutex> lock(mu_);
-    posted_.push_back(m);
+    inbox_.push_back(m);
+    inboxFull_.store(true, std::memory_order_release);
     wake = waiting_;
   }
   if (wake) Wake();
 }
 
+void ThreadQueue::PostOwn(const MSG& m) {
+  // What others posted before comes first.
+  if (inboxFull_.load(std::memory_order_acquire)) TakeInbox();
+  posted_.PushBack(m);
+}
+
+void ThreadQueue::TakeInbox() {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const Purge& p : purges_)
+    posted_.EraseIf(
+        [&](const MSG& m) { return m.hwnd == p.hwnd && m.message == p.msg && m.wParam == p.wParam; });
+  purges_.clear();
+  posted_.Append(inbox_);
+  inbox_.clear();
+  inboxFull_.store(false, std::memory_order_relaxed);
+}
+
 void ThreadQueue::PostQuit(int code) {
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    quit_ = true;
-    quitCode_ = code;
-  }
+  quitCode_.store(code, std::memory_order_relaxed);
+  quit_.store(true, std::memory_order_release);
   Wake();
 }
 
@@ -171,6 +219,7 @@ void ThreadQueue::Deliver(std::shared_ptr<SentMessage> s) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!closed_) {
       sent_.push_back(std::move(s));
+      hasSent_.store(true, std::memory_order_release);
       s = nullptr;
     }
   }
@@ -183,37 +232,38 @@ void ThreadQueue::Deliver(std::shared_ptr<SentMessage> s) {
 
 void ThreadQueue::FailPending() {
   std::deque<std::shared_ptr<SentMessage>> pending;
+  std::vector<Source> sources;
   {
     std::lock_guard<std::mutex> lock(mu_);
     closed_ = true;
     pending.swap(sent_);
+    hasSent_.store(false, std::memory_order_relaxed);
+    // What the sources' handlers hold (connections of other processes among them) goes with the
+    // thread, so their peers learn at once that nobody serves them here.
+    sources.swap(sources_);
+    sourceCount_.store(0, std::memory_order_relaxed);
+    ++sourcesVersion_;
   }
+  pollSets_.clear();
+  sources.clear();
   for (auto& s : pending) s->Complete(0, false);
 }
 
 void ThreadQueue::ServeSent() {
-  for (;;) {
+  while (hasSent_.load(std::memory_order_acquire)) {
     std::shared_ptr<SentMessage> s;
     {
       std::lock_guard<std::mutex> lock(mu_);
-      if (sent_.empty()) return;
+      if (sent_.empty()) {
+        hasSent_.store(false, std::memory_order_relaxed);
+        return;
+      }
       s = std::move(sent_.front());
       sent_.pop_front();
+      if (sent_.empty()) hasSent_.store(false, std::memory_order_relaxed);
     }
-    t_handling.push_back(s.get());
-    LRESULT r = 0;
-    bool delivered = false;
-    if (s->call) {
-      if (!s->hwnd || WindowRegistry::Instance().IsOwnedBy(s->hwnd, threadId_)) {
-        r = s->call();
-        delivered = true;
-      }
-    } else if (WNDPROC proc = WindowRegistry::Instance().ProcIfOwnedBy(s->hwnd, threadId_)) {
-      r = CallWindowProcW(proc, s->hwnd, s->msg, s->wParam, s->lParam);
-      delivered = true;
-    }
-    t_handling.pop_back();
-    s->Complete(r, delivered);
+    ServeHere(*s);
+    s->Complete(s->result, s->delivered);
   }
 }
 
@@ -222,23 +272,22 @@ SentMessage* CurrentSentMessage() {
 }
 
 bool ThreadQueue::TakePosted(MSG* out, const MessageFilter& filter, bool remove) {
-  std::lock_guard<std::mutex> lock(mu_);
-  return TakePostedLocked(out, filter, remove);
-}
-
-bool ThreadQueue::TakePostedLocked(MSG* out, const MessageFilter& filter, bool remove) {
-  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-    if (!filter.Matches(*it)) continue;
-    *out = *it;
-    if (remove) {
-      if (it == posted_.begin())
-        posted_.pop_front();
-      else
-        posted_.erase(it);
-    }
-    return true;
+  if (inboxFull_.load(std::memory_order_acquire)) TakeInbox();
+  if (posted_.empty()) return false;
+  if (!filter.hwnd && !filter.min && !filter.max) {
+    *out = posted_.front();
+    if (remove) posted_.PopFront();
+  } else {
+    size_t i = 0;
+    while (i < posted_.size() && !filter.Matches(posted_[i])) ++i;
+    if (i == posted_.size()) return false;
+    *out = posted_[i];
+    if (remove) posted_.Erase(i);
   }
-  return false;
+  // Message times are as coarse as Windows' own; a clock read is not needed for each message.
+  if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
+  if (remove) lastMessageTime_ = out->time;
+  return true;
 }
 
 bool ThreadQueue::TakeTimer(MSG* out, const MessageFilter& filter, bool remove) {
@@ -259,6 +308,7 @@ bool ThreadQueue::TakeTimer(MSG* out, const MessageFilter& filter, bool remove) 
 }
 
 int ThreadQueue::MsUntilNextTimer() {
+  if (timerCount_.load(std::memory_order_acquire) == 0) return -1;
   std::lock_guard<std::mutex> lock(mu_);
   if (timers_.empty()) return -1;
   const uint64_t now = MonotonicMs();
@@ -288,16 +338,23 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
     // Posters wake us only while we say we sleep; anything that came before is seen now. A wait
     // for a reply takes no posted message, so those neither end it nor need to wake it (sent
     // messages and replies always wake).
-    if (timeoutMs != 0 && (!sent_.empty() || (takesPosted && (!posted_.empty() || quit_)))) timeoutMs = 0;
+    if (timeoutMs != 0 &&
+        (!sent_.empty() || (takesPosted && (!posted_.empty() || !inbox_.empty() || quit_.load()))))
+      timeoutMs = 0;
     waiting_ = takesPosted && timeoutMs != 0;
   }
   std::vector<pollfd>& fds = set.fds;
   const size_t watched = set.sources.size() + 1;
   fds.resize(watched);
+  for (size_t i = 1; i < watched; ++i) {
+    const Source& src = set.sources[i - 1];
+    fds[i].fd = src.paused && *src.paused ? -1 : src.fd;
+  }
   if (extraFd >= 0) fds.push_back({extraFd, POLLIN, 0});
   for (auto& p : fds) p.revents = 0;
   int n = poll(fds.data(), fds.size(), timeoutMs);
-  {
+  if (!set.sources.empty()) lastPollMs_ = CoarseMonotonicMs();
+  if (waiting_) {
     std::lock_guard<std::mutex> lock(mu_);
     waiting_ = false;
   }
@@ -313,72 +370,51 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
   return extraReady;
 }
 
+void ThreadQueue::PollSourcesIfDue() {
+  // A loop that always finds a posted message never waits; its sources (other processes' sent
+  // messages among them) are still looked at once per clock tick.
+  if (sourceCount_.load(std::memory_order_relaxed) && CoarseMonotonicMs() != lastPollMs_) Wait(0, -1);
+}
+
 bool ThreadQueue::Get(MSG* out, const MessageFilter& filter) {
   for (;;) {
-    {
-      // Nothing sent to serve first: take a posted message under the same lock.
-      std::lock_guard<std::mutex> lock(mu_);
-      if (sent_.empty() && TakePostedLocked(out, filter, true)) break;
-    }
+    PollSourcesIfDue();
     ServeSent();
-    if (TakePosted(out, filter, true)) break;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (quit_) {
-        quit_ = false;
-        *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), {0, 0}};
-        lastMessageTime_ = out->time;
-        return false;
-      }
+    if (TakePosted(out, filter, true)) return true;
+    if (quit_.load(std::memory_order_acquire)) {
+      quit_.store(false, std::memory_order_relaxed);
+      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_.load()), 0, GetTickCount(), {0, 0}};
+      lastMessageTime_ = out->time;
+      return false;
     }
-    if (TakeTimer(out, filter, true)) break;
+    if (timerCount_.load(std::memory_order_acquire) && TakeTimer(out, filter, true)) {
+      lastMessageTime_ = out->time;
+      return true;
+    }
     Wait(MsUntilNextTimer(), -1);
   }
-  if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
-  lastMessageTime_ = out->time;
-  return true;
 }
 
 bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, UINT flags) {
   const bool remove = (flags & PM_REMOVE) != 0;
-  bool haveSources;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    haveSources = !sources_.empty();
-    // Without sources to poll or sent messages to serve, one lock answers the usual cases.
-    if (!haveSources && sent_.empty()) {
-      if (TakePostedLocked(out, filter, remove)) {
-        if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
-        if (remove) lastMessageTime_ = out->time;
-        return true;
-      }
-      if (!quit_ && timers_.empty()) return false;
-    }
-  }
-  if (haveSources) Wait(0, -1);  // let watched descriptors turn their input into messages
+  // Let watched descriptors turn their input into messages.
+  if (sourceCount_.load(std::memory_order_relaxed)) Wait(0, -1);
   ServeSent();
-  if (TakePosted(out, filter, remove)) {
-    if (out->time == 0) out->time = static_cast<DWORD>(CoarseMonotonicMs());
-    if (remove) lastMessageTime_ = out->time;
+  if (TakePosted(out, filter, remove)) return true;
+  if (quit_.load(std::memory_order_acquire)) {
+    if (remove) quit_.store(false, std::memory_order_relaxed);
+    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_.load()), 0, GetTickCount(), {0, 0}};
     return true;
   }
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (quit_) {
-      if (remove) quit_ = false;
-      *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), {0, 0}};
-      return true;
-    }
-  }
-  return TakeTimer(out, filter, remove);
+  if (!timerCount_.load(std::memory_order_acquire) || !TakeTimer(out, filter, remove)) return false;
+  if (remove) lastMessageTime_ = out->time;
+  return true;
 }
 
 void ThreadQueue::WaitForMessage() {
   ServeSent();
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!posted_.empty() || quit_) return;
-  }
+  if (inboxFull_.load(std::memory_order_acquire)) TakeInbox();
+  if (!posted_.empty() || quit_.load()) return;
   if (MsUntilNextTimer() == 0) return;
   Wait(MsUntilNextTimer(), -1);
   ServeSent();
@@ -429,6 +465,7 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC 
         }
       }
       timers_.push_back(Timer{hwnd, id, elapseMs, due, proc});
+      timerCount_.store(timers_.size(), std::memory_order_release);
     } else {
       if (id != 0) {
         for (auto& t : timers_) {
@@ -440,6 +477,7 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC 
       }
       id = nextThreadTimerId_++;
       timers_.push_back(Timer{nullptr, id, elapseMs, due, proc});
+      timerCount_.store(timers_.size(), std::memory_order_release);
     }
   }
   Wake();
@@ -447,35 +485,54 @@ UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC 
 }
 
 bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {
-  std::lock_guard<std::mutex> lock(mu_);
-  auto it = std::find_if(timers_.begin(), timers_.end(),
-                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-  if (it == timers_.end()) return false;
-  timers_.erase(it);
   // A WM_TIMER of this timer that is already queued is dropped as well.
-  std::erase_if(posted_,
-                [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; });
+  auto isTimers = [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id; };
+  const bool own = OnOwnThread();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = std::find_if(timers_.begin(), timers_.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    if (it == timers_.end()) return false;
+    timers_.erase(it);
+    timerCount_.store(timers_.size(), std::memory_order_release);
+    std::erase_if(inbox_, isTimers);
+    if (!own) {
+      // Only the owner touches its posted messages; it drops these before it takes the next.
+      purges_.push_back(Purge{hwnd, WM_TIMER, id});
+      inboxFull_.store(true, std::memory_order_release);
+    }
+  }
+  if (own) posted_.EraseIf(isTimers);
   return true;
 }
 
+// Called on the calling thread's own queue.
 void ThreadQueue::ForgetWindow(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(mu_);
-  std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
-  std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == hwnd; });
-}
-
-void ThreadQueue::AddSource(int fd, std::function<void()> onReadable) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    sources_.push_back(Source{fd, std::move(onReadable)});
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+    timerCount_.store(timers_.size(), std::memory_order_release);
+    std::erase_if(inbox_, [&](const MSG& m) { return m.hwnd == hwnd; });
+  }
+  if (OnOwnThread()) posted_.EraseIf([&](const MSG& m) { return m.hwnd == hwnd; });
+}
+
+bool ThreadQueue::AddSource(int fd, std::function<void()> onReadable, const bool* paused) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (closed_) return false;
+    sources_.push_back(Source{fd, std::move(onReadable), paused});
+    sourceCount_.store(sources_.size(), std::memory_order_relaxed);
     ++sourcesVersion_;
   }
   Wake();
+  return true;
 }
 
 void ThreadQueue::RemoveSource(int fd) {
   std::lock_guard<std::mutex> lock(mu_);
   std::erase_if(sources_, [&](const Source& s) { return s.fd == fd; });
+  sourceCount_.store(sources_.size(), std::memory_order_relaxed);
   ++sourcesVersion_;
 }
 

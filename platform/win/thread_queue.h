@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/message_ring.h"
 #include "platform/win/window.h"
 
 namespace platform::win {
@@ -37,6 +38,10 @@ struct SentMessage {
   void Complete(LRESULT r, bool wasDelivered);
 };
 
+// Handles `s` on the calling thread, which must own its window (or run its call): sets its result
+// and whether it was delivered, and lets CurrentSentMessage name it meanwhile. Completes nothing.
+void ServeHere(SentMessage& s);
+
 struct MessageFilter {
   HWND hwnd = nullptr;
   UINT min = 0;
@@ -58,7 +63,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 
   DWORD threadId() const { return threadId_; }
 
+  // Posts from any thread; PostOwn only from the queue's own thread.
   void Post(const MSG& m);
+  void PostOwn(const MSG& m);
   void PostQuit(int code);
   void Deliver(std::shared_ptr<SentMessage> s);
 
@@ -76,7 +83,10 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   bool KillTimer(HWND hwnd, UINT_PTR id);
   void ForgetWindow(HWND hwnd);
 
-  void AddSource(int fd, std::function<void()> onReadable);
+  // Watches `fd` while this queue's thread waits. While `*paused` is true (read on that thread
+  // only) the descriptor is left alone, so a nested wait inside its handler does not call it again.
+  // False once the queue's thread has ended.
+  bool AddSource(int fd, std::function<void()> onReadable, const bool* paused = nullptr);
   void RemoveSource(int fd);
 
   void Wake();
@@ -93,11 +103,22 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   struct Source {
     int fd;
     std::function<void()> onReadable;
+    const bool* paused;
+  };
+  // A posted message another thread wants gone before the owner takes it (a killed timer's).
+  struct Purge {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
   };
 
+  bool OnOwnThread() const;
+  // Moves what other threads posted (and the purges they asked for) behind the owner's messages.
+  void TakeInbox();
   bool TakePosted(MSG* out, const MessageFilter& filter, bool remove);
-  bool TakePostedLocked(MSG* out, const MessageFilter& filter, bool remove);
   bool TakeTimer(MSG* out, const MessageFilter& filter, bool remove);
+  // Lets the sources turn their input into messages when the loop has not waited for a while.
+  void PollSourcesIfDue();
   // Blocks until woken, a source is readable, `extraFd` is readable or `timeoutMs` passes (-1: no
   // limit). Returns true when `extraFd` became readable.
   // `takesPosted`: the caller takes posted messages next (a wait for a reply does not).
@@ -107,15 +128,25 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
 
   const DWORD threadId_;
   int eventFd_ = -1;
+  // Posted messages, touched by the owning thread only: its own posts take no lock.
+  MessageRing posted_;
   std::mutex mu_;
-  std::deque<MSG> posted_;
+  // Under mu_: what other threads hand over. The flags beside them let the owner see without the
+  // lock that there is nothing.
+  std::vector<MSG> inbox_;
+  std::vector<Purge> purges_;
+  std::atomic<bool> inboxFull_{false};  // inbox_ or purges_ holds something
   std::deque<std::shared_ptr<SentMessage>> sent_;
-  bool quit_ = false;
-  int quitCode_ = 0;
+  std::atomic<bool> hasSent_{false};
+  std::atomic<bool> quit_{false};
+  std::atomic<int> quitCode_{0};
   std::vector<Timer> timers_;
+  std::atomic<size_t> timerCount_{0};
   UINT_PTR nextThreadTimerId_ = 1;
   std::vector<Source> sources_;
+  std::atomic<size_t> sourceCount_{0};
   uint64_t sourcesVersion_ = 0;
+  uint64_t lastPollMs_ = 0;  // owner only: when Wait last polled
   // What Wait polls, rebuilt only when the sources change; one set per nesting depth. Touched by
   // the owning thread only.
   struct PollSet {

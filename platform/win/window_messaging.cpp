@@ -26,9 +26,10 @@ struct OwnWindowCache {
 thread_local OwnWindowCache t_own;
 
 WNDPROC OwnProc(HWND hwnd) {
-  const uint64_t generation = Reg().generation();
+  static WindowRegistry& registry = Reg();
+  const uint64_t generation = registry.generation();
   if (hwnd && hwnd == t_own.hwnd && generation == t_own.generation) return t_own.proc;
-  WNDPROC proc = Reg().ProcIfOwnedBy(hwnd, ThisThread());
+  WNDPROC proc = registry.ProcIfOwnedBy(hwnd, ThisThread());
   t_own = OwnWindowCache{hwnd, proc, generation};
   return proc;
 }
@@ -76,7 +77,7 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(ThisThread(), msg, wParam, lParam);
   std::shared_ptr<ThreadQueue> queue;
   if (OwnProc(hwnd) || Reg().OwnedByOrQueue(hwnd, ThisThread(), &queue)) {
-    ThreadQueue::Current().Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    ThreadQueue::Current().PostOwn(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
     return TRUE;
   }
   if (queue) {

@@ -1,82 +1,21 @@
 // The window endpoint holds a bounded number of bytes for all its peers together.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstring>
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "platform/win/handle_space.h"
-#include "platform/win/remote_windows.h"
-#include "platform/win/win32.h"
+#include "platform/win/tests/raw_peer.h"
 
 namespace {
 
 using platform::win::HandleSpace;
-using platform::win::RemoteOp;
 using platform::win::RemoteReply;
-using platform::win::RemoteRequest;
 
-// A raw connection to this process's own endpoint, speaking its frames as another process would.
-class RawPeer {
- public:
-  RawPeer() {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    strcpy(addr.sun_path, HandleSpace::Instance().endpointPath().c_str());
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    timeval tv{10, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  }
-  ~RawPeer() { close(fd_); }
-  bool connected() const { return connected_; }
-
-  bool Write(RemoteRequest req, const std::vector<uint8_t>& data) {
-    req.dataSize = static_cast<uint32_t>(data.size());
-    std::vector<uint8_t> frame(4 + sizeof req + data.size());
-    const uint32_t len = static_cast<uint32_t>(sizeof req + data.size());
-    memcpy(frame.data(), &len, 4);
-    memcpy(frame.data() + 4, &req, sizeof req);
-    if (!data.empty()) memcpy(frame.data() + 4 + sizeof req, data.data(), data.size());
-    size_t off = 0;
-    while (off < frame.size()) {
-      ssize_t w = send(fd_, frame.data() + off, frame.size() - off, MSG_NOSIGNAL);
-      if (w <= 0) return false;
-      off += static_cast<size_t>(w);
-    }
-    return true;
-  }
-
-  bool Read(RemoteReply* reply) {
-    uint8_t in[4 + sizeof(RemoteReply)];
-    size_t got = 0;
-    while (got < sizeof in) {
-      ssize_t r = recv(fd_, in + got, sizeof in - got, 0);
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
-    memcpy(reply, in + 4, sizeof *reply);
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-};
-
-RemoteRequest CopyData(HWND to, uint64_t tag) {
-  RemoteRequest req;
-  req.op = static_cast<uint32_t>(RemoteOp::Send);
-  req.hwnd = HandleToU32(to);
-  req.msg = WM_COPYDATA;
-  req.hasCopyData = 1;
-  req.copyDataTag = tag;
-  return req;
-}
+using win_test::CopyData;
+using win_test::RawPeer;
 
 std::atomic<int> g_records{0};
 
