@@ -2,7 +2,7 @@
 // program's folder with the host's command line, prints every record it receives and sends records
 // from a script. With --game it plays the game server for Game too.
 //
-//   host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] -- PROGRAM [OPTIONS...]
+//   host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] [--timing] -- PROGRAM [OPTIONS...]
 //   host-sim --game [--rate N] [--script FILE] [...] -- Game OWNER [POPONCE]
 //
 // Output: one line per record received, "recv <dwData> <hex>" (and with --game one per packet
@@ -15,12 +15,17 @@
 //   switches NAME:D ...   forward the server's activity switches to Orvanta (a 03 BB packet in a
 //                         kind 8 record), e.g. "switches guard_list:1 double_button:1"
 // and, with --game, the server's verbs (host-sim --help lists them).
+// With --timing: "timing-pid <pid>" once the program runs, and for the first record of each kind
+// "timing <ms> <cpu ms> <waiting ms> <kind>": the time since just before the program's exec, and the
+// time its threads have run on a CPU and waited for one (runnable, not running) so far.
 // Exit status: the program's.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +35,7 @@
 #include <deque>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,8 +44,8 @@
 #include "platform/gfx/gdi.h"
 #include "platform/win/module.h"
 #include "platform/win/timer_rate.h"
-#include "platform/win/wstr.h"
 #include "platform/win/win32.h"
+#include "platform/win/wstr.h"
 #include "sim/hex_text.h"
 #include "sim/host/game_server.h"
 
@@ -68,7 +74,32 @@ struct Step {
 struct Options {
   bool game = false;
   int rate = 1;
+  bool timing = false;
 };
+
+double MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The time the live threads of `pid` ran and waited to run, in ms (the scheduler's own counts).
+void ThreadTimesMs(pid_t pid, double* running, double* waiting) {
+  *running = *waiting = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    unsigned long long ran = 0, waited = 0;
+    if (stat >> ran >> waited) {
+      *running += ran / 1e6;
+      *waiting += waited / 1e6;
+    }
+  }
+  closedir(dir);
+}
 
 DWORD Scaled(const Options& options, long ms) {
   const long scaled = ms / options.rate;
@@ -328,6 +359,7 @@ class HostSim {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    spawnedMs_ = MonotonicMs();
     int err = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
@@ -339,6 +371,7 @@ class HostSim {
       fprintf(stderr, "host-sim: cannot watch the program: %s\n", strerror(errno));
       return false;
     }
+    if (options_.timing) printf("timing-pid %d\n", static_cast<int>(child_));
     platform::AddMessageLoopSource(childFd_, [this] { OnChildExit(); });
     return true;
   }
@@ -358,6 +391,13 @@ class HostSim {
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* cds) {
     if (!cds) return FALSE;
     const auto* bytes = static_cast<const uint8_t*>(cds->lpData);
+    if (options_.timing && cds->cbData >= 2 && timedKinds_.insert(bytes[0] | bytes[1] << 8).second) {
+      const double ms = MonotonicMs() - spawnedMs_;
+      double running = 0, waiting = 0;
+      ThreadTimesMs(child_, &running, &waiting);
+      printf("timing %.1f %.1f %.1f %u\n", ms, running, waiting,
+             static_cast<unsigned>(bytes[0] | bytes[1] << 8));
+    }
     printf("recv %u %s\n", static_cast<unsigned>(cds->dwData), Hex(bytes, cds->cbData).c_str());
     fflush(stdout);
     // Where the program wants to be sent to: the main frame of a registration record (kind 2), the
@@ -551,8 +591,8 @@ class HostSim {
     }();
     (void)shown;
     const std::u16string wide = platform::Utf8ToUtf16(title);
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, u"PembaActivity", wide.c_str(), WS_POPUP, 0, 0, 220, 110, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, u"PembaActivity", wide.c_str(), WS_POPUP, 0, 0, 220, 110,
+                                  nullptr, nullptr, nullptr, nullptr);
     if (!window) {
       fprintf(stderr, "host-sim: cannot create the activity window\n");
       return;
@@ -590,6 +630,8 @@ class HostSim {
   HWND target_ = nullptr;
   pid_t child_ = -1;
   int childFd_ = -1;
+  double spawnedMs_ = 0;
+  std::set<unsigned> timedKinds_;
   int exitStatus_ = 0;
   Options options_;
   std::deque<Step> steps_;
@@ -609,15 +651,17 @@ void OnTimeout(HWND, UINT, UINT_PTR, DWORD) {
 
 int Usage(bool help) {
   FILE* out = help ? stdout : stderr;
-  fprintf(
-      out,
-      "usage: host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] -- PROGRAM [OPTIONS...]\n"
-      "       host-sim --game [--rate N] [--script FILE] [--close-after SECONDS] [--timeout SECONDS]"
-      " -- Game OWNER [POPONCE]\n"
-      "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close;\n"
-      "for Orvanta also switches NAME:D ... (the server's activity switches, e.g. guard_list:1).\n"
-      "--rate N (1-100) divides every timer of Game and every time of the script by N.\n%s",
-      sim::kGameScriptHelp);
+  fprintf(out,
+          "usage: host-sim [--script FILE] [--close-after SECONDS] [--timeout SECONDS] [--timing] -- PROGRAM "
+          "[OPTIONS...]\n"
+          "       host-sim --game [--rate N] [--script FILE] [--close-after SECONDS] [--timeout SECONDS]"
+          " -- Game OWNER [POPONCE]\n"
+          "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close;\n"
+          "for Orvanta also switches NAME:D ... (the server's activity switches, e.g. guard_list:1).\n"
+          "--rate N (1-100) divides every timer of Game and every time of the script by N.\n"
+          "--timing prints \"timing <ms> <cpu ms> <waiting ms> <kind>\" at the first record of each kind:\n"
+          "the time since the program's exec, the time its threads ran and waited for a CPU.\n%s",
+          sim::kGameScriptHelp);
   return help ? 0 : 2;
 }
 
@@ -640,6 +684,8 @@ int main(int argc, char** argv) {
       scriptPath = argv[++i];
     } else if (arg == "--game") {
       options.game = true;
+    } else if (arg == "--timing") {
+      options.timing = true;
     } else if (arg == "--rate" && i + 1 < argc) {
       const int rate = atoi(argv[++i]);
       if (rate < 1 || rate > 100) return Usage(false);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Orvanta's start-up beside a plain anchor, on an Xvfb of its own, three rounds.
+#
+# Ours: host-sim --timing starts Orvanta from a private copy of the program folder (the settings
+# point at a web-sim and a channel-sim on free ports of their own) with the host's command line, as
+# the host does. host-sim prints, at the first host record (the registration, kind 2), the time
+# since just before the exec, and the time Orvanta's threads had run on a CPU and waited for one by
+# then (the scheduler's counts from /proc, so a loaded machine shows as waiting, not as work). The
+# room enters its channel (no performer, no messages) and idles; Orvanta's VmRSS is read IDLE
+# seconds after the exec; host-sim then closes its window and Orvanta leaves.
+#
+# Anchor: bench_startup_anchor (bench/startup_anchor.cpp), the least a text-drawing desktop client
+# that registers with a host must do: connect to X, create and map a window, draw a line of text
+# with Pango (fontconfig loads), send a 10-byte record over a Unix socket; the same figures.
+#
+# Usage: bench/startup_bench.sh [build dir] [rounds] [idle seconds]   (defaults: build, 3, 3.5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+rounds=${2:-3}
+idle=${3:-3.5}
+case "$build" in /*) bin="$build/bin" ;; *) bin="$PWD/$build/bin" ;; esac
+for tool in Orvanta host-sim web-sim channel-sim bench_startup_anchor; do
+  [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build it first (ninja -C $build)" >&2; exit 1; }
+done
+command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/startup-bench.XXXXXX)
+xvfb_pid= web_pid= channel_pid=
+cleanup() {
+  for pid in $channel_pid $web_pid $xvfb_pid; do kill "$pid" 2> /dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+web_port=$(free_port)
+channel_port=$(free_port)
+# The program folder: everything linked but the program itself (it finds its folder from its own
+# path) and its settings, which name the peers' ports.
+mkdir "$work/bin"
+for entry in "$bin"/*; do
+  case "$(basename "$entry")" in
+    Orvanta) cp "$entry" "$work/bin/" ;;
+    Orvanta_setup.ini) sed "s/127\.0\.0\.1:18080/127.0.0.1:$web_port/g" "$entry" > "$work/bin/Orvanta_setup.ini" ;;
+    log) mkdir "$work/bin/log" ;;
+    *) ln -s "$entry" "$work/bin/" ;;
+  esac
+done
+cp -r "$bin/webdata" "$work/webdata"
+sed -i "s/\"port\":18090/\"port\":$channel_port/" "$work/webdata/api/serverlist.json"
+"$bin/web-sim" --listen "127.0.0.1:$web_port" --data "$work/webdata" > "$work/web.txt" 2>&1 &
+web_pid=$!
+printf 'enter-result 1 0\n' > "$work/channel-script.txt"
+"$bin/channel-sim" --listen "127.0.0.1:$channel_port" --script "$work/channel-script.txt" \
+  < /dev/null > "$work/channel.txt" 2>&1 &
+channel_pid=$!
+
+# A display of our own: Xvfb writes the number it took.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset 2> /dev/null)
+xvfb_pid=$!
+read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+
+ours() {
+  local out="$work/host.txt" close_after
+  close_after=$(awk -v s="$idle" 'BEGIN {printf "%d", s + 1.5}')
+  # The program's per-user folders stay inside the bench's folder.
+  rm -rf "$work/config"
+  XDG_CONFIG_HOME="$work/config" "$bin/host-sim" --timing --close-after "$close_after" --timeout 60 \
+    -- "$work/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$out" 2> "$work/host-err.txt" &
+  local sim=$!
+  local pid=
+  for _ in $(seq 100); do
+    pid=$(awk '/^timing-pid / {print $2}' "$out")
+    [ -n "$pid" ] && break
+    sleep 0.05
+  done
+  sleep "$idle"
+  local rss
+  rss=$(rss_kb "$pid")
+  [ -n "$rss" ] && [ "$rss" != 0 ] || { echo "Orvanta was gone before the idle point:" >&2; cat "$out" >&2; exit 1; }
+  wait "$sim" || true
+  # "timing <ms> <cpu ms> <waiting ms> <kind>" of the registration (kind 2).
+  local line
+  line=$(awk '$1 == "timing" && $5 == 2 {print $2, $3, $4; exit}' "$out")
+  [ -n "$line" ] || { echo "no registration from Orvanta:" >&2; cat "$out" "$work/host-err.txt" >&2; exit 1; }
+  echo "$line $rss"
+}
+
+anchor() {
+  "$bin/bench_startup_anchor" "$idle" | awk '{print $2, $3, $4, $5}'
+}
+
+printf "%-7s %-6s %10s %10s %10s %10s\n" round what "exec->reg" cpu_ms wait_ms rss_mb
+for round in $(seq "$rounds"); do
+  # Alternate which goes first, so neither always meets a colder cache.
+  for what in $( [ $((round % 2)) -eq 1 ] && echo "ours anchor" || echo "anchor ours"); do
+    read -r ms cpu waiting rss < <($what)
+    printf "%-7s %-6s %10.1f %10.1f %10.1f %10.1f\n" "$round" "$what" "$ms" "$cpu" "$waiting" \
+      "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" | tee -a "$work/results.txt"
+  done
+done
+echo "== medians (ms, ms, ms, MB) and ours / anchor"
+awk '
+  { k = $2; n[k]++; ms[k, n[k]] = $3; cpu[k, n[k]] = $4; wt[k, n[k]] = $5; rss[k, n[k]] = $6 }
+  function median(a, w,   i, j, t, b, k) {
+    k = n[w]
+    for (i = 1; i <= k; i++) b[i] = a[w, i]
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
+    return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
+  }
+  END {
+    split("ours anchor", order, " ")
+    for (o = 1; o <= 2; o++) {
+      w = order[o]
+      m[w] = median(ms, w); c[w] = median(cpu, w); x[w] = median(wt, w); r[w] = median(rss, w)
+      printf "%-6s exec->reg %7.1f  cpu %7.1f  waiting %7.1f  rss %6.1f\n", w, m[w], c[w], x[w], r[w]
+    }
+    printf "ratio  exec->reg %6.2fx  cpu %6.2fx  rss %6.2fx\n", m["ours"] / m["anchor"], c["ours"] / c["anchor"], r["ours"] / r["anchor"]
+    printf "goal   exec->reg < 100 ms: %s   rss < 30 MB: %s\n", m["ours"] < 100 ? "met" : "not met", r["ours"] < 30 ? "met" : "not met"
+  }' "$work/results.txt"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
