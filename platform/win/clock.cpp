@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 std::atomic<uint64_t> g_testOffsetMs{0};
 std::atomic<uint64_t> g_heldRealMs{0};  // 0: real time runs
+std::atomic<int> g_holdDepth{0};        // holds nest: only the outermost one holds and lets go
 
 uint64_t RealMs(clockid_t clock) {
   timespec ts{};
@@ -33,12 +34,13 @@ uint64_t CoarseMonotonicMs() {
 }
 
 ScopedClockHoldForTesting::ScopedClockHoldForTesting() {
-  g_heldRealMs.store(RealMs(CLOCK_MONOTONIC), std::memory_order_release);
+  if (g_holdDepth.fetch_add(1) == 0) g_heldRealMs.store(RealMs(CLOCK_MONOTONIC), std::memory_order_release);
 }
 
 // Real time goes on from where it was held, so the clock never steps back (the offset may wrap
 // below zero: the sum is taken modulo 2^64 all the same).
 ScopedClockHoldForTesting::~ScopedClockHoldForTesting() {
+  if (g_holdDepth.fetch_sub(1) != 1) return;
   const uint64_t held = g_heldRealMs.load(std::memory_order_acquire);
   const uint64_t now = RealMs(CLOCK_MONOTONIC);
   g_testOffsetMs.fetch_sub(now > held ? now - held : 0);

@@ -35,7 +35,7 @@ void AdvanceClockForTesting(uint64_t ms);
 
 // While one lives, the clock moves only by AdvanceClockForTesting, not with real time, so a test
 // that steps timers by hand gets the same ticks however loaded the machine is. Only for tests that
-// wait on nothing timed.
+// wait on nothing timed. Holds nest.
 class ScopedClockHoldForTesting {
  public:
   ScopedClockHoldForTesting();

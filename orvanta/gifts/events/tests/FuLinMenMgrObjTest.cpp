@@ -213,6 +213,7 @@ class LuckyEggs : public LuckyDoor {
     platform::SetCursorPosition(p);
     return eggs_.OnClick();
   }
+  platform::ScopedClockHoldForTesting hold_;  // ends a second after the last end: stepped time only
   CObserverManage observers_;
   CFuLinMen_UIMgr eggs_;
 };

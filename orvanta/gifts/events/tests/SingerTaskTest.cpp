@@ -42,6 +42,7 @@ class SingerTask : public events_test::EventsRoom {
     return room_->m_pFgForm->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_Contribution", 0)->GetRect().top;
   }
   static bool StarShown() { return g_pLuckyStarWnd && g_pLuckyStarWnd->GetSafeHwnd(); }
+  platform::ScopedClockHoldForTesting hold_;  // the hover's ticks are counted, not timed
 };
 
 TEST_F(SingerTask, TheBarNeverShowsNinetySixToNinetyNine) {
