@@ -246,10 +246,15 @@ int CBroadcastEffectObj::OnFreeDraw(const SKLFreeDrawInfo* info) {
 }
 
 int CBroadcastEffectObj::HitTest() const {
-  const BroadcastItem* item = m_queue.Front();
-  if (!item || !m_pControl || !m_pOwner || !m_pOwner->GetSafeHwnd()) return -1;
+  if (!m_pOwner || !m_pOwner->GetSafeHwnd()) return -1;
   POINT cursor{};
   if (!GetCursorPos(&cursor) || !ScreenToClient(m_pOwner->GetSafeHwnd(), &cursor)) return -1;
+  return HitTestAt(cursor);
+}
+
+int CBroadcastEffectObj::HitTestAt(POINT cursor) const {
+  const BroadcastItem* item = m_queue.Front();
+  if (!item || !m_pControl) return -1;
   const RECT r = m_pControl->GetRect();
   const int x0 = m_startBox.left + m_queue.Offset();
   // What shows of the content: inside the control only.
@@ -269,10 +274,10 @@ int CBroadcastEffectObj::HitTest() const {
   return Contains(visible, cursor) ? 0 : -1;
 }
 
-int CBroadcastEffectObj::OnClick(CSkinObjResBaseCom* control) {
+int CBroadcastEffectObj::OnClick(CSkinObjResBaseCom* control, const POINT* pressedAt) {
   if (!control || control != m_pControl) return 0;
   const BroadcastItem* item = m_queue.Front();
-  if (!item || HitTest() == -1) return 1;
+  if (!item || (pressedAt ? HitTestAt(*pressedAt) : HitTest()) == -1) return 1;
   const uint32_t value = static_cast<uint32_t>(item->linkValue);
   if (item->linkKind == BroadcastItem::kChannelLink && item->linkValue != 0)
     SendHostCode(kCodeGoToChannel, value);

@@ -27,11 +27,15 @@ class CBroadcastEffectObj : public ITimerCallBack {
   int OnTimer(UINT id) override;
   // Paints the banner when the record is for its control; 1 when it took the paint.
   int OnFreeDraw(const SKLFreeDrawInfo* info);
-  // 1 when the control is the banner's (a link on it may go to the host), else 0.
-  int OnClick(CSkinObjResBaseCom* control);
+  // 1 when the control is the banner's (a link on it may go to the host), else 0. `pressedAt` is
+  // where the click was pressed (overlay client coordinates); without it the cursor counts, which
+  // may have moved on by the time a busy program hears of the click.
+  int OnClick(CSkinObjResBaseCom* control, const POINT* pressedAt = nullptr);
   // -1 when the cursor is not on the shown banner's content, else the 1-based segment under it, or
   // 0 between segments.
   int HitTest() const;
+  // The same for a point in the overlay's client coordinates.
+  int HitTestAt(POINT point) const;
   CSkinObjResBaseCom* GetForm() const { return m_pForm; }
   CSkinObjResBaseCom* GetControl() const { return m_pControl; }
   const CBannerQueue& Queue() const { return m_queue; }

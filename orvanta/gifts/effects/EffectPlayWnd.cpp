@@ -16,6 +16,12 @@ bool FormShown(CSkinObjResBaseCom* form) {
   return form && form->IsVisible();
 }
 
+bool Within(CSkinObjResBaseCom* object, const CSkinObjResBaseCom* layer) {
+  for (; object && layer; object = object->GetParent())
+    if (object == layer) return true;
+  return false;
+}
+
 }  // namespace
 
 CEffectPlayWnd::CEffectPlayWnd(CWnd* owner)
@@ -44,6 +50,12 @@ LRESULT CEffectPlayWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SKL_FREEDRAW: return OnFreeDraw(wParam, lParam);
     case WM_SKL_CLICK: return OnSklClick(wParam, lParam);
+    // The skin reports the click (on the button's release) before this window sees the release.
+    case WM_LBUTTONDOWN:
+      m_pressedAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      m_bPressed = true;
+      break;
+    case WM_LBUTTONUP: m_bPressed = false; break;
     case WM_DESTROY: m_pGiftControl = nullptr; break;
     default: break;
   }
@@ -63,7 +75,12 @@ LRESULT CEffectPlayWnd::OnFreeDraw(WPARAM wParam, LPARAM) {
 LRESULT CEffectPlayWnd::OnSklClick(WPARAM wParam, LPARAM) {
   auto* control = reinterpret_cast<CSkinObjResBaseCom*>(wParam);
   if (!control) return 0;
-  if (m_broadcast.OnClick(control)) return 0;
+  const POINT* pressedAt = m_bPressed ? &m_pressedAt : nullptr;
+  if (m_broadcast.OnClick(control, pressedAt)) return 0;
+  if (Within(control, m_mount.GetForm()) && m_broadcast.GetControl() &&
+      (pressedAt ? m_broadcast.HitTestAt(*pressedAt) : m_broadcast.HitTest()) != -1 &&
+      m_broadcast.OnClick(m_broadcast.GetControl(), pressedAt))
+    return 0;
   if (control == m_gift.GetComboSendButton() && m_gift.OnComboSend()) return 0;
   if (m_luckyDoorEggs.OnClick()) return 0;
   return 1;

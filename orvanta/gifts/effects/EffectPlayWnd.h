@@ -27,6 +27,8 @@ class CEffectPlayWnd : public CPembaBaseWnd {
   // one took it, else 1.
   LRESULT OnFreeDraw(WPARAM wParam, LPARAM lParam);
   // WM_SKL_CLICK: the banner's link, the gift player's combo button, the eggs; 0 when one took it.
+  // A click on the mount's layer where the banner shows under it is the banner's: the mount is a
+  // picture laid over it.
   LRESULT OnSklClick(WPARAM wParam, LPARAM lParam);
 
   CGiftEffectPlayObj& GetGiftPlayer() { return m_gift; }
@@ -41,6 +43,9 @@ class CEffectPlayWnd : public CPembaBaseWnd {
   CMountEnterEffectObj m_mount;
   CFuLinMen_UIMgr m_luckyDoorEggs;
   CSkinObjResBaseCom* m_pGiftControl = nullptr;
+  // Where the button went down, until it comes up: a click counts where it was pressed.
+  POINT m_pressedAt{};
+  bool m_bPressed = false;
 };
 
 // The overlay, or null before the first EnsureEffectPlayWnd. Producers test it and its window handle.

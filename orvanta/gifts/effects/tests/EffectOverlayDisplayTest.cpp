@@ -9,10 +9,14 @@
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/gifts/BannerNotices.h"
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/room/model/ChannelSceneHelper.h"
 #include "platform/win/files.h"
+#include "platform/win/resources.h"
 #include "platform/win/window.h"
 #include "testing/room_fixture.h"
 // clang-format off
@@ -92,9 +96,19 @@ class OverlayOnScreen : public orvanta_test::RoomFixture {
     return a.map_state;
   }
 
+  static ImagePackModules Packs() {
+    ImagePackModules packs{};
+    const char* names[] = {"packalpha", "packbeta",  "packgamma", "packdelta",
+                           "packeps_1", "packeps_2", "packeps_3", "packeps_4"};
+    for (size_t i = 0; i < packs.size(); ++i)
+      packs[i] = LoadLibraryW(platform::Utf8ToUtf16(Bin() + names[i] + ".dll").c_str());
+    return packs;
+  }
   static std::string Bin() { return platform::NativePath((GetExeDir() + u"../bin/").str()); }
   const bool keyed_ = (GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini"), true);
   CRcDbManager store_{RcDbLocations{Bin(), ""}};
+  CDllRcImageManager packs_{Packs(), &store_};
+  CObserverManage observers_;
   OneGift catalogue_;
   Display* dpy_ = nullptr;
 };
@@ -151,6 +165,54 @@ TEST_F(OverlayOnScreen, AGiftMapsTheOverlayOverTheRoomAndClicksPassItsClearPixel
   Pump(400);
   EXPECT_NE(MapState(overlay), IsViewable);
   EXPECT_EQ(Screen(room.left + 380, room.top + 340, 200, 150), before);
+}
+
+// A horn's banner over the room, clicked through the X server where its text stands: the host is
+// sent to the banner's channel, though the pointer has moved on before the program hears of the
+// click, and again while a mount's entry plays over the banner.
+TEST_F(OverlayOnScreen, AClickOnTheBannerSendsTheHostToItsChannel) {
+  KChannelMsg::NotifyHornToChannel horn;
+  horn.set_json(
+      "{\"type\":1,\"txt\":\"" +
+      WideToAnsi(CString(u"[channelid=123]小明在123频道送出了[font=FF4040]超级火箭[/font][/channelid]")) +
+      "\"}");
+  OnNotifyHorn(horn);
+  ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
+  CBroadcastEffectObj& banner = g_pEffectPlayWnd->GetBroadcastPlayer();
+  banner.OnTimer(CBroadcastEffectObj::kTimerId);  // the first tick brings the text to the left edge
+  Pump(500);
+  ASSERT_EQ(MapState(g_pEffectPlayWnd->GetSafeHwnd()), IsViewable);
+  RECT room{};
+  ::GetWindowRect(hwnd(), &room);
+  const RECT control = banner.GetControl()->GetRect();
+  const std::vector<uint8_t> toChannel{1, 0, 18, 0, 0, 0, 123, 0, 0, 0};
+  const auto clickTheBanner = [&] {
+    host_.records.clear();
+    XTestFakeMotionEvent(dpy_, -1, room.left + control.left + 14,
+                         room.top + (control.top + control.bottom) / 2, 0);
+    XTestFakeButtonEvent(dpy_, 1, True, 0);
+    XTestFakeButtonEvent(dpy_, 1, False, 0);
+    XTestFakeMotionEvent(dpy_, -1, room.left + 600, room.top + 650, 0);
+    XFlush(dpy_);
+    Pump(400);
+    return host_.records;
+  };
+  EXPECT_EQ(clickTheBanner(), (std::vector<std::vector<uint8_t>>{toChannel}));
+
+  // A sweetheart mount of 1000 x 600 frames lies over the banner.
+  CMountEnterEffectObj& mount = g_pEffectPlayWnd->GetMountPlayer();
+  MountEnterInfo rider;
+  rider.cherishid = 30003;
+  rider.mountid = 10001;
+  mount.AddEntry(rider);
+  mount.OnHeadImage(30003, 0, 5, u"");
+  ASSERT_EQ(mount.Playing(), 1u);
+  mount.OnTimer(CMountEnterEffectObj::kTimerId);
+  Pump(300);
+  EXPECT_EQ(clickTheBanner(), (std::vector<std::vector<uint8_t>>{toChannel}));
+
+  for (int i = 0; i < 100 && mount.Playing() > 0; ++i) mount.OnTimer(CMountEnterEffectObj::kTimerId);
+  for (int i = 0; i < 1000 && !banner.Queue().Empty(); ++i) banner.OnTimer(CBroadcastEffectObj::kTimerId);
 }
 
 }  // namespace
