@@ -28,6 +28,10 @@ class MessageRing {
     --size_;
   }
   void Append(const std::vector<MSG>& more);
+  // Lets an empty ring that a burst made large give its memory back.
+  void TrimIfEmpty() {
+    if (size_ == 0 && capacity_ > kKeptCapacity) *this = MessageRing();
+  }
   // Removes the message at `i`, keeping the order of the others.
   void Erase(size_t i);
 
@@ -45,6 +49,7 @@ class MessageRing {
   }
 
  private:
+  static constexpr size_t kKeptCapacity = 4096;
   void Grow();
 
   std::unique_ptr<MSG[]> slots_;

@@ -276,7 +276,10 @@ bool ThreadQueue::TakePosted(MSG* out, const MessageFilter& filter, bool remove)
   if (posted_.empty()) return false;
   if (!filter.hwnd && !filter.min && !filter.max) {
     *out = posted_.front();
-    if (remove) posted_.PopFront();
+    if (remove) {
+      posted_.PopFront();
+      posted_.TrimIfEmpty();
+    }
   } else {
     size_t i = 0;
     while (i < posted_.size() && !filter.Matches(posted_[i])) ++i;
