@@ -80,8 +80,21 @@ void BM_RawUnixRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RawUnixRoundTrip)->UseRealTime();
 
-// Ours: a 1 KiB host record to a window of another process and its answer back.
+LRESULT SenderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Ours: a 1 KiB host record to a window of another process and its answer back, sent from a
+// thread with a window of its own (which serves what others send it while it waits), as the
+// programs send their host records.
 void BM_HostLinkCopyData(benchmark::State& state) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = SenderProc;
+  wc.lpszClassName = u"HostLinkSender";
+  RegisterClassExW(&wc);
+  HWND sender =
+      CreateWindowExW(0, u"HostLinkSender", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   int fds[2];
   if (pipe(fds) != 0) return state.SkipWithError("pipe");
   posix_spawn_file_actions_t actions;
@@ -113,6 +126,7 @@ void BM_HostLinkCopyData(benchmark::State& state) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(fds[0]);
+  DestroyWindow(sender);
 }
 BENCHMARK(BM_HostLinkCopyData)->UseRealTime();
 
