@@ -134,8 +134,8 @@ std::vector<Series> PlannedSeries() {
       {117, 300, 300, {}},
       {118, 150, 150, {}},
       {119, 32, 32, items},
-      {120, 24, 24, Range(1, 10)},
-      {121, 24, 24, Range(1, 10)},
+      {120, 24, 24, Range(0, 16)},  // guard symbols: 0 for a guard mode, else 1 to 16 by level
+      {121, 24, 24, Range(1, 18)},  // guard level numbers up to 18
       {125, 40, 20, Range(1, 10)},
       {126, 20, 20, Range(1, 10)},
       {127, 48, 48, Range(1, 10)},
