@@ -150,16 +150,19 @@ SCRIPT
   local effect_shooter=$!
   local banner_clicker=""
   if command -v xdotool > /dev/null; then
-    # The horn's banner over the room is clicked (the host is sent to channel 123); then the mount
-    # entry plays once host-sim has answered its head-picture question.
+    # The horn's banner over the room is clicked (the host is sent to channel 123): its text stands
+    # at the banner's left edge for 4 s, and the pointer resting on it holds it there. Then the
+    # mount entry (31 frames, 4 s) plays once host-sim has answered its head-picture question.
     (
       for _ in $(seq 300); do grep -q '^overlay players:' "$out/channel.txt" 2>/dev/null && break; sleep 0.2; done
-      sleep 1.2
       window=$(timeout 5 xdotool search --onlyvisible --name '^Orvanta$' | head -1) || exit 0
       eval "$(xdotool getwindowgeometry --shell "$window")"
+      sleep 0.6
+      xdotool mousemove $((X + 60)) $((Y + 64)) sleep 0.3
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-banner.png" || true
-      xdotool mousemove $((X + 60)) $((Y + 64)) click 1 sleep 0.3 mousemove $((X + 1040)) $((Y + 690))
-      sleep 4
+      xdotool click 1 sleep 0.3 mousemove $((X + 1040)) $((Y + 690))
+      for _ in $(seq 100); do grep -q '^recv 700 040033750000$' "$out/host.txt" 2>/dev/null && break; sleep 0.1; done
+      sleep 1.5
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-mount.png" || true
     ) &
     banner_clicker=$!
@@ -209,6 +212,7 @@ PY
   done || true
   local log
   log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
+  echo "== pictures asked of rc.db that it lacks: $(iconv -c -f GB18030 -t UTF-8 "$log" | grep -c 'Failed to get rcfile' || true) (0 expected)"
   echo "== Orvanta's log ($log)"
   iconv -c -f GB18030 -t UTF-8 "$log" | tail -25
   echo "== the gift overlay mapped over the room: $(ls "$out"/room-effect-*.png 2>/dev/null | wc -l) screenshot(s)"
