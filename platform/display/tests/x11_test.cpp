@@ -24,6 +24,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 // clang-format on
 
@@ -149,6 +150,26 @@ TEST_F(X11, ClicksArriveInClientCoordinates) {
   EXPECT_EQ(Rec().Count(WM_RBUTTONDOWN), 1);
   EXPECT_EQ(static_cast<short>(HIWORD(Rec().Last(WM_MOUSEWHEEL)->wParam)), 120);
   EXPECT_EQ(GET_X_LPARAM(Rec().Last(WM_MOUSEWHEEL)->lParam), 150) << "wheel positions are screen positions";
+}
+
+// The pointer going from one window into another under the same cursor shape shows that shape
+// there too, not the root window's.
+TEST_F(X11, AWindowEnteredShowsTheCursorShown) {
+  Shown(100, 100, 100, 100);
+  Shown(200, 100, 100, 100);
+  const auto serialAt = [&](int x, int y) {
+    XTestFakeMotionEvent(probe_, -1, x, y, CurrentTime);
+    XFlush(probe_);
+    PumpUntil([] { return false; }, 300);
+    XFixesCursorImage* image = XFixesGetCursorImage(probe_);
+    const unsigned long serial = image ? image->cursor_serial : 0;
+    if (image) XFree(image);
+    return serial;
+  };
+  const unsigned long root = serialAt(20, 20);
+  const unsigned long first = serialAt(150, 150);
+  EXPECT_NE(first, root);
+  EXPECT_EQ(serialAt(250, 150), first);
 }
 
 TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {

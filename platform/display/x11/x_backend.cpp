@@ -392,6 +392,9 @@ class XBackend final : public Backend {
       case EnterNotify: {
         std::lock_guard<std::recursive_mutex> lock(mu_);
         pointerWindow_ = e.xcrossing.window;
+        // X keeps a cursor per window, and a shape that stays the same is not handed over again:
+        // the window entered takes the one shown, else it would show the root's.
+        if (HCURSOR shown = ::GetCursor()) XDefineCursor(c_->dpy(), pointerWindow_, XCursorOf(shown));
         break;
       }
       case LeaveNotify: input_.Leave(e.xcrossing, hwnd); break;
