@@ -52,7 +52,7 @@ int Child(const std::string& name) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_from_string("Sans 12");
   pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, "直播间 anchor", -1);
+  pango_layout_set_text(layout, reinterpret_cast<const char*>(u8"直播间 anchor"), -1);
   cairo_move_to(cr, 10, 10);
   pango_cairo_show_layout(cr, layout);
   cairo_surface_flush(surface);

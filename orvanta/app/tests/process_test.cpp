@@ -1,7 +1,7 @@
 // Orvanta as a real process beside the host stand-in.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,6 +255,44 @@ TEST_F(Process, TheTokenLeavesTheCommandLineOnceItIsRead) {
   EXPECT_NE(last.find("-mytoken*********"), std::string::npos) << last;
   EXPECT_EQ(last.find("987654321"), std::string::npos) << last;
   EXPECT_NE(last.find("-userid10001"), std::string::npos);
+}
+
+// The stream player's libraries are opened when a stream starts, not at exec: at its registration
+// the program has none of them mapped.
+TEST_F(Process, ThePlayersLibrariesAreNotLoadedBeforeAStreamPlays) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> args = {kBin + "host-sim", "--timing",    "--close-after", "1", "--",
+                                   "Orvanta",         "-userid10001"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t hostSim = 0;
+  ASSERT_EQ(posix_spawn(&hostSim, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  FILE* out = fdopen(fds[0], "r");
+  char line[4096];
+  std::string program, maps;
+  while (fgets(line, sizeof line, out)) {
+    const std::string text = line;
+    if (text.rfind("timing-pid ", 0) == 0) program = text.substr(11, text.find('\n') - 11);
+    // The program waits in its send until host-sim has printed the record: it is running.
+    if (text.rfind("recv 700 02", 0) == 0 && maps.empty() && !program.empty()) {
+      std::ifstream in("/proc/" + program + "/maps");
+      maps.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  fclose(out);
+  int status = 0;
+  waitpid(hostSim, &status, 0);
+  ASSERT_NE(maps.find("libX11"), std::string::npos) << "no map of the program at its registration";
+  for (const char* library : {"libavformat", "libavcodec", "libswscale", "libSDL2"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
 }  // namespace

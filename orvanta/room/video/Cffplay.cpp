@@ -248,9 +248,8 @@ void LogFfmpeg(void* avcl, int level, const char* format, va_list args) {
   WriteLog("[FFmpeg] %s", line);
 }
 
-}  // namespace
-
-Cffplay::Cffplay() {
+// FFmpeg is first touched when a stream starts: the program opens its libraries then, not at start-up.
+void InitFfmpegOnce() {
   static const bool once = [] {
     avformat_network_init();
     av_log_set_callback(&LogFfmpeg);
@@ -258,6 +257,10 @@ Cffplay::Cffplay() {
   }();
   (void)once;
 }
+
+}  // namespace
+
+Cffplay::Cffplay() = default;
 
 Cffplay::~Cffplay() {
   if (!StopAndWait(kBlockLimitMs)) {
@@ -370,6 +373,7 @@ void Cffplay::ArmRetry() {
 
 void Cffplay::StartPlayThread() {
   if (m_url.empty()) return;
+  InitFfmpegOnce();
   const uint64_t now = platform::MonotonicMs();
   // An old thread still ending, or a stream that fails at once, is tried again later, not in a spin.
   if (IsRunning() || (m_paceStarts && now - m_lastStartMs < kRetryMs)) {
