@@ -242,6 +242,7 @@ void ThreadQueue::FailPending() {
     // thread, so their peers learn at once that nobody serves them here.
     sources.swap(sources_);
     sourceCount_.store(0, std::memory_order_relaxed);
+    senderSources_.store(0, std::memory_order_relaxed);
     ++sourcesVersion_;
   }
   pollSets_.clear();
@@ -321,7 +322,7 @@ int ThreadQueue::MsUntilNextTimer() {
   return static_cast<int>(std::min<uint64_t>(earliest - now, 60'000));
 }
 
-bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
+bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted, bool sendersOnly) {
   // A source's handler may wait again (a send from inside it): each depth keeps its own set.
   if (waitDepth_ == pollSets_.size()) pollSets_.push_back(std::make_unique<PollSet>());
   PollSet& set = *pollSets_[waitDepth_];
@@ -349,14 +350,18 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
   std::vector<pollfd>& fds = set.fds;
   const size_t watched = set.sources.size() + 1;
   fds.resize(watched);
+  fds[0].fd = sendersOnly ? -1 : eventFd_;
+  bool sendersWatched = false;
   for (size_t i = 1; i < watched; ++i) {
     const Source& src = set.sources[i - 1];
-    fds[i].fd = src.paused && *src.paused ? -1 : src.fd;
+    const bool skip = src.paused ? *src.paused : sendersOnly;
+    fds[i].fd = skip ? -1 : src.fd;
+    sendersWatched |= src.paused != nullptr;
   }
   if (extraFd >= 0) fds.push_back({extraFd, POLLIN, 0});
   for (auto& p : fds) p.revents = 0;
   int n = poll(fds.data(), fds.size(), timeoutMs);
-  if (!set.sources.empty()) lastPollMs_ = CoarseMonotonicMs();
+  if (sendersWatched) lastSendersPollMs_ = CoarseMonotonicMs();
   if (waiting_) {
     std::lock_guard<std::mutex> lock(mu_);
     waiting_ = false;
@@ -373,15 +378,16 @@ bool ThreadQueue::Wait(int timeoutMs, int extraFd, bool takesPosted) {
   return extraReady;
 }
 
-void ThreadQueue::PollSourcesIfDue() {
-  // A loop that always finds a posted message never waits; its sources (other processes' sent
-  // messages among them) are still looked at once per clock tick.
-  if (sourceCount_.load(std::memory_order_relaxed) && CoarseMonotonicMs() != lastPollMs_) Wait(0, -1);
+void ThreadQueue::PollSendersIfDue() {
+  // A loop that always finds a posted message never waits; what other processes send it is still
+  // served once per clock tick, ahead of the posted messages as a sent message should be.
+  if (senderSources_.load(std::memory_order_relaxed) && CoarseMonotonicMs() != lastSendersPollMs_)
+    Wait(0, -1, true, /*sendersOnly=*/true);
 }
 
 bool ThreadQueue::Get(MSG* out, const MessageFilter& filter) {
   for (;;) {
-    PollSourcesIfDue();
+    PollSendersIfDue();
     ServeSent();
     if (TakePosted(out, filter, true)) return true;
     if (quit_.load(std::memory_order_acquire)) {
@@ -526,6 +532,7 @@ bool ThreadQueue::AddSource(int fd, std::function<void()> onReadable, const bool
     if (closed_) return false;
     sources_.push_back(Source{fd, std::move(onReadable), paused});
     sourceCount_.store(sources_.size(), std::memory_order_relaxed);
+    if (paused) senderSources_.fetch_add(1, std::memory_order_relaxed);
     ++sourcesVersion_;
   }
   Wake();
@@ -534,7 +541,11 @@ bool ThreadQueue::AddSource(int fd, std::function<void()> onReadable, const bool
 
 void ThreadQueue::RemoveSource(int fd) {
   std::lock_guard<std::mutex> lock(mu_);
-  std::erase_if(sources_, [&](const Source& s) { return s.fd == fd; });
+  std::erase_if(sources_, [&](const Source& s) {
+    if (s.fd != fd) return false;
+    if (s.paused) senderSources_.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+  });
   sourceCount_.store(sources_.size(), std::memory_order_relaxed);
   ++sourcesVersion_;
 }

@@ -83,9 +83,10 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   bool KillTimer(HWND hwnd, UINT_PTR id);
   void ForgetWindow(HWND hwnd);
 
-  // Watches `fd` while this queue's thread waits. While `*paused` is true (read on that thread
-  // only) the descriptor is left alone, so a nested wait inside its handler does not call it again.
-  // False once the queue's thread has ended.
+  // Watches `fd` while this queue's thread waits. A source with a pause flag carries messages sent
+  // from elsewhere: the loop looks at it even while posted messages keep it from waiting, and while
+  // `*paused` is true (read on that thread only) leaves it alone, so a nested wait inside its handler
+  // does not call it again. False once the queue's thread has ended.
   bool AddSource(int fd, std::function<void()> onReadable, const bool* paused = nullptr);
   void RemoveSource(int fd);
 
@@ -117,12 +118,13 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   void TakeInbox();
   bool TakePosted(MSG* out, const MessageFilter& filter, bool remove);
   bool TakeTimer(MSG* out, const MessageFilter& filter, bool remove);
-  // Lets the sources turn their input into messages when the loop has not waited for a while.
-  void PollSourcesIfDue();
+  // Serves what the sources of sent messages hold when the loop has not looked at them for a while.
+  void PollSendersIfDue();
   // Blocks until woken, a source is readable, `extraFd` is readable or `timeoutMs` passes (-1: no
   // limit). Returns true when `extraFd` became readable.
   // `takesPosted`: the caller takes posted messages next (a wait for a reply does not).
-  bool Wait(int timeoutMs, int extraFd, bool takesPosted = true);
+  // `sendersOnly`: only the sources that carry sent messages are looked at.
+  bool Wait(int timeoutMs, int extraFd, bool takesPosted = true, bool sendersOnly = false);
   int MsUntilNextTimer();
   void FailPending();
 
@@ -145,8 +147,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   UINT_PTR nextThreadTimerId_ = 1;
   std::vector<Source> sources_;
   std::atomic<size_t> sourceCount_{0};
+  std::atomic<size_t> senderSources_{0};  // sources with a pause flag
   uint64_t sourcesVersion_ = 0;
-  uint64_t lastPollMs_ = 0;  // owner only: when Wait last polled
+  uint64_t lastSendersPollMs_ = 0;  // owner only: when Wait last looked at those
   // What Wait polls, rebuilt only when the sources change; one set per nesting depth. Touched by
   // the owning thread only.
   struct PollSet {
