@@ -146,6 +146,45 @@ TEST(PeerConnection, PeersThatStallOrVanishHoldUpNoOne) {
   DestroyWindow(mine);
 }
 
+std::atomic<bool> g_recordCame{false};
+
+// Keeps its thread's loop busy: each WM_USER posts the next, until a record comes.
+LRESULT BusyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER && !g_recordCame) PostMessageW(hwnd, WM_USER, 0, 0);
+  if (msg != WM_COPYDATA) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  const auto tag = reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData;
+  if (tag == 3) g_recordCame = true;
+  return static_cast<LRESULT>(tag);
+}
+
+// A loop that always has a posted message to take never waits; a record is still served.
+TEST(PeerConnection, RecordsAreServedWhilePostedMessagesKeepTheLoopFromWaiting) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = BusyProc;
+  wc.lpszClassName = u"BusyReceiver";
+  RegisterClassExW(&wc);
+  HWND mine =
+      CreateWindowExW(0, u"BusyReceiver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(mine, nullptr);
+  g_recordCame = false;
+  RawPeer peer;
+  std::atomic<int64_t> answer{-2};
+  std::thread sender([&] {
+    if (Exchange(peer, mine, 0) == 0) answer = Exchange(peer, mine, 3);
+  });
+  PostMessageW(mine, WM_USER, 0, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG msg;
+  while (!g_recordCame && std::chrono::steady_clock::now() < until && GetMessageW(&msg, nullptr, 0, 0))
+    DispatchMessageW(&msg);
+  EXPECT_TRUE(g_recordCame.load()) << "the record waited for the loop to run dry";
+  PumpUntil([&] { return answer.load() != -2; });
+  sender.join();
+  EXPECT_EQ(answer.load(), 3);
+  DestroyWindow(mine);
+}
+
 // When the thread that serves a connection ends, its peer learns it at once instead of waiting for
 // an answer that cannot come.
 TEST(PeerConnection, APeerOfAThreadThatEndedIsToldAtOnce) {
