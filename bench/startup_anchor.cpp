@@ -3,7 +3,7 @@
 // connects to the X server, creates and maps a window, draws one line of text with Pango (which
 // loads fontconfig's configuration and caches, as any client drawing text does), flushes, and
 // sends a 10-byte record over the socket. The parent reports the time from just before the exec to
-// that record, the time the child's threads had run on a CPU and waited for one by then, and the
+// that record, the CPU time the child had used and its threads had waited for a CPU by then, and the
 // child's resident memory after the given idle time (host-sim --timing reports the same of Orvanta).
 //
 //   bench_startup_anchor [IDLE_SECONDS]   prints "anchor <ms> <cpu ms> <waiting ms> <rss_kb>"
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -72,19 +73,28 @@ int Child(const std::string& name) {
   }
 }
 
+// The CPU time of `pid` in ms, its ended threads included (clock ticks, so to 10 ms), and the time
+// its live threads waited to run (the scheduler's count).
 void ThreadTimesMs(pid_t pid, double* running, double* waiting) {
   *running = *waiting = 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');  // the name may hold spaces and brackets
+  if (close == std::string::npos) return;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  for (int i = 0; i < 11 && fields >> field;) ++i;  // state .. cmajflt
+  unsigned long long user = 0, system = 0;
+  if (fields >> user >> system) *running = (user + system) * 1000.0 / sysconf(_SC_CLK_TCK);
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
     unsigned long long ran = 0, waited = 0;
-    if (stat >> ran >> waited) {
-      *running += ran / 1e6;
-      *waiting += waited / 1e6;
-    }
+    if (schedstat >> ran >> waited) *waiting += waited / 1e6;
   }
   closedir(dir);
 }

@@ -4,8 +4,8 @@
 # Ours: host-sim --timing starts Orvanta from a private copy of the program folder (the settings
 # point at a web-sim and a channel-sim on free ports of their own) with the host's command line, as
 # the host does. host-sim prints, at the first host record (the registration, kind 2), the time
-# since just before the exec, and the time Orvanta's threads had run on a CPU and waited for one by
-# then (the scheduler's counts from /proc, so a loaded machine shows as waiting, not as work). The
+# since just before the exec, the CPU time Orvanta had used by then (from /proc, to 10 ms) and the
+# time its threads had waited for a CPU (so a loaded machine shows as waiting, not as work). The
 # room enters its channel (no performer, no messages) and idles; Orvanta's VmRSS is read IDLE
 # seconds after the exec; host-sim then closes its window and Orvanta leaves.
 #
@@ -13,11 +13,11 @@
 # that registers with a host must do: connect to X, create and map a window, draw a line of text
 # with Pango (fontconfig loads), send a 10-byte record over a Unix socket; the same figures.
 #
-# Usage: bench/startup_bench.sh [build dir] [rounds] [idle seconds]   (defaults: build, 3, 3.5)
+# Usage: bench/startup_bench.sh [build dir] [rounds] [idle seconds]   (defaults: build, 5, 3.5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-rounds=${2:-3}
+rounds=${2:-5}
 idle=${3:-3.5}
 case "$build" in /*) bin="$build/bin" ;; *) bin="$PWD/$build/bin" ;; esac
 for tool in Orvanta host-sim web-sim channel-sim bench_startup_anchor; do

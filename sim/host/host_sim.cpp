@@ -16,8 +16,8 @@
 //                         kind 8 record), e.g. "switches guard_list:1 double_button:1"
 // and, with --game, the server's verbs (host-sim --help lists them).
 // With --timing: "timing-pid <pid>" once the program runs, and for the first record of each kind
-// "timing <ms> <cpu ms> <waiting ms> <kind>": the time since just before the program's exec, and the
-// time its threads have run on a CPU and waited for one (runnable, not running) so far.
+// "timing <ms> <cpu ms> <waiting ms> <kind>": the time since just before the program's exec, the CPU
+// time it has used (to 10 ms) and the time its live threads waited for a CPU (runnable, not running).
 // Exit status: the program's.
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,20 +83,28 @@ double MonotonicMs() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The time the live threads of `pid` ran and waited to run, in ms (the scheduler's own counts).
+// The CPU time of `pid` in ms, its ended threads included (clock ticks, so to 10 ms), and the time
+// its live threads waited to run (the scheduler's count).
 void ThreadTimesMs(pid_t pid, double* running, double* waiting) {
   *running = *waiting = 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');  // the name may hold spaces and brackets
+  if (close == std::string::npos) return;
+  std::istringstream fields(line.substr(close + 1));
+  std::string field;
+  for (int i = 0; i < 11 && fields >> field;) ++i;  // state .. cmajflt
+  unsigned long long user = 0, system = 0;
+  if (fields >> user >> system) *running = (user + system) * 1000.0 / sysconf(_SC_CLK_TCK);
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
     unsigned long long ran = 0, waited = 0;
-    if (stat >> ran >> waited) {
-      *running += ran / 1e6;
-      *waiting += waited / 1e6;
-    }
+    if (schedstat >> ran >> waited) *waiting += waited / 1e6;
   }
   closedir(dir);
 }

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
+#include "platform/crash/exception.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -58,12 +60,38 @@ std::string RcDbFileName(int fileNumber) {
   return "rc" + digits + ".db";
 }
 
-CRcDbManager::CRcDbManager() : CRcDbManager(RcDbLocations::ForProgram()) {}
+CRcDbManager::CRcDbManager() : CRcDbManager(RcDbLocations::ForProgram(), true) {}
 
-CRcDbManager::CRcDbManager(RcDbLocations locations) : m_locations(std::move(locations)) {
+CRcDbManager::CRcDbManager(RcDbLocations locations, bool connectInBackground)
+    : m_locations(std::move(locations)) {
+  if (!connectInBackground) {
+    ConnectFirstFile();
+    return;
+  }
+  try {
+    m_firstFile = std::thread([this] {
+      platform::crash::EnableCrashStackForThisThread();
+      ConnectFirstFile();
+    });
+  } catch (const std::system_error&) {
+    ConnectFirstFile();  // no thread to be had: connect here
+  }
+}
+
+CRcDbManager::~CRcDbManager() {
+  WaitForFirstFile();
+}
+
+void CRcDbManager::ConnectFirstFile() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   SQLiteDBConnHandle& handle = m_mapConns[0];
   if (!Connect(handle, RcDbFileName(0))) m_setFailed.insert(0);
+}
+
+void CRcDbManager::WaitForFirstFile() {
+  std::call_once(m_firstFileJoined, [this] {
+    if (m_firstFile.joinable()) m_firstFile.join();
+  });
 }
 
 // The application-data copy when it exists and connects, else the one beside the program.
@@ -82,6 +110,7 @@ bool CRcDbManager::Connect(SQLiteDBConnHandle& handle, const std::string& fileNa
 }
 
 bool CRcDbManager::OpenRcDbFile(const std::string& name, int* fileNumber) {
+  WaitForFirstFile();
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   const int n = RcDbFileNumber(name);
   if (fileNumber) *fileNumber = n;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Singleton.h"
@@ -29,8 +30,12 @@ struct RcDbLocations {
 // when it goes at exit.
 class CRcDbManager : public Singleton<CRcDbManager> {
  public:
+  // The program's folders; the first file connects on a thread of its own (a keyed file's key
+  // derivation is slow by design), which every operation waits for before it reads.
   CRcDbManager();
-  explicit CRcDbManager(RcDbLocations locations);
+  // The first file connects before the constructor returns, or on a thread of its own.
+  explicit CRcDbManager(RcDbLocations locations, bool connectInBackground = false);
+  ~CRcDbManager();
   CRcDbManager(const CRcDbManager&) = delete;
   CRcDbManager& operator=(const CRcDbManager&) = delete;
 
@@ -46,6 +51,8 @@ class CRcDbManager : public Singleton<CRcDbManager> {
   const RcDbLocations& locations() const { return m_locations; }
 
  private:
+  void ConnectFirstFile();
+  void WaitForFirstFile();
   bool Connect(SQLiteDBConnHandle& handle, const std::string& fileName);
   bool getdiskimg(const std::string& name, std::vector<uint8_t>* data, uint32_t* length);
 
@@ -55,6 +62,8 @@ class CRcDbManager : public Singleton<CRcDbManager> {
   // failure and one log line, not one per picture.
   std::set<int32_t> m_setFailed;
   std::recursive_mutex m_lock;
+  std::thread m_firstFile;
+  std::once_flag m_firstFileJoined;
 };
 
 // The store, or null before start-up and after exit.

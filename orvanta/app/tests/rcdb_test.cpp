@@ -229,6 +229,26 @@ TEST_F(RcStore, ReadsFromTheNumberedFileInTheApplicationDataFolderFirst) {
   EXPECT_FALSE(store.OpenRcDbFile("rcfile_-1\\b.png", &number));
 }
 
+// The program's store connects its first file (here keyed: the key derivation is the slow part) on
+// a thread of its own; the first read waits for it, and a store never read still ends cleanly.
+TEST_F(RcStore, AFirstFileConnectedInTheBackgroundIsReadyForTheFirstRead) {
+  MakeRcDb(program_ / "rc.db", {{"a.png", "PROGRAM"}});
+  MakeRcDb(appData_ / "rc.db", {{"a.png", "APPDATA"}}, kKey);
+  { CRcDbManager unread(Where(), true); }
+  CRcDbManager store(Where(), true);
+  std::vector<uint8_t> data;
+  uint32_t size = 0;
+  ASSERT_TRUE(store.GetFileData(&data, &size, "a.png"));
+  EXPECT_EQ(Bytes(data, size), "APPDATA");
+
+  WriteFile(appData_ / "rc.db", std::string(2048, '\x7f'));
+  LogTail log;
+  CRcDbManager fallback(Where(), true);
+  ASSERT_TRUE(fallback.GetFileData(&data, &size, "a.png"));
+  EXPECT_EQ(Bytes(data, size), "PROGRAM");
+  EXPECT_TRUE(log.Contains(Utf8("数据库(") + appData_.path() + "rc.db" + Utf8(")连接失败")));
+}
+
 TEST_F(RcStore, ABrokenApplicationDataFileFallsBackToTheProgramFolder) {
   MakeRcDb(program_ / "rc.db", {{"a.png", "PROGRAM"}});
   WriteFile(appData_ / "rc.db", std::string(2048, '\x7f'));
