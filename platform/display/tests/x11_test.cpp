@@ -217,7 +217,9 @@ TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {
 TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {
   HWND below = Shown(300, 300, 100, 100);
   PumpUntil([] { return !Rec().paintRects.empty(); });
-  HWND overlay = MakeWindow(300, 300, 100, 100, WS_EX_LAYERED);
+  // Owned by the window below, as an overlay lies on its room: a click that activates the room
+  // leaves the overlay above it.
+  HWND overlay = MakeWindow(300, 300, 100, 100, WS_EX_LAYERED, below);
   windows_.push_back(overlay);
   // Content: the left half opaque, the right half fully transparent.
   BITMAPINFO info{};
@@ -282,7 +284,7 @@ bool UpdateLayered(HWND overlay, Pixel pixel) {
 
 TEST_F(X11, LayeredUpdatesReachTheServerTheShapeFollowsTheAlphaAndExposesPutPixelsBack) {
   HWND below = Shown(500, 300, 100, 100);
-  HWND overlay = MakeWindow(500, 300, 100, 100, WS_EX_LAYERED);
+  HWND overlay = MakeWindow(500, 300, 100, 100, WS_EX_LAYERED, below);  // stays above when it activates
   windows_.push_back(overlay);
   ASSERT_TRUE(UpdateLayered(overlay, [](int x, int) { return x < 50 ? 0xFF00FF00u : 0u; }));
   ShowWindow(overlay, SW_SHOWNOACTIVATE);

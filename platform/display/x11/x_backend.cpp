@@ -292,7 +292,7 @@ class XBackend final : public Backend {
     EnumTopLevelWindows([&](HWND h) { order.push_back(h); });
     std::vector<Window> stack;
     for (HWND h : order)
-      if (XWindow* w = Find(h); w && w->mapped()) stack.push_back(w->id());
+      if (XWindow* w = Find(h); w && (w->mapped() || w->shown())) stack.push_back(w->id());
     if (stack.empty()) return;
     XRaiseWindow(c_->dpy(), stack.front());
     if (!wm_) XRestackWindows(c_->dpy(), stack.data(), static_cast<int>(stack.size()));

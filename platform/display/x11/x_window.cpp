@@ -120,6 +120,7 @@ void XWindow::Destroy() {
   if (win_) XDestroyWindow(dpy, win_);
   win_ = 0;
   mapped_ = false;
+  shown_ = false;
   XFlush(dpy);
 }
 
@@ -211,6 +212,7 @@ void XWindow::Map() {
   XChangeProperty(dpy, win_, c_.atoms().netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&zero), 1);
   XMapWindow(dpy, win_);
+  shown_ = true;
   SyncGeometry();
   XFlush(dpy);
 }
@@ -223,6 +225,7 @@ void XWindow::Iconify() {
 void XWindow::Unmap() {
   XWithdrawWindow(c_.dpy(), win_, c_.screen());
   mapped_ = false;
+  shown_ = false;
   XFlush(c_.dpy());
 }
 

@@ -28,6 +28,9 @@ class XWindow {
   bool argb() const { return argb_; }
   bool mapped() const { return mapped_; }
   void SetMapped(bool mapped) { mapped_ = mapped; }
+  // Asked to map and not unmapped since: it takes its place in the stack before the server says
+  // it is mapped.
+  bool shown() const { return shown_; }
   // Whether the window is to take the input focus once the server has mapped it.
   bool focusPending = false;
   // Whether the window manager was last told to keep the window above the others.
@@ -66,6 +69,7 @@ class XWindow {
   XIC ic_ = nullptr;
   bool argb_ = false;
   bool mapped_ = false;
+  bool shown_ = false;
   bool shaped_ = false;
   // The shape last sent, and whether it bounds the window too.
   std::vector<XRectangle> shape_;
