@@ -2,7 +2,8 @@
 //   - a 1 KiB WM_COPYDATA round trip to another process's window against a raw AF_UNIX round
 //     trip of the same bytes with a forked echo process;
 //   - posting a message and dispatching it against a plain mutex and condition-variable queue.
-// Compare each pair as a ratio; absolute times on a shared machine mean little.
+// Compare each pair as a ratio; absolute times on a shared machine mean little. Post and dispatch
+// run on one thread: compare their CPU times, which other load on the machine does not stretch.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -80,21 +81,36 @@ void BM_RawUnixRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RawUnixRoundTrip)->UseRealTime();
 
-LRESULT SenderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT Handle(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  benchmark::DoNotOptimize(wParam);
+  return msg;
+}
+
+LRESULT BenchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER) return Handle(hwnd, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The main thread's window, made before any benchmark runs: the process is then in the state of a
+// program with a window (its endpoint's thread runs, so allocations and locks cost what they cost
+// there), for ours and the anchors alike.
+HWND ProgramWindow() {
+  static const HWND window = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = BenchProc;
+    wc.lpszClassName = u"HostLinkBench";
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, u"HostLinkBench", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                           nullptr);
+  }();
+  return window;
 }
 
 // Ours: a 1 KiB host record to a window of another process and its answer back, sent from a
 // thread with a window of its own (which serves what others send it while it waits), as the
 // programs send their host records.
 void BM_HostLinkCopyData(benchmark::State& state) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = SenderProc;
-  wc.lpszClassName = u"HostLinkSender";
-  RegisterClassExW(&wc);
-  HWND sender =
-      CreateWindowExW(0, u"HostLinkSender", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   int fds[2];
   if (pipe(fds) != 0) return state.SkipWithError("pipe");
   posix_spawn_file_actions_t actions;
@@ -126,7 +142,6 @@ void BM_HostLinkCopyData(benchmark::State& state) {
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(fds[0]);
-  DestroyWindow(sender);
 }
 BENCHMARK(BM_HostLinkCopyData)->UseRealTime();
 
@@ -158,11 +173,6 @@ class PlainQueue {
   bool waiting_ = false;
 };
 
-LRESULT Handle(HWND, UINT msg, WPARAM wParam, LPARAM) {
-  benchmark::DoNotOptimize(wParam);
-  return msg;
-}
-
 void BM_PlainQueuePostAndCall(benchmark::State& state) {
   PlainQueue queue;
   const int batch = static_cast<int>(state.range(0));
@@ -177,20 +187,9 @@ void BM_PlainQueuePostAndCall(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainQueuePostAndCall)->Arg(1)->Arg(1000);
 
-LRESULT BenchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_USER) return Handle(hwnd, msg, wParam, lParam);
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 // Ours: post to a window of this thread, then take and dispatch with PeekMessage.
 void BM_PostAndDispatch(benchmark::State& state) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = BenchProc;
-  wc.lpszClassName = u"HostLinkBench";
-  RegisterClassExW(&wc);
-  HWND w =
-      CreateWindowExW(0, u"HostLinkBench", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  const HWND w = ProgramWindow();
   const int batch = static_cast<int>(state.range(0));
   MSG msg;
   for (auto _ : state) {
@@ -198,10 +197,16 @@ void BM_PostAndDispatch(benchmark::State& state) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
   state.SetItemsProcessed(state.iterations() * batch);
-  DestroyWindow(w);
 }
 BENCHMARK(BM_PostAndDispatch)->Arg(1)->Arg(1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  ProgramWindow();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
