@@ -74,7 +74,7 @@ ours() {
   local sim=$!
   local pid=
   for _ in $(seq 100); do
-    pid=$(awk '/^timing-pid / {print $2}' "$out")
+    pid=$(awk '/^timing-pid / {print $2}' "$out" 2> /dev/null || true)
     [ -n "$pid" ] && break
     sleep 0.05
   done
