@@ -194,6 +194,7 @@ bool PeerConnection::MoveToWindowThread() {
   }
   // The frame already read goes with the connection; the window's thread handles it first.
   auto sent = std::make_shared<SentMessage>();
+  sent->senderProcessId = peerPid_;
   sent->call = [self] {
     self->ServeOnWindowThread(false);
     return LRESULT{0};
