@@ -20,6 +20,7 @@
 #include "platform/display/display.h"
 #include "platform/gfx/gdi.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/clock.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -268,6 +269,7 @@ TEST_F(RaceWindow, RulePopUpFollowsTheHover) {
 }
 
 TEST_F(RaceWindow, RulePopUpKeepsTheFocusAndHidesOnItsOwn) {
+  platform::ScopedClockHoldForTesting hold;  // the pop-up's check runs on stepped time only
   SetFocus(hwnd_);
   ASSERT_TRUE(st::Hover(hwnd_, u"Btn_Rule"));
   CCarGameRuleWnd* rule = GetCarGameRuleWnd();
@@ -275,13 +277,13 @@ TEST_F(RaceWindow, RulePopUpKeepsTheFocusAndHidesOnItsOwn) {
   EXPECT_EQ(GetFocus(), hwnd_);
   // The pointer goes away without a leave notice; the pop-up's own check hides it.
   platform::SetCursorPosition(POINT{5000, 5000});
-  const DWORD start = GetTickCount();
-  while (rule->IsWindowVisible() && GetTickCount() - start < 1000) {
+  Pump();
+  EXPECT_TRUE(rule->IsWindowVisible());  // not before its check
+  for (int step = 0; step < 3 && rule->IsWindowVisible(); ++step) {
+    platform::AdvanceClockForTesting(100);
     Pump();
-    Sleep(5);
   }
   EXPECT_FALSE(rule->IsWindowVisible());
-  EXPECT_LT(GetTickCount() - start, 400u);
 }
 
 TEST_F(RaceWindow, SettingsStartHangUpAndBetAtOnce) {
