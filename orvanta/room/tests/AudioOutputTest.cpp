@@ -165,8 +165,9 @@ TEST_F(AudioOutputTest, ClosingTheStreamsSoundLeavesTheEffectSoundsPlaying) {
     ASSERT_TRUE(out_->IsOpened());
     out_->Close();
     const unsigned long long before = platform::CurrentSound().mixed;
-    std::this_thread::sleep_for(150ms);
-    EXPECT_GT(platform::CurrentSound().mixed, before);  // its device still runs
+    // Its device still runs: the mixer moves on, however late a loaded machine lets its thread run.
+    for (int i = 0; i < 400 && platform::CurrentSound().mixed <= before; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GT(platform::CurrentSound().mixed, before);
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     PlaySoundW(nullptr, nullptr, 0);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
