@@ -166,7 +166,8 @@ TEST_F(AudioOutputTest, ClosingTheStreamsSoundLeavesTheEffectSoundsPlaying) {
     out_->Close();
     const unsigned long long before = platform::CurrentSound().mixed;
     // Its device still runs: the mixer moves on, however late a loaded machine lets its thread run.
-    for (int i = 0; i < 400 && platform::CurrentSound().mixed <= before; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 400 && platform::CurrentSound().mixed <= before; ++i)
+      std::this_thread::sleep_for(10ms);
     EXPECT_GT(platform::CurrentSound().mixed, before);
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     PlaySoundW(nullptr, nullptr, 0);
