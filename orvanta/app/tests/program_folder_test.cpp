@@ -107,7 +107,7 @@ TEST(Programs, AreStartedFromOurOwnFolderWithTheirArguments) {
   EXPECT_TRUE(LaunchProgram(u"pemba.exe", u" -openRegisterWnd \"two words\""));
   ASSERT_EQ(chdir(previous), 0);
   std::string text;
-  for (int i = 0; i < 200 && text.empty(); ++i) {
+  for (int i = 0; i < 1000 && text.empty(); ++i) {  // a loaded machine starts it late
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record);
     std::getline(in, text);

@@ -158,7 +158,7 @@ TEST(Links, OnlyWebAddressesGoToTheDesktopOpenerAsOneArgument) {
   EXPECT_FALSE(OpenUrl(nullptr));
   EXPECT_TRUE(log.Contains(Utf8("只打开http和https地址，已拒绝：file:///etc/passwd")));
   std::string text;
-  for (int i = 0; i < 200 && text.empty(); ++i) {
+  for (int i = 0; i < 1000 && text.empty(); ++i) {  // a loaded machine starts it late
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record);
     std::getline(in, text);

@@ -323,7 +323,7 @@ TEST_F(ActivityTab, KnowMoreOpensTheEventsPageThroughTheDesktopOpener) {
   ASSERT_NE(Crab().GetKnowMoreButton(), nullptr);
   EXPECT_TRUE(Tab().OnButtonClick(Crab().GetKnowMoreButton()));
   std::string text;
-  for (int i = 0; i < 300 && text.empty(); ++i) {
+  for (int i = 0; i < 1000 && text.empty(); ++i) {  // a loaded machine starts it late
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record);
     std::getline(in, text);
