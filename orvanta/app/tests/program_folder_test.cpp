@@ -34,7 +34,8 @@ TEST(Folders, HeadPicturesLiveBesideTheProgramWithoutAnApplicationDataFolder) {
   EXPECT_TRUE(PathFileExistsW(dir));
   EXPECT_EQ(GetUserDir(7), CString(u"users\\7"));
   if (!home.empty()) setenv("HOME", home.c_str(), 1);
-  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
+  // Only this user's folder: test programs running beside this one keep theirs in the same place.
+  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users\\7").str()) + "'").c_str());
 }
 
 TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
@@ -46,7 +47,7 @@ TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
   EXPECT_TRUE(config.SetVoiceSetupInt("bForbitVolume", 1));
   EXPECT_EQ(config.GetVoiceSetupInt("VolumeNum", 128), 77);
   EXPECT_EQ(config.GetVoiceSetupInt("bForbitVolume", 0), 1);
-  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users").str()) + "'").c_str());
+  (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users\\0").str()) + "'").c_str());
 }
 
 // A short mono 16-bit WAV file.
