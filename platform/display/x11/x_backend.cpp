@@ -366,7 +366,7 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = e.type == FocusIn ? w->InputContext(InputMethod()) : w->ic();
+          if (XWindow* w = Find(hwnd)) ic = w->ic();
         }
         if (e.type == FocusIn) {
           if (ic) XSetICFocus(ic);
@@ -401,10 +401,16 @@ class XBackend final : public Backend {
       case KeyPress:
       case KeyRelease: {
         XIC ic = nullptr;
+        bool opened = false;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = w->InputContext(InputMethod());
+          if (XWindow* w = Find(hwnd)) {
+            const XIC before = w->ic();
+            ic = w->InputContext(InputMethod());
+            opened = ic && ic != before;
+          }
         }
+        if (opened) XSetICFocus(ic);  // the window that has the key has the focus
         input_.Key(e.xkey, hwnd, ic);
         break;
       }
@@ -412,8 +418,9 @@ class XBackend final : public Backend {
     }
   }
 
-  // The input method opens when a window first takes the focus: it costs start-up time, and a
-  // program that never types never needs it.
+  // The input method opens at the first key: opening it reads the locale's compose table, which
+  // cost start-up time when the room window took the focus, and a program never typed into never
+  // needs it.
   XIM InputMethod() {
     if (imWanted_ && !im_) {
       imWanted_ = false;
