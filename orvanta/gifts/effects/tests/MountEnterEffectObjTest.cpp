@@ -175,6 +175,8 @@ class MountOverlay : public orvanta_test::RoomFixture {
     for (int i = 0; i < 100 && Mount().Playing() > 0; ++i) PlayFirst();
   }
 
+  // Held from before the room's timers are set: a slow set-up adds nothing to the first tick.
+  platform::ScopedClockHoldForTesting hold_;
   const bool keyed_ = (GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini"), true);
   CRcDbManager store_{RcDbLocations{platform::NativePath((GetExeDir() + u"../bin/").str()), ""}};
   CDllRcImageManager packs_{Packs(), &store_};
@@ -220,8 +222,8 @@ TEST_F(MountOverlay, WithoutAnAnswerTheEntryStartsAfterTheWaitWithTheDefaultHead
   EXPECT_TRUE(AskedHeads().empty());
   Run(3000);
   EXPECT_EQ(Mount().Playing(), 0u);  // 3 s: not yet waited 5001 ms
-  Run(3000);
-  EXPECT_EQ(Mount().Playing(), 1u);  // the second check, at 6 s
+  Run(3100);
+  EXPECT_EQ(Mount().Playing(), 1u);  // the second check, just past 6 s
   ASSERT_NE(Mount().Current(), nullptr);
   EXPECT_EQ(Mount().Current()->defaultHead, 1u);
   EXPECT_EQ(Mount().Current()->customHead, 0u);
