@@ -48,6 +48,7 @@
 #include "platform/win/wstr.h"
 #include "sim/hex_text.h"
 #include "sim/host/game_server.h"
+#include "testing/process_times.h"
 
 extern char** environ;
 
@@ -81,32 +82,6 @@ double MonotonicMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-// The CPU time of `pid` in ms, its ended threads included (clock ticks, so to 10 ms), and the time
-// its live threads waited to run (the scheduler's count).
-void ThreadTimesMs(pid_t pid, double* running, double* waiting) {
-  *running = *waiting = 0;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t close = line.rfind(')');  // the name may hold spaces and brackets
-  if (close == std::string::npos) return;
-  std::istringstream fields(line.substr(close + 1));
-  std::string field;
-  for (int i = 0; i < 11 && fields >> field;) ++i;  // state .. cmajflt
-  unsigned long long user = 0, system = 0;
-  if (fields >> user >> system) *running = (user + system) * 1000.0 / sysconf(_SC_CLK_TCK);
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-    unsigned long long ran = 0, waited = 0;
-    if (schedstat >> ran >> waited) *waiting += waited / 1e6;
-  }
-  closedir(dir);
 }
 
 DWORD Scaled(const Options& options, long ms) {
@@ -402,7 +377,7 @@ class HostSim {
     if (options_.timing && cds->cbData >= 2 && timedKinds_.insert(bytes[0] | bytes[1] << 8).second) {
       const double ms = MonotonicMs() - spawnedMs_;
       double running = 0, waiting = 0;
-      ThreadTimesMs(child_, &running, &waiting);
+      process_times::ThreadTimesMs(child_, &running, &waiting);
       printf("timing %.1f %.1f %.1f %u\n", ms, running, waiting,
              static_cast<unsigned>(bytes[0] | bytes[1] << 8));
     }

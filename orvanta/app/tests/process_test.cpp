@@ -34,11 +34,12 @@ struct ProgramRun {
   std::vector<Clock::time_point> times;
 };
 
-// Runs a program to its end, keeping each line of its output with the time it came.
-ProgramRun RunProgram(std::vector<std::string> args) {
-  ProgramRun run;
+// Starts `args` with its standard output into a pipe; returns its pid (-1 when it could not start)
+// and the pipe's reading end in `*out`.
+pid_t SpawnReadingOutput(std::vector<std::string> args, int* out) {
+  *out = -1;
   int fds[2];
-  if (pipe(fds) != 0) return run;
+  if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -46,11 +47,25 @@ ProgramRun RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) return run;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  FILE* out = fdopen(fds[0], "r");
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  *out = fds[0];
+  return pid;
+}
+
+// Runs a program to its end, keeping each line of its output with the time it came.
+ProgramRun RunProgram(std::vector<std::string> args) {
+  ProgramRun run;
+  int fd;
+  const pid_t pid = SpawnReadingOutput(std::move(args), &fd);
+  if (pid < 0) return run;
+  FILE* out = fdopen(fd, "r");
   char line[4096];
   while (fgets(line, sizeof line, out)) {
     std::string text = line;
@@ -92,22 +107,13 @@ std::vector<std::string> Received(const ProgramRun& run) {
 class Peer {
  public:
   explicit Peer(std::vector<std::string> args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    int fd;
+    pid_ = SpawnReadingOutput(std::move(args), &fd);
+    if (pid_ < 0) return;
     char c;  // both print "listening ..." once they listen
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+    while (read(fd, &c, 1) == 1 && c != '\n') {
     }
-    out_ = fds[0];
+    out_ = fd;
   }
   ~Peer() {
     if (pid_ > 0) {
@@ -209,21 +215,11 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
 // The token is overwritten in the program's own argument memory once the command line is read, so
 // /proc/<pid>/cmdline (and the stack a dump copies) no longer shows it.
 TEST_F(Process, TheTokenLeavesTheCommandLineOnceItIsRead) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<std::string> args = {kBin + "host-sim", "--close-after",    "1", "--", "Orvanta",
                                    "-userid10001",    "-mytoken987654321"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t hostSim = 0;
-  ASSERT_EQ(posix_spawn(&hostSim, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
+  int fd;
+  const pid_t hostSim = SpawnReadingOutput(args, &fd);
+  ASSERT_GT(hostSim, 0);
   // Samples of the program's command line while it runs, the last one taken just before it ended.
   std::vector<std::string> samples;
   std::atomic<bool> done{false};
@@ -239,7 +235,7 @@ TEST_F(Process, TheTokenLeavesTheCommandLineOnceItIsRead) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  FILE* out = fdopen(fds[0], "r");
+  FILE* out = fdopen(fd, "r");
   char line[4096];
   bool registered = false;
   while (fgets(line, sizeof line, out))
@@ -260,22 +256,12 @@ TEST_F(Process, TheTokenLeavesTheCommandLineOnceItIsRead) {
 // The stream player's libraries are opened when a stream starts, not at exec: at its registration
 // the program has none of them mapped.
 TEST_F(Process, ThePlayersLibrariesAreNotLoadedBeforeAStreamPlays) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<std::string> args = {kBin + "host-sim", "--timing",    "--close-after", "1", "--",
                                    "Orvanta",         "-userid10001"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t hostSim = 0;
-  ASSERT_EQ(posix_spawn(&hostSim, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  FILE* out = fdopen(fds[0], "r");
+  int fd;
+  const pid_t hostSim = SpawnReadingOutput(args, &fd);
+  ASSERT_GT(hostSim, 0);
+  FILE* out = fdopen(fd, "r");
   char line[4096];
   std::string program, maps;
   while (fgets(line, sizeof line, out)) {
