@@ -31,13 +31,7 @@ LRESULT CountRecords(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // the endpoint holds for all peers; the third peer is dropped, the others get their answers once
 // the thread serves, and the endpoint goes on answering.
 TEST(EndpointBudget, PeersTogetherCannotMakeTheEndpointHoldMoreThanItsLimit) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = CountRecords;
-  wc.lpszClassName = u"CountsRecords";
-  RegisterClassExW(&wc);
-  HWND mine =
-      CreateWindowExW(0, u"CountsRecords", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND mine = win_test::MakeWindowOfClass(u"CountsRecords", CountRecords);
   ASSERT_NE(mine, nullptr);
   ASSERT_TRUE(HandleSpace::Instance().usable());
   g_records = 0;

@@ -41,15 +41,7 @@ LRESULT ModalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MakeModalWindow() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ModalProc;
-    wc.lpszClassName = u"ModalReceiver";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-  return CreateWindowExW(0, u"ModalReceiver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  return win_test::MakeWindowOfClass(u"ModalReceiver", ModalProc);
 }
 
 // Sends a record and reads its answer (-1: none came).
@@ -159,13 +151,7 @@ LRESULT BusyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // A loop that always has a posted message to take never waits; a record is still served.
 TEST(PeerConnection, RecordsAreServedWhilePostedMessagesKeepTheLoopFromWaiting) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = BusyProc;
-  wc.lpszClassName = u"BusyReceiver";
-  RegisterClassExW(&wc);
-  HWND mine =
-      CreateWindowExW(0, u"BusyReceiver", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND mine = win_test::MakeWindowOfClass(u"BusyReceiver", BusyProc);
   ASSERT_NE(mine, nullptr);
   g_recordCame = false;
   RawPeer peer;

@@ -100,4 +100,14 @@ inline platform::win::RemoteRequest CopyData(HWND to, uint64_t tag) {
   return req;
 }
 
+// A 1x1 pop-up of a class of its own with procedure `proc`, registered at first use.
+inline HWND MakeWindowOfClass(const char16_t* className, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClassExW(&wc);  // fails harmlessly once the class exists
+  return CreateWindowExW(0, className, u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace win_test
