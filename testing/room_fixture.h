@@ -21,6 +21,7 @@
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skyloom.h"
+#include "platform/win/clock.h"
 #include "testing/app_fixture.h"
 
 namespace orvanta_test {
@@ -72,6 +73,17 @@ class RoomFixture : public ::testing::Test {
   }
   virtual void BeforeRoom() {}
   HWND hwnd() const { return room_->GetSafeHwnd(); }
+
+  // Moves the shared clock on in 20 ms ticks of the software timers, as the main frame does; only
+  // the stepped time counts, however loaded the machine.
+  void Run(uint32_t ms) {
+    platform::ScopedClockHoldForTesting hold;
+    for (uint32_t t = 0; t < ms; t += 20) {
+      platform::AdvanceClockForTesting(20);
+      shell_.timers.OnTick();
+      DrainMessages();
+    }
+  }
 
   static inline CSKLRes* skin_ = nullptr;
   ShellSingletons shell_;

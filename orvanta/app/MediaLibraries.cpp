@@ -203,9 +203,9 @@ const char *SDL_GetError() {
 int SDL_InitSubSystem(Uint32 flags) {
   FORWARD(Sdl, SDL_InitSubSystem, flags);
 }
-SDL_AudioSpec *SDL_LoadWAV_RW(SDL_RWops *src, int freesrc, SDL_AudioSpec *spec, Uint8 **buffer,
+SDL_AudioSpec *SDL_LoadWAV_RW(SDL_RWops *src, int freesrc, SDL_AudioSpec *format, Uint8 **buffer,
                               Uint32 *length) {
-  FORWARD(Sdl, SDL_LoadWAV_RW, src, freesrc, spec, buffer, length);
+  FORWARD(Sdl, SDL_LoadWAV_RW, src, freesrc, format, buffer, length);
 }
 void SDL_LockAudioDevice(SDL_AudioDeviceID dev) {
   FORWARD(Sdl, SDL_LockAudioDevice, dev);

@@ -218,14 +218,6 @@ class BannerOverlay : public orvanta_test::RoomFixture {
     horn.set_json(std::string("{\"type\":1,") + extra + "\"txt\":\"" + WideToAnsi(CString(text)) + "\"}");
     OnNotifyHorn(horn);
   }
-  void Run(uint32_t ms) {
-    platform::ScopedClockHoldForTesting hold;  // only the stepped time counts, however loaded the machine
-    for (uint32_t t = 0; t < ms; t += 20) {
-      platform::AdvanceClockForTesting(20);
-      shell_.timers.OnTick();
-      orvanta_test::DrainMessages();
-    }
-  }
   CBroadcastEffectObj& Banner() { return g_pEffectPlayWnd->GetBroadcastPlayer(); }
   // The overlay lies on the room's top-left corner: the same client coordinates.
   void PointAt(int x, int y) {

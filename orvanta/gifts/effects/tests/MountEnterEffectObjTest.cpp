@@ -131,14 +131,6 @@ class MountOverlay : public orvanta_test::RoomFixture {
       for (int i = 0; i < 200 && (Mount().Playing() > 0 || Mount().Waiting() > 0); ++i) Run(100);
     RoomFixture::TearDown();
   }
-  void Run(uint32_t ms) {
-    platform::ScopedClockHoldForTesting hold;  // only the stepped time counts, however loaded the machine
-    for (uint32_t t = 0; t < ms; t += 20) {
-      platform::AdvanceClockForTesting(20);
-      shell_.timers.OnTick();
-      orvanta_test::DrainMessages();
-    }
-  }
   CMountEnterEffectObj& Mount() { return g_pEffectPlayWnd->GetMountPlayer(); }
   bool TimerOn() const {
     for (const TimerEntry& e : shell_.timers.entries())

@@ -33,15 +33,6 @@ inline void SetSwitch(const char* name, bool on) {
 
 class EventsRoom : public orvanta_test::RoomFixture {
  protected:
-  // Moves the shared clock on in 20 ms ticks of the software timers, as the main frame does.
-  void Run(uint32_t ms) {
-    platform::ScopedClockHoldForTesting hold;  // only the stepped time counts, however loaded the machine
-    for (uint32_t t = 0; t < ms; t += 20) {
-      platform::AdvanceClockForTesting(20);
-      shell_.timers.OnTick();
-      orvanta_test::DrainMessages();
-    }
-  }
   bool TimerActive(const ITimerCallBack* owner, int id) const {
     for (const TimerEntry& e : shell_.timers.entries())
       if (e.pCallBack == owner && e.nId == id && e.bActive) return true;
