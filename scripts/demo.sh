@@ -223,7 +223,7 @@ room_demo
 # ---- Game: the race window beside the host ----
 # host-sim plays the host and the game server: two race cycles at twice the speed, the first with a
 # bet restored and echoed by the server. Where xdotool is at hand, the second cycle's bet is placed
-# as a user places it: chip 0.1, then a click on car 4's board; then the rules, a rank list and the
+# as a user places it: chip 0.1, then a click on car 5's board (index 4); then the rules, a rank list and the
 # hang-up settings are opened. Screenshots every three seconds and of each of those moments.
 game_demo() {
   local script="$out/game-script.txt" transcript="$out/game-host.txt"
