@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -498,6 +499,12 @@ int ChannelSim::Connections() const {
   return m_connections;
 }
 
+int ChannelSim::OpenConnections() const {
+  std::lock_guard<std::mutex> lock(m_mu);
+  return static_cast<int>(
+      std::count_if(m_clients.begin(), m_clients.end(), [](const Client& c) { return c.fd >= 0; }));
+}
+
 std::vector<uint32_t> ChannelSim::MessageIds() const {
   std::lock_guard<std::mutex> lock(m_mu);
   return m_messageIds;
@@ -599,6 +606,12 @@ bool ChannelSim::Execute(const std::string& line, std::string* error) {
     int timeoutMs = 60000;
     in >> n >> timeoutMs;
     if (!WaitUntil([&] { return Logins().size() >= n; }, timeoutMs)) return fail("no login in time");
+  } else if (cmd == "wait-closed") {
+    // Lets a client take in everything sent before the script goes on (and ends the program).
+    int timeoutMs = 60000;
+    in >> timeoutMs;
+    if (!WaitUntil([&] { return OpenConnections() == 0; }, timeoutMs))
+      return fail("a client stayed connected");
   } else if (cmd == "echo") {
     std::string rest;
     std::getline(in, rest);

@@ -74,6 +74,7 @@ class ChannelSim {
   std::vector<uint32_t> ReplyKeys() const;  // reconn_key of every login reply sent
   int Heartbeats() const;
   int Connections() const;
+  int OpenConnections() const;               // client connections open now
   std::vector<uint32_t> MessageIds() const;  // ids of other messages received
   // Waits until `pred` holds (checked on every event) or `timeoutMs` passes.
   bool WaitUntil(const std::function<bool()>& pred, int timeoutMs);

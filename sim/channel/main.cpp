@@ -38,6 +38,7 @@ const char kUsage[] =
     "  sleep MS                 pause the script\n"
     "  wait-login N [MS]        pause until N logins were received in all\n"
     "  wait-msg ID [N] [MS]     pause until N messages of id ID were received in all\n"
+    "  wait-closed [MS]         pause until every client has closed its connection\n"
     "  echo TEXT                print TEXT as an event line (a mark for whoever watches)\n"
     "Red-packet grabs (8294) and gives (8292) are also printed field by field.\n"
     "  quit                     end the program\n";

@@ -14,7 +14,9 @@ namespace {
 
 class SimProcess : public NetFixture {
  protected:
-  // Starts channel-sim with `script` and connects to it; the process's output stays readable.
+  // Starts channel-sim with `script` and connects to it; the process's output stays readable. The
+  // scripts end only once the client has closed: what the client reads after the server closed
+  // waits, by design, for the next connection's notice, so a server that quit early would race it.
   FILE* StartSim(const std::string& scriptText, const std::string& name) {
     const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
     EXPECT_NE(dir, nullptr);
@@ -46,9 +48,10 @@ class SimProcess : public NetFixture {
 };
 
 TEST_F(SimProcess, ServesALoginFromItsScript) {
-  FILE* sim = StartSim("reconn-key 4242\nwait-login 1 20000\nsleep 200\nquit\n", "channel_sim_login");
+  FILE* sim = StartSim("reconn-key 4242\nwait-login 1 20000\nwait-closed 20000\nquit\n", "channel_sim_login");
   ASSERT_NE(sim, nullptr);
   EXPECT_TRUE(Pump([&] { return me->m_dwMediaReconnKey == 4242u; }));
+  service->Disconnect();
   const std::string rest = Finish(sim);
   EXPECT_NE(rest.find("login userid=123456 channelid=4294967362 token=777 reconn_key=0"), std::string::npos)
       << rest;
@@ -61,10 +64,11 @@ TEST_F(SimProcess, SendsAnyMessageOfTheSchemasByNameFromItsScript) {
       u8"send-msg NotifyChannelRedPacketClose20160527 id: 3 name: \"张三\" arryrecord { coin: 5 name: "
       u8"\"李四\" }\n"
       u8"send-msg NoSuchMessage\n"
-      u8"sleep 200\nquit\n";
+      u8"wait-closed 20000\nquit\n";
   FILE* sim = StartSim(reinterpret_cast<const char*>(script), "channel_sim_send_msg");
   ASSERT_NE(sim, nullptr);
   ASSERT_TRUE(Pump([&] { return calls.size() >= 6; }));  // the enter result, then the two messages' calls
+  service->Disconnect();
   KChannelMsg::NotifyUserPerformKChannel perform;
   ASSERT_TRUE(perform.ParseFromString(calls[1].payload));
   EXPECT_EQ(calls[1].name, "OnNotifyUserPerform");
