@@ -1,7 +1,8 @@
 // A shared library the program opens when it first calls into it instead of at exec. The stream
 // player's libraries (FFmpeg, SDL2) bring over a hundred dependent libraries whose loading and
 // relocation was most of the time before the program registered with the host; only a room whose
-// performer goes on the air needs them.
+// performer goes on the air needs them. The HTTP library brings 25 more; its requests run on
+// threads of their own, so it is opened there.
 #pragma once
 
 #include <mutex>
@@ -21,3 +22,9 @@ class CDeferredLibrary {
   void* m_handle = nullptr;
   std::once_flag m_opened;
 };
+
+// The body of a function the program defines in place of the library's: the library's definition
+// of `name`, found on the first call, called with the arguments.
+#define DEFERRED_CALL(library, name, ...)                                              \
+  static const auto real = reinterpret_cast<decltype(&name)>(library().Symbol(#name)); \
+  return real(__VA_ARGS__)

@@ -84,7 +84,7 @@ AppSingletons::~AppSingletons() {
 }
 
 void CreateSingletons(AppSingletons& s) {
-  s.curlStarted = StartHttpLibrary();
+  StartHttpLibrary();
   FrameAllocator::init();
   s.setupConfig = std::make_unique<CSetupConfig>();
   s.setupConfig->Load(GetExeDir() + u"Orvanta_setup.ini");
@@ -118,8 +118,7 @@ void DestroySingletons(AppSingletons& s) {
   s.timeCounter.reset();
   s.timerManager.reset();
   s.setupConfig.reset();
-  if (s.curlStarted) StopHttpLibrary();
-  s.curlStarted = false;
+  StopHttpLibrary();
 }
 
 namespace {

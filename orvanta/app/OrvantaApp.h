@@ -44,7 +44,6 @@ struct AppSingletons {
   std::unique_ptr<CActivitySwitch> activitySwitch;
   std::unique_ptr<CPembaClientWndMgr> clientWndMgr;
   std::unique_ptr<CXmlConfig> xmlConfig;
-  bool curlStarted = false;
 };
 
 void CreateSingletons(AppSingletons& singletons);

@@ -218,7 +218,8 @@ TEST_F(Http, ASlowReplyThatKeepsMovingIsReadWholeAndAStalledOrOversizedOneIsGive
 }
 
 TEST_F(Http, TheLibraryIsNotCleanedUpUnderARequestInFlight) {
-  ASSERT_TRUE(StartHttpLibrary());
+  StartHttpLibrary();
+  ASSERT_TRUE(WaitForHttpLibrary());
   web_.Rule("/api/hello", "delay", 500);
   CHttpObserver requester;
   std::optional<Reply> reply;

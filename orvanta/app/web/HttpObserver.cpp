@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "orvanta/app/core/LogFile.h"
@@ -60,7 +62,9 @@ void HttpRequestThread(HttpRequest request) {
   ReplyBody reply{{}, request.maxBytes};
   long code = 0;
   CURLcode result = CURLE_FAILED_INIT;
-  if (CURL* curl = curl_easy_init()) {
+  const bool libraryReady = WaitForHttpLibrary();
+  if (!libraryReady) WriteLog("[HttpRequestThread] HTTP库初始化失败\n");
+  if (CURL* curl = libraryReady ? curl_easy_init() : nullptr) {
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     headers = curl_slist_append(headers, "Accept-Language: zh-cn");
     curl_easy_setopt(curl, CURLOPT_URL, url);
@@ -115,8 +119,64 @@ int HttpRequestsInFlight() {
   return InFlight().load();
 }
 
-bool StartHttpLibrary() {
-  return curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+namespace {
+
+// The library's global set-up, run once on a thread of its own: opening the library and its
+// dependencies takes longer than anything else the UI thread does before the room shows. Requests
+// wait for it; the clean-up at exit waits for the thread, so it never outlives the program.
+class HttpLibrarySetUp {
+ public:
+  ~HttpLibrarySetUp() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void Start() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (started_) return;
+    std::promise<bool> done;
+    ready_ = done.get_future().share();
+    thread_ = std::thread([done = std::move(done)]() mutable {
+      platform::crash::EnableCrashStackForThisThread();
+      done.set_value(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK);
+    });
+    started_ = true;
+  }
+  bool WaitUntilReady() {
+    Start();
+    std::shared_future<bool> ready;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      ready = ready_;
+    }
+    return ready.get();
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!started_) return;
+    thread_.join();
+    if (ready_.get()) curl_global_cleanup();
+    started_ = false;
+  }
+
+ private:
+  std::mutex mu_;
+  bool started_ = false;
+  std::thread thread_;
+  std::shared_future<bool> ready_;
+};
+
+HttpLibrarySetUp& SetUp() {
+  static HttpLibrarySetUp setUp;
+  return setUp;
+}
+
+}  // namespace
+
+void StartHttpLibrary() {
+  SetUp().Start();
+}
+
+bool WaitForHttpLibrary() {
+  return SetUp().WaitUntilReady();
 }
 
 void StopHttpLibrary() {
@@ -124,7 +184,7 @@ void StopHttpLibrary() {
     WriteLog("[StopHttpLibrary] 还有%d个网络请求在进行，不清理HTTP库\n", running);
     return;
   }
-  curl_global_cleanup();
+  SetUp().Stop();
 }
 
 std::string RedactUrl(const std::string& url) {
@@ -177,9 +237,8 @@ void CHttpObserver::StartHttpRequest(const std::string& host, uint16_t port, con
       static_cast<long>(config ? config->dwHttpLowSpeedSeconds : kDefaultHttpLowSpeedSeconds),
       maxBytes};
   // The library's global set-up is not safe on several threads at once, and done lazily by the
-  // first worker it would race the others and the program's exit; it is done here, once.
-  static const bool libraryStarted = StartHttpLibrary();
-  if (!libraryStarted) WriteLog("[StartHttpRequest] HTTP库初始化失败\n");
+  // first worker it would race the others and the program's exit; it is started here, once.
+  StartHttpLibrary();
   ++InFlight();
   std::thread(HttpRequestThread, std::move(request)).detach();
 }

@@ -25,9 +25,12 @@ class CHttpObserver : public CObserverSet {
 // Requests whose threads are still running (the HTTP library's global state stays while any is).
 int HttpRequestsInFlight();
 
-// The HTTP library's global state, set up at start-up; the clean-up at exit is skipped (and logged)
-// while a request thread still runs, since it would pull the state from under that thread.
-bool StartHttpLibrary();
+// The HTTP library's global state, set up at start-up on a thread of its own (again after a
+// clean-up); requests wait until it is ready, and false means it failed. The clean-up at exit waits
+// for the set-up, and is skipped (and logged) while a request thread still runs, since it would pull
+// the state from under that thread.
+void StartHttpLibrary();
+bool WaitForHttpLibrary();
 void StopHttpLibrary();
 
 // The URL with the value of any "token=" parameter hidden, for logs.
