@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gfx/diagnostics.h"
@@ -41,7 +42,8 @@ uint32_t Le32(const uint8_t* p) {
 // Why stb_image must not see these bytes as a BMP, or null. stb takes only a BMP whose header it
 // knows (anything else it would try as other formats), and it decodes rows the file does not hold
 // from nothing: a few bytes could cost seconds.
-const char* BmpRefusal(const uint8_t* d, size_t n) {
+// `d` may hold only the header of a file of `total` bytes.
+const char* BmpRefusal(const uint8_t* d, size_t n, size_t total) {
   if (n < 26 || d[0] != 'B' || d[1] != 'M') return "no header";
   const uint32_t header = Le32(d + 14);
   int64_t width, height, bits;
@@ -60,7 +62,7 @@ const char* BmpRefusal(const uint8_t* d, size_t n) {
   const int64_t rows = height < 0 ? -height : height;
   if (width <= 0 || rows == 0 || bits == 0) return "no pixels";
   const int64_t stride = (width * bits + 31) / 32 * 4;
-  if (stride > static_cast<int64_t>(n) || rows > static_cast<int64_t>(n) / stride)
+  if (stride > static_cast<int64_t>(total) || rows > static_cast<int64_t>(total) / stride)
     return "fewer bytes than its rows need";
   return nullptr;
 }
@@ -76,17 +78,22 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
 
  private:
   int fd_;
 };
 
-// The bytes of a regular file; false with a diagnostic for a folder, a device or a read error.
-bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+// A regular file opened for reading, and its size; false with a diagnostic for a folder, a device
+// or a file too large to be a picture.
+bool OpenPictureFile(const std::string& path, FileDescriptor* fd, size_t* size) {
+  *fd = FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
-  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
+  if (fd->get() < 0 || fstat(fd->get(), &st) != 0) {
     Diagnose("%s: cannot open (%s)", path.c_str(), strerror(errno));
     return false;
   }
@@ -98,21 +105,38 @@ bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes) {
     Diagnose("%s: too large for a picture (%lld bytes)", path.c_str(), static_cast<long long>(st.st_size));
     return false;
   }
-  bytes->resize(static_cast<size_t>(st.st_size));
+  *size = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+// Up to `want` bytes from the start of the file; fewer when it shrank while we read.
+bool ReadFileStart(const FileDescriptor& fd, const std::string& path, size_t want,
+                   std::vector<uint8_t>* bytes) {
+  bytes->resize(want);
   size_t got = 0;
   while (got < bytes->size()) {
-    const ssize_t n = read(fd.get(), bytes->data() + got, bytes->size() - got);
+    const ssize_t n = pread(fd.get(), bytes->data() + got, bytes->size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Diagnose("%s: cannot read (%s)", path.c_str(), strerror(errno));
       return false;
     }
-    if (n == 0) break;  // shrank while we read
+    if (n == 0) break;
     got += static_cast<size_t>(n);
   }
   bytes->resize(got);
   return true;
 }
+
+// The bytes of a regular file; false with a diagnostic for a folder, a device or a read error.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  FileDescriptor fd(-1);
+  size_t size = 0;
+  return OpenPictureFile(path, &fd, &size) && ReadFileStart(fd, path, size, bytes);
+}
+
+// Every header we read lies in this many bytes from the start, a JPEG's frame header mostly too.
+constexpr size_t kHeaderBytes = 4096;
 
 std::shared_ptr<Pixmap> FromRgba(const uint8_t* rgba, int w, int h) {
   auto p = Pixmap::CreateUncleared(w, h);
@@ -394,14 +418,15 @@ std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const 
     case ImageFormat::kJpeg: return DecodeJpeg(data, size, what);
     case ImageFormat::kBmp: break;
   }
-  if (const char* refusal = BmpRefusal(data, size)) {
+  if (const char* refusal = BmpRefusal(data, size, size)) {
     Diagnose("%s: corrupt BMP (%s)", what.c_str(), refusal);
     return std::nullopt;
   }
   const int len = static_cast<int>(size);
   int w = 0, h = 0, channels = 0;
+  // A top-down picture's height comes negative.
   if (!stbi_info_from_memory(data, len, &w, &h, &channels) ||
-      static_cast<int64_t>(w) * h > Pixmap::kMaxPixels) {
+      static_cast<int64_t>(w) * std::abs(h) > Pixmap::kMaxPixels) {
     Diagnose("%s: corrupt or oversized picture (%s)", what.c_str(), stbi_failure_reason());
     return std::nullopt;
   }
@@ -421,6 +446,77 @@ std::optional<DecodedImage> DecodeImageFile(const std::string& nativePath) {
   std::vector<uint8_t> bytes;
   if (!ReadPictureFile(nativePath, &bytes)) return std::nullopt;
   return DecodeImage(bytes.data(), bytes.size(), nativePath);
+}
+
+namespace {
+
+std::optional<ImageSize> ReadGifSize(const uint8_t* d, size_t n, const std::string& what) {
+  if (n < 13) {
+    Diagnose("%s: corrupt GIF (no screen descriptor)", what.c_str());
+    return std::nullopt;
+  }
+  const int w = static_cast<int>(Le16(d + 6)), h = static_cast<int>(Le16(d + 8));
+  if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxGifPixels) {
+    Diagnose("%s: corrupt or oversized picture (GIF of %dx%d)", what.c_str(), w, h);
+    return std::nullopt;
+  }
+  return ImageSize{ImageFormat::kGif, w, h};
+}
+
+// `data` holds the first `size` bytes of a picture of `total`; `*needMore` asks for more of them.
+std::optional<ImageSize> ProbeImage(const uint8_t* data, size_t size, size_t total, const std::string& what,
+                                    bool* needMore) {
+  *needMore = false;
+  if (!data || size == 0 || total > static_cast<size_t>(INT32_MAX)) {
+    Diagnose("%s: no picture data", what.c_str());
+    return std::nullopt;
+  }
+  const auto format = Sniff(data, size);
+  if (!format) {
+    Diagnose("%s: not a PNG, JPEG, BMP or GIF picture", what.c_str());
+    return std::nullopt;
+  }
+  switch (*format) {
+    case ImageFormat::kGif: return ReadGifSize(data, size, what);
+    case ImageFormat::kPng: return ReadPngSize(data, size, what);
+    case ImageFormat::kJpeg: return ReadJpegSize(data, size, total, what, needMore);
+    case ImageFormat::kBmp: break;
+  }
+  if (const char* refusal = BmpRefusal(data, size, total)) {
+    Diagnose("%s: corrupt BMP (%s)", what.c_str(), refusal);
+    return std::nullopt;
+  }
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) ||
+      static_cast<int64_t>(w) * std::abs(h) > Pixmap::kMaxPixels) {
+    Diagnose("%s: corrupt or oversized picture (%s)", what.c_str(), stbi_failure_reason());
+    return std::nullopt;
+  }
+  // stb gives a top-down picture's height as stored, negative.
+  return ImageSize{ImageFormat::kBmp, w, std::abs(h)};
+}
+
+}  // namespace
+
+std::optional<ImageSize> ReadImageSize(const uint8_t* data, size_t size, const std::string& what) {
+  bool needMore = false;
+  return ProbeImage(data, size, size, what, &needMore);
+}
+
+std::optional<ImageSize> ReadImageFileSize(const std::string& nativePath) {
+  FileDescriptor fd(-1);
+  size_t size = 0;
+  std::vector<uint8_t> bytes;
+  if (!OpenPictureFile(nativePath, &fd, &size) ||
+      !ReadFileStart(fd, nativePath, std::min(size, kHeaderBytes), &bytes))
+    return std::nullopt;
+  bool needMore = false;
+  auto found = ProbeImage(bytes.data(), bytes.size(), size, nativePath, &needMore);
+  if (needMore) {  // a JPEG with long segments before its frame header
+    if (!ReadFileStart(fd, nativePath, size, &bytes)) return std::nullopt;
+    found = ProbeImage(bytes.data(), bytes.size(), bytes.size(), nativePath, &needMore);
+  }
+  return found;
 }
 
 }  // namespace platform::gfx

@@ -129,6 +129,14 @@ bool RunDecoder(JpegJob& job, const uint8_t* data, size_t size) {
   return true;
 }
 
+bool IsFrameHeader(uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+uint32_t Be16(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 8 | p[1];
+}
+
 }  // namespace
 
 std::optional<DecodedImage> DecodeJpeg(const uint8_t* data, size_t size, const std::string& what) {
@@ -146,6 +154,57 @@ std::optional<DecodedImage> DecodeJpeg(const uint8_t* data, size_t size, const s
   DecodedImage image{ImageFormat::kJpeg, false, {}};
   image.frames.push_back(ImageFrame{std::move(job.pixels), 0});
   return image;
+}
+
+std::optional<ImageSize> ReadJpegSize(const uint8_t* data, size_t size, size_t total, const std::string& what,
+                                      bool* needMore) {
+  *needMore = false;
+  if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
+    Diagnose("%s: corrupt JPEG (no start marker)", what.c_str());
+    return std::nullopt;
+  }
+  // Markers as libjpeg finds them: bytes before a marker and fill bytes are passed over.
+  for (size_t pos = 2;;) {
+    while (pos < size && data[pos] != 0xFF) ++pos;
+    while (pos < size && data[pos] == 0xFF) ++pos;
+    if (pos >= size) break;
+    const uint8_t marker = data[pos++];
+    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0xD9 || marker == 0xDA) {
+      Diagnose("%s: corrupt JPEG (no frame header before the data)", what.c_str());
+      return std::nullopt;
+    }
+    if (pos + 2 > size) break;
+    const uint32_t length = Be16(data + pos);
+    if (length < 2) {
+      Diagnose("%s: corrupt JPEG (a segment of %u bytes)", what.c_str(), length);
+      return std::nullopt;
+    }
+    if (IsFrameHeader(marker)) {
+      if (length < 8) {
+        Diagnose("%s: corrupt JPEG (a frame header of %u bytes)", what.c_str(), length);
+        return std::nullopt;
+      }
+      if (pos + 7 > size) break;
+      const uint32_t h = Be16(data + pos + 3), w = Be16(data + pos + 5);
+      if (w == 0 || h == 0 || w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION) {
+        Diagnose("%s: corrupt JPEG (a picture of %ux%u)", what.c_str(), w, h);
+        return std::nullopt;
+      }
+      if (static_cast<int64_t>(w) * h > Pixmap::kMaxPixels) {
+        Diagnose("%s: oversized picture (JPEG of %ux%u)", what.c_str(), w, h);
+        return std::nullopt;
+      }
+      return ImageSize{ImageFormat::kJpeg, static_cast<int>(w), static_cast<int>(h)};
+    }
+    pos += length;
+  }
+  if (size < total) {
+    *needMore = true;
+    return std::nullopt;
+  }
+  Diagnose("%s: corrupt JPEG (no frame header)", what.c_str());
+  return std::nullopt;
 }
 
 }  // namespace platform::gfx

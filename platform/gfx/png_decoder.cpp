@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/gfx/diagnostics.h"
@@ -24,6 +25,10 @@ class PngImage {
  private:
   png_image image_{};
 };
+
+uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 
 }  // namespace
 
@@ -54,6 +59,26 @@ std::optional<DecodedImage> DecodePng(const uint8_t* data, size_t size, const st
   pixels->MarkDirty();
   out.frames.push_back(ImageFrame{std::move(pixels), 0});
   return out;
+}
+
+std::optional<ImageSize> ReadPngSize(const uint8_t* data, size_t size, const std::string& what) {
+  // The signature, then the header chunk: its length (13), its type, width and height.
+  if (size < 24 || memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 || Be32(data + 8) != 13 ||
+      memcmp(data + 12, "IHDR", 4) != 0) {
+    Diagnose("%s: corrupt PNG (no header chunk)", what.c_str());
+    return std::nullopt;
+  }
+  const uint32_t w = Be32(data + 16), h = Be32(data + 20);
+  // libpng's own limits, so a picture it would refuse is refused here too.
+  if (w == 0 || h == 0 || w > PNG_USER_WIDTH_MAX || h > PNG_USER_HEIGHT_MAX) {
+    Diagnose("%s: corrupt PNG (a picture of %ux%u)", what.c_str(), w, h);
+    return std::nullopt;
+  }
+  if (static_cast<int64_t>(w) * h > Pixmap::kMaxPixels) {
+    Diagnose("%s: oversized picture (PNG of %ux%u)", what.c_str(), w, h);
+    return std::nullopt;
+  }
+  return ImageSize{ImageFormat::kPng, static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace platform::gfx

@@ -14,4 +14,8 @@ namespace platform::gfx {
 // truncated or oversized picture.
 std::optional<DecodedImage> DecodePng(const uint8_t* data, size_t size, const std::string& what);
 
+// The size DecodePng would give, from the header chunk alone (the first 24 bytes); nothing (with a
+// diagnostic) for a damaged or oversized header.
+std::optional<ImageSize> ReadPngSize(const uint8_t* data, size_t size, const std::string& what);
+
 }  // namespace platform::gfx

@@ -1,11 +1,15 @@
 #include "platform/skin/skl_image.h"
 
+#include <atomic>
+
 #include "platform/gfx/gdi_objects.h"
 #include "platform/gfx/image_decoder.h"
 
 namespace skl {
 
 namespace {
+std::atomic<int> g_filesDecoded{0};
+
 Decoded From(std::optional<platform::gfx::DecodedImage> image) {
   Decoded out;
   if (!image) return out;
@@ -23,7 +27,12 @@ Decoded DecodePicture(const uint8_t* bytes, size_t length) {
 }
 
 Decoded DecodePictureFile(const std::string& path) {
+  ++g_filesDecoded;
   return From(platform::gfx::DecodeImageFile(path));
+}
+
+int PictureFilesDecoded() {
+  return g_filesDecoded.load();
 }
 
 PixmapPtr PixmapOfBitmap(HBITMAP bitmap) {

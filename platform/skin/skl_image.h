@@ -21,6 +21,9 @@ struct Decoded {
 // Null frames (empty result) when the bytes are no picture we read.
 Decoded DecodePicture(const uint8_t* bytes, size_t length);
 Decoded DecodePictureFile(const std::string& nativePath);
+// How many times DecodePictureFile ran in this process, for tests and benchmarks that follow when
+// the skin's pictures are decoded.
+int PictureFilesDecoded();
 
 // The pixels of a bitmap handle, shared (not copied); null for an unknown handle.
 PixmapPtr PixmapOfBitmap(HBITMAP bitmap);

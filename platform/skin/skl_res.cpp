@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/gfx/canvas.h"
+#include "platform/gfx/image_decoder.h"
 #include "platform/skin/skl_form.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_log.h"
@@ -94,41 +96,84 @@ class ImageEffect final : public IVQImageEffect {
 
 }  // namespace
 
-CSKLImageCom::CSKLImageCom(std::u16string name, skl::PixmapPtr pixmap, int frames, skl::NineGrid grid)
-    : CSKLObjCom(101, std::move(name)), pixmap_(std::move(pixmap)), frames_(1), grid_(grid) {
+CSKLImageCom::CSKLImageCom(std::u16string name, std::string path, SIZE size, int frames, skl::NineGrid grid)
+    : CSKLObjCom(101, std::move(name)), path_(std::move(path)), size_(size), frames_(1), grid_(grid) {
   // Each frame is at least a pixel wide.
-  const int width = pixmap_ ? pixmap_->width() : 1;
-  frames_ = std::clamp(frames, 1, std::max(1, width));
+  frames_ = std::clamp(frames, 1, std::max(1, static_cast<int>(size_.cx)));
 }
 
 int CSKLImageCom::GetWidth() const {
-  return pixmap_ ? pixmap_->width() / frames_ : 0;
+  return size_.cx / frames_;
 }
 int CSKLImageCom::GetHeight() const {
-  return pixmap_ ? pixmap_->height() : 0;
+  return size_.cy;
+}
+
+const skl::PixmapPtr& CSKLImageCom::pixmap() const {
+  if (decoded_) return pixmap_;
+  decoded_ = true;
+  skl::Decoded d = skl::DecodePictureFile(path_);
+  const std::string name = platform::Utf16ToUtf8(GetName());
+  if (d.frames.empty()) {
+    skl::Log("image %s: cannot read \"%s\"; it draws nothing", name.c_str(), path_.c_str());
+  } else if (d.frames[0]->width() != size_.cx || d.frames[0]->height() != size_.cy) {
+    // The file changed since the skin opened; the layout keeps the size it was given.
+    skl::Log("image %s: \"%s\" is %dx%d where its header said %dx%d; it draws nothing", name.c_str(),
+             path_.c_str(), d.frames[0]->width(), d.frames[0]->height(), static_cast<int>(size_.cx),
+             static_cast<int>(size_.cy));
+  } else {
+    pixmap_ = std::move(d.frames[0]);
+  }
+  return pixmap_;
 }
 
 void CSKLImageCom::Draw(skl::Painter& painter, const RECT& dst, int frame, double alpha) const {
-  if (!pixmap_) return;
+  const skl::PixmapPtr& pixels = pixmap();
+  if (!pixels) return;
   const int w = GetWidth();
   const int f = ((frame % frames_) + frames_) % frames_;
-  painter.Picture(*pixmap_, RECT{f * w, 0, (f + 1) * w, GetHeight()}, dst, alpha, &grid_);
+  painter.Picture(*pixels, RECT{f * w, 0, (f + 1) * w, GetHeight()}, dst, alpha, &grid_);
 }
+
+namespace {
+
+// One frame of a picture in a bitmap of its own; null when the picture does not decode.
+skl::PixmapPtr CopyOfFrame(const CSKLImageCom& image, int frame) {
+  if (!image.pixmap()) return nullptr;
+  const int w = image.GetWidth(), h = image.GetHeight();
+  skl::PixmapPtr copy = platform::gfx::Pixmap::Create(w, h);
+  if (!copy) return nullptr;
+  {
+    std::unique_ptr<cairo_t, platform::gfx::CairoDeleter> cr(cairo_create(copy->surface()));
+    skl::Painter p(cr.get());
+    image.Draw(p, RECT{0, 0, w, h}, frame);
+  }
+  copy->Flush();
+  return copy;
+}
+
+}  // namespace
 
 BOOL CSKLImageListCom::AddBitmap(HBITMAP bitmap) {
   skl::PixmapPtr p = skl::CopyOfBitmap(bitmap);
   if (!p) return FALSE;
-  images_.push_back(std::move(p));
+  images_.push_back(Entry{std::move(p), nullptr, 0});
   return TRUE;
 }
 
 SIZE CSKLImageListCom::GetImageSize(int index) const {
-  const skl::PixmapPtr* p = Get(index);
-  return p ? SIZE{(*p)->width(), (*p)->height()} : SIZE{0, 0};
+  if (index < 0 || index >= GetImageCount()) return SIZE{0, 0};
+  const Entry& e = images_[index];
+  // A frame not copied yet has its picture's size, known without decoding.
+  if (!e.pixels) return e.source ? SIZE{e.source->GetWidth(), e.source->GetHeight()} : SIZE{0, 0};
+  return SIZE{e.pixels->width(), e.pixels->height()};
 }
 
 const skl::PixmapPtr* CSKLImageListCom::Get(int index) const {
-  return index >= 0 && index < GetImageCount() ? &images_[index] : nullptr;
+  if (index < 0 || index >= GetImageCount()) return nullptr;
+  Entry& e = images_[index];
+  if (!e.pixels && e.source) e.pixels = CopyOfFrame(*e.source, e.frame);
+  return e.pixels ? &e.pixels : nullptr;
 }
 
 BOOL CSKLImageListCom::Draw(int index, HDC hdc, int x, int y) const {
@@ -154,27 +199,30 @@ CSKLRes::~CSKLRes() = default;
 void CSKLRes::LoadResources() {
   for (const auto& e : resources_->entries) {
     if (e->element == "Image") {
-      const std::string file = e->Str("file");
-      skl::Decoded d = skl::DecodePictureFile(baseDir_ + file);
-      if (d.frames.empty()) {
+      // Only the header is read now; the pixels wait until the picture is first drawn.
+      const std::string path = baseDir_ + e->Str("file");
+      const std::optional<platform::gfx::ImageSize> size = platform::gfx::ReadImageFileSize(path);
+      if (!size) {
         skl::Log("image %s: cannot read \"%s\"; it is left out", platform::Utf16ToUtf8(e->caption).c_str(),
-                 (baseDir_ + file).c_str());
+                 path.c_str());
         continue;
       }
       std::vector<int> m = e->Ints("margins");
       skl::NineGrid grid;
       if (m.size() == 4) grid = skl::NineGrid{m[0], m[1], m[2], m[3]};
-      const int frames = e->Int("frames", 1), width = d.frames[0]->width();
+      const int frames = e->Int("frames", 1), width = size->width;
       if (frames < 1 || frames > width)
         skl::Log("image %s: %d frames in a picture %d pixels wide; %d taken",
                  platform::Utf16ToUtf8(e->caption).c_str(), frames, width, std::clamp(frames, 1, width));
-      objects_.push_back(std::make_unique<CSKLImageCom>(e->caption, d.frames[0], frames, grid));
+      objects_.push_back(
+          std::make_unique<CSKLImageCom>(e->caption, path, SIZE{size->width, size->height}, frames, grid));
     } else if (e->element == "TextStyle") {
       objects_.push_back(std::make_unique<CSKLTextStyleCom>(e->caption, TextFormatOf(*e)));
     } else if (e->element == "ImageList") {
       auto list = std::make_unique<CSKLImageListCom>(e->caption);
-      // A list copies its pictures' frames: a short list naming a big picture many times would
-      // ask for gigabytes. A frame counts as at least kMinFramePixels, for what a bitmap costs.
+      // A list copies its pictures' frames (when first asked for them): a short list naming a big
+      // picture many times would ask for gigabytes. A frame counts as at least kMinFramePixels, for what a
+      // bitmap costs.
       int64_t pixels = 0;
       for (const std::string& name : [&] {
              std::vector<std::string> names;
@@ -200,17 +248,7 @@ void CSKLRes::LoadResources() {
             break;
           }
           pixels += cost;
-          for (int f = 0; f < img->GetFrameCount(); ++f) {
-            const int w = img->GetWidth();
-            skl::PixmapPtr frame = platform::gfx::Pixmap::Create(w, img->GetHeight());
-            if (!frame) continue;
-            cairo_t* cr = cairo_create(frame->surface());
-            skl::Painter p(cr);
-            img->Draw(p, RECT{0, 0, w, img->GetHeight()}, f);
-            cairo_destroy(cr);
-            frame->Flush();
-            list->AddPixmap(frame);
-          }
+          for (int f = 0; f < img->GetFrameCount(); ++f) list->AddFrameOf(img, f);
         } else {
           skl::Log("image list %s: no image \"%s\"", platform::Utf16ToUtf8(e->caption).c_str(), name.c_str());
         }

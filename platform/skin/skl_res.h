@@ -35,22 +35,29 @@ class CSKLObjCom {
 };
 
 // A named picture: one frame, or a horizontal strip of equal frames; margins keep the corners
-// unstretched when it fills a larger rectangle.
+// unstretched when it fills a larger rectangle. The size comes from the file's header when the skin
+// opens; the pixels are decoded the first time they are drawn or asked for, then kept. Like the
+// rest of the skin it is used on the UI thread only.
 class CSKLImageCom : public CSKLObjCom {
  public:
-  CSKLImageCom(std::u16string name, skl::PixmapPtr pixmap, int frames, skl::NineGrid grid);
+  // `size` is the whole strip's, as the file's header gives it.
+  CSKLImageCom(std::u16string name, std::string path, SIZE size, int frames, skl::NineGrid grid);
   int GetWidth() const;  // of one frame
   int GetHeight() const;
   int GetFrameCount() const { return frames_; }
-  const skl::PixmapPtr& pixmap() const { return pixmap_; }
+  // The whole strip; null (logged once) when the file no longer decodes to the size it promised.
+  const skl::PixmapPtr& pixmap() const;
   const skl::NineGrid& grid() const { return grid_; }
-  // Draws frame `frame` filling `dst`.
+  // Draws frame `frame` filling `dst`; nothing when the pixels do not decode.
   void Draw(skl::Painter& painter, const RECT& dst, int frame = 0, double alpha = 1.0) const;
 
  private:
-  skl::PixmapPtr pixmap_;
+  std::string path_;
+  SIZE size_;
   int frames_;
   skl::NineGrid grid_;
+  mutable skl::PixmapPtr pixmap_;
+  mutable bool decoded_ = false;  // tried, whether or not it worked
 };
 
 // A text style: face, pixel size, colour, weight and alignment.
@@ -72,15 +79,25 @@ class CSKLImageListCom : public CSKLObjCom {
   // The list keeps a copy of the bitmap's pixels; the caller still owns the bitmap.
   BOOL AddBitmap(HBITMAP bitmap);
   void AddPixmap(skl::PixmapPtr pixmap) {
-    if (pixmap) images_.push_back(std::move(pixmap));
+    if (pixmap) images_.push_back(Entry{std::move(pixmap), nullptr, 0});
+  }
+  // Frame `frame` of a picture of the same skin, copied the first time it is asked for.
+  void AddFrameOf(const CSKLImageCom* image, int frame) {
+    if (image) images_.push_back(Entry{nullptr, image, frame});
   }
   int GetImageCount() const { return static_cast<int>(images_.size()); }
   SIZE GetImageSize(int index) const;
+  // Null for an index out of range or a frame whose picture does not decode.
   const skl::PixmapPtr* Get(int index) const;
   BOOL Draw(int index, HDC hdc, int x, int y) const;
 
  private:
-  std::vector<skl::PixmapPtr> images_;
+  struct Entry {
+    skl::PixmapPtr pixels;
+    const CSKLImageCom* source;  // owned by the skin, as the list is
+    int frame;
+  };
+  mutable std::vector<Entry> images_;
 };
 
 // An animated picture (GIF frames, or a still picture as one frame), made by the image-effect

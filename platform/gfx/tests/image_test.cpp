@@ -389,6 +389,112 @@ TEST(Decoding, FilesThatAreNoPicturesFailWithoutThrowing) {
   rmdir(dir.c_str());
 }
 
+// A w x h top-down BMP of 24 or 1 bits a pixel (two colours), of one colour.
+std::vector<uint8_t> TopDownBmp(int w, int h, int bits = 24) {
+  const size_t palette = bits == 1 ? 8 : 0, stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+  std::vector<uint8_t> b(54 + palette + stride * h, 0x40);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size()));
+  put32(6, 0);
+  put32(10, static_cast<uint32_t>(54 + palette));
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(-h));
+  put32(26, 1 | static_cast<uint32_t>(bits) << 16);
+  for (size_t at = 30; at < 54; at += 4) put32(at, 0);
+  return b;
+}
+
+// A JPEG with a long application segment before its frame header, as cameras write them.
+std::vector<uint8_t> JpegAfterSegment(std::vector<uint8_t> jpeg, size_t segment) {
+  std::vector<uint8_t> app = {0xFF, 0xE1, static_cast<uint8_t>(segment >> 8), static_cast<uint8_t>(segment)};
+  app.resize(2 + segment, 0x20);
+  jpeg.insert(jpeg.begin() + 2, app.begin(), app.end());
+  return jpeg;
+}
+
+// The header gives the size the decoder gives, from memory and from a file, without decoding; a
+// header it refuses belongs to a picture the decoder refuses too. Some pictures pass the header and
+// fail later, in their pixels.
+TEST(Decoding, HeadersGiveTheDecodedSize) {
+  const std::vector<uint8_t> png = TwoPixelPng(), jpeg = Jpeg(16, 16, 200, 40, 40);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int width, height;  // from the header; 0: refused there
+    bool decodes;
+    const char* logged;  // by the header when it refuses, by the decoder when it fails
+  };
+  const Case cases[] = {
+      {"png", png, 2, 1, true, ""},
+      {"jpeg", jpeg, 16, 16, true, ""},
+      {"progressive jpeg", gfx_test::LibjpegPicture(24, 20, {40, 200, 40}, true), 24, 20, true, ""},
+      {"cmyk jpeg", gfx_test::LibjpegPicture(8, 6, {255, 0, 0, 255}, false), 8, 6, true, ""},
+      {"jpeg frame header 20 kB in", JpegAfterSegment(jpeg, 20000), 16, 16, true, ""},
+      {"bmp", Bmp24(), 2, 2, true, ""},
+      {"top-down bmp longer than a header read", TopDownBmp(64, 40), 64, 40, true, ""},
+      {"gif", GifOfTinyFrames(3, 2, 2), 3, 2, true, ""},
+      {"png cut in its header", Cut(png, 20), 0, 0, false, "corrupt PNG"},
+      {"png claiming 100000 x 100000", PngClaiming(100000, 100000), 0, 0, false, "oversized"},
+      {"png claiming 0 x 1", PngClaiming(0, 1), 0, 0, false, "corrupt PNG"},
+      {"jpeg cut before its frame header", Cut(jpeg, 30), 0, 0, false, "corrupt JPEG"},
+      {"jpeg claiming 65000 x 65000", JpegClaiming(65000, 65000), 0, 0, false, "oversized"},
+      {"gif of 8192 x 8192", GifOfTinyFrames(8192, 8192, 9), 0, 0, false, "oversized"},
+      {"bmp claiming 30000 rows",
+       [] {
+         auto bmp = Bmp24();
+         bmp[22] = 0x30;
+         bmp[23] = 0x75;
+         return bmp;
+       }(),
+       0, 0, false, "fewer bytes than its rows need"},
+      {"bmp cut in its rows", Cut(TopDownBmp(64, 40), 5000), 0, 0, false, "fewer bytes than its rows need"},
+      {"top-down bmp over the pixel limit", TopDownBmp(9000, 8000, 1), 0, 0, false, "oversized"},
+      {"png cut in its data", Cut(png, png.size() - 16), 2, 1, false, "corrupt PNG"},
+      {"jpeg cut in its data", Cut(jpeg, jpeg.size() - 40), 16, 16, false, "corrupt JPEG"},
+      {"gif screen then junk", Junk(GifStart(5, 4), 40), 5, 4, false, "corrupt GIF"},
+  };
+  const std::string path = "/tmp/orvanta_gfx_header_" + std::to_string(getpid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    testing::internal::CaptureStderr();
+    const auto fromMemory = platform::gfx::ReadImageSize(c.bytes.data(), c.bytes.size(), "case");
+    const auto fromFile = platform::gfx::ReadImageFileSize(path);
+    const std::string headerLog = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    const auto decoded = platform::gfx::DecodeImage(c.bytes.data(), c.bytes.size(), "case");
+    const std::string decodeLog = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(decoded.has_value(), c.decodes) << decodeLog;
+    if (!c.decodes) {
+      EXPECT_NE(decodeLog.find(c.logged), std::string::npos) << decodeLog;
+    }
+    if (c.width == 0) {
+      EXPECT_FALSE(fromMemory);
+      EXPECT_FALSE(fromFile);
+      EXPECT_NE(headerLog.find(c.logged), std::string::npos) << headerLog;
+      continue;
+    }
+    ASSERT_TRUE(fromMemory && fromFile) << headerLog;
+    EXPECT_EQ(headerLog, "");
+    for (const auto& size : {*fromMemory, *fromFile}) {
+      EXPECT_EQ(size.width, c.width);
+      EXPECT_EQ(size.height, c.height);
+    }
+    if (c.decodes) {
+      EXPECT_EQ(decoded->format, fromMemory->format);
+      EXPECT_EQ(decoded->width(), c.width);
+      EXPECT_EQ(decoded->height(), c.height);
+    }
+  }
+  unlink(path.c_str());
+}
+
 TEST(GdiPlus, LockBitsConvertsFormats) {
   Bitmap b(2, 1, PixelFormat32bppARGB);
   b.SetPixel(0, 0, Color(128, 255, 0, 0));

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_image.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/resources.h"
 #include "skin_fixture.h"
@@ -486,6 +488,82 @@ TEST(SkinFiles, HostileFilesAreRefusedOrCutDownWithALogLine) {
   EXPECT_GT(list->GetImageCount(), 0);
   EXPECT_LT(list->GetImageCount(), 3000 * 8);
   EXPECT_TRUE(Logged(log, "image list Greedy: more than"));
+  system(("rm -rf " + dir).c_str());
+}
+
+// The skin opens on its pictures' headers; each picture is decoded when first drawn, then kept.
+// One whose header reads but whose pixels do not draws nothing, says so once, and its list frame is
+// missing rather than empty.
+TEST(SkinFiles, PicturesAreDecodedWhenFirstDrawnAndABrokenOneDrawsNothing) {
+  TestSkin();
+  const std::string dir = "/tmp/skin-lazy-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0755);
+  std::string red;
+  {
+    std::ifstream in(skin_test::TestDataDir() + "/red8.png", std::ios::binary);
+    red.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(dir + "/red8.png", std::ios::binary) << red;
+  // The signature and header chunk of an 8 x 8 picture, then junk where its pixels should be.
+  std::ofstream(dir + "/broken.png", std::ios::binary) << red.substr(0, 33) << std::string(64, 'x');
+  std::ofstream(dir + "/lazy.skl") << "<Skin><Form name=\"f\" width=\"24\" height=\"8\">"
+                                   << "<Form caption=\"UIForm_Red\" rect=\"0,0,8,8\" image=\"Red\"/>"
+                                   << "<Form caption=\"UIForm_Broken\" rect=\"8,0,16,8\" image=\"Broken\"/>"
+                                   << "</Form></Skin>";
+  std::ofstream(dir + "/lazy.skn") << "<Resources version=\"1\">"
+                                   << "<Image name=\"Red\" file=\"red8.png\" frames=\"2\"/>"
+                                   << "<Image name=\"Broken\" file=\"broken.png\"/>"
+                                   << "<Image name=\"Unused\" file=\"red8.png\"/>"
+                                   << "<ImageList name=\"Frames\" images=\"Red,Broken\"/>"
+                                   << "</Resources>";
+  TakeLog();
+  const int before = skl::PictureFilesDecoded();
+  CSKLRes* skin = Open(dir + "/lazy.skl", dir + "/lazy.skn");
+  ASSERT_NE(skin, nullptr) << ::testing::PrintToString(TakeLog());
+  auto* broken = static_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, u"Broken"));
+  auto* frames = static_cast<CSKLImageListCom*>(skin->GetResObject(SKL_RES_IMAGELIST, u"Frames"));
+  ASSERT_TRUE(broken && frames);
+  // Sizes come from the headers.
+  EXPECT_EQ(broken->GetWidth(), 8);
+  EXPECT_EQ(broken->GetHeight(), 8);
+  ASSERT_EQ(frames->GetImageCount(), 3);
+  EXPECT_EQ(frames->GetImageSize(1).cx, 4);
+  EXPECT_EQ(skl::PictureFilesDecoded() - before, 0);
+
+  skin_test::FormWindow window(u"f", skin);
+  ASSERT_NE(window.form(), nullptr);
+  for (int paint = 0; paint < 2; ++paint) {
+    skl::PixmapPtr pixels = window.form()->host().Render();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->Pixel(4, 4), 0xFFC82828u);
+    EXPECT_EQ(pixels->Pixel(12, 4), pixels->Pixel(20, 4)) << "the broken picture draws nothing";
+  }
+  EXPECT_EQ(skl::PictureFilesDecoded() - before, 2) << "the drawn pictures, once each";
+  EXPECT_EQ(broken->pixmap(), nullptr);
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& l) {
+                            return l.find("image Broken: cannot read") != std::string::npos;
+                          }),
+            1)
+      << ::testing::PrintToString(log);
+
+  // The list copies its frames from the pictures already decoded; the broken one gives none.
+  const skl::PixmapPtr* first = frames->Get(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ((*first)->width(), 4);
+  EXPECT_EQ((*first)->Pixel(2, 2), 0xFFC82828u);
+  EXPECT_EQ(frames->Get(2), nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateBitmap(8, 8, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  EXPECT_TRUE(frames->Draw(0, dc, 0, 0));
+  EXPECT_FALSE(frames->Draw(2, dc, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  EXPECT_EQ(skl::PictureFilesDecoded() - before, 2);
+  EXPECT_TRUE(TakeLog().empty());
   system(("rm -rf " + dir).c_str());
 }
 
