@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gfx/window_surface.h"
 #include "platform/win/types.h"
 
 namespace platform::display {
@@ -23,6 +24,8 @@ class Backend {
   virtual void Activated(HWND) {}
   virtual void CaptureChanged(HWND) {}
   virtual void Present(HWND, const RECT&) {}
+  // Memory for a top-level window's backing store that Present puts on screen without a copy.
+  virtual gfx::LentStore LendStore(HWND, int, int) { return {}; }
   virtual void ShowCursor(HCURSOR) {}
   virtual void TrackLeave(HWND) {}
   virtual unsigned long NativeWindowOf(HWND) { return 0; }

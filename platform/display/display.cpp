@@ -39,7 +39,7 @@ class HeadlessBackend final : public Backend {
   std::optional<std::string> text_;
 };
 
-class DisplayService final : public WindowChangeListener, public gfx::Presenter {
+class DisplayService final : public WindowChangeListener, public gfx::Presenter, public gfx::StoreLender {
  public:
   DisplayService(Mode mode, std::unique_ptr<Backend> backend) : mode_(mode), backend_(std::move(backend)) {}
 
@@ -76,6 +76,9 @@ class DisplayService final : public WindowChangeListener, public gfx::Presenter 
   void OnCaptureChanged(HWND hwnd) override { backend_->CaptureChanged(hwnd); }
 
   void Present(HWND topLevel, const RECT& rect) override { backend_->Present(topLevel, rect); }
+  gfx::LentStore Lend(HWND topLevel, int width, int height) override {
+    return backend_->LendStore(topLevel, width, height);
+  }
 
  private:
   const Mode mode_;
@@ -105,6 +108,7 @@ Mode Begin(bool allowX) {
   DisplayService* s = g_service.get();
   SetWindowChangeListener(s);
   gfx::SetPresenter(s);
+  gfx::SetStoreLender(s);
   gfx::SetCursorSink([s](HCURSOR cursor) { s->backend().ShowCursor(cursor); });
   // Windows made before the display started are mirrored now, bottom first so they stack right.
   std::vector<HWND> existing;
@@ -134,6 +138,7 @@ void Stop() {
   if (!gone) return;
   SetWindowChangeListener(nullptr);
   gfx::SetPresenter(nullptr);
+  gfx::SetStoreLender(nullptr);
   gfx::SetCursorSink(nullptr);
 }
 

@@ -72,12 +72,33 @@ std::shared_ptr<Pixmap> Pixmap::Make(int width, int height, bool bottomUp, bool 
   if (!p->buffer_)
     p->buffer_ = clear ? std::make_unique<uint8_t[]>(p->byteSize())
                        : std::make_unique_for_overwrite<uint8_t[]>(p->byteSize());
+  p->bits_ = p->buffer_.get();
   // Cairo walks rows top-down; a bottom-up buffer is seen from its last row with a negative stride.
-  uint8_t* top = bottomUp ? p->buffer_.get() + static_cast<size_t>(stride) * (height - 1) : p->buffer_.get();
+  uint8_t* top = bottomUp ? p->bits_ + static_cast<size_t>(stride) * (height - 1) : p->bits_;
   p->surface_ = cairo_image_surface_create_for_data(top, CAIRO_FORMAT_ARGB32, width, height,
                                                     bottomUp ? -stride : stride);
   if (cairo_surface_status(p->surface_) != CAIRO_STATUS_SUCCESS) {
     Diagnose("cannot make a %dx%d surface: %s", width, height,
+             cairo_status_to_string(cairo_surface_status(p->surface_)));
+    return nullptr;
+  }
+  return p;
+}
+
+std::shared_ptr<Pixmap> Pixmap::Wrap(int width, int height, int stride, uint8_t* bits,
+                                     std::shared_ptr<void> owner) {
+  if (!bits || width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxPixels) return nullptr;
+  const int narrowest = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (narrowest <= 0 || stride < narrowest || stride % 4 != 0) return nullptr;
+  auto p = std::make_shared<Pixmap>(PrivateTag());
+  p->width_ = width;
+  p->height_ = height;
+  p->stride_ = stride;
+  p->owner_ = std::move(owner);
+  p->bits_ = bits;
+  p->surface_ = cairo_image_surface_create_for_data(bits, CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (cairo_surface_status(p->surface_) != CAIRO_STATUS_SUCCESS) {
+    Diagnose("cannot make a %dx%d surface over lent memory: %s", width, height,
              cairo_status_to_string(cairo_surface_status(p->surface_)));
     return nullptr;
   }
@@ -91,7 +112,7 @@ Pixmap::~Pixmap() {
 
 uint32_t* Pixmap::Row(int y) {
   const int memoryRow = bottomUp_ ? height_ - 1 - y : y;
-  return reinterpret_cast<uint32_t*>(buffer_.get() + static_cast<size_t>(stride_) * memoryRow);
+  return reinterpret_cast<uint32_t*>(bits_ + static_cast<size_t>(stride_) * memoryRow);
 }
 
 const uint32_t* Pixmap::Row(int y) const {
@@ -108,7 +129,11 @@ std::shared_ptr<Pixmap> Pixmap::Clone() const {
   auto copy = Create(width_, height_, bottomUp_);
   if (!copy) return nullptr;
   Flush();
-  memcpy(copy->bits(), bits(), byteSize());
+  if (copy->stride() == stride_) {
+    memcpy(copy->bits(), bits(), byteSize());
+  } else {  // lent memory with wider rows
+    for (int y = 0; y < height_; ++y) memcpy(copy->Row(y), Row(y), static_cast<size_t>(width_) * 4);
+  }
   copy->MarkDirty();
   return copy;
 }

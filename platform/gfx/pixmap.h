@@ -21,6 +21,11 @@ class Pixmap {
   static std::shared_ptr<Pixmap> Create(int width, int height, bool bottomUp = false);
   // Without clearing the memory, for callers that write every pixel at once.
   static std::shared_ptr<Pixmap> CreateUncleared(int width, int height, bool bottomUp = false);
+  // Top-down, over `stride` x `height` bytes of memory someone else lends (shared memory, say);
+  // `owner` keeps that memory alive as long as the pixmap lives. The memory is not cleared. Null
+  // for a bad size or a stride too narrow for Cairo.
+  static std::shared_ptr<Pixmap> Wrap(int width, int height, int stride, uint8_t* bits,
+                                      std::shared_ptr<void> owner);
 
   struct PrivateTag {
    private:
@@ -39,8 +44,8 @@ class Pixmap {
   size_t byteSize() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
 
   // The buffer as it lies in memory (for a bottom-up pixmap: the bottom row first).
-  uint8_t* bits() { return buffer_.get(); }
-  const uint8_t* bits() const { return buffer_.get(); }
+  uint8_t* bits() { return bits_; }
+  const uint8_t* bits() const { return bits_; }
 
   // Row y counted from the top, whatever the memory order.
   uint32_t* Row(int y);
@@ -66,7 +71,9 @@ class Pixmap {
   int height_ = 0;
   int stride_ = 0;
   bool bottomUp_ = false;
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // ours, unless the memory is lent
+  std::shared_ptr<void> owner_;        // what keeps lent memory
+  uint8_t* bits_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
 };
 

@@ -67,6 +67,7 @@ struct PaintState {
 
 struct TopState {
   std::shared_ptr<Pixmap> store;
+  std::function<void()> waitIdle;  // the store's, when its memory is lent
   std::shared_ptr<Pixmap> layered;
 };
 
@@ -81,6 +82,7 @@ class Surfaces {
   std::unordered_map<HWND, PaintState> paint;
   std::unordered_map<HWND, TopState> tops;
   Presenter* presenter = nullptr;
+  StoreLender* lender = nullptr;
 
   void Present(HWND top, const RECT& rect) {
     Presenter* p;
@@ -89,6 +91,40 @@ class Surfaces {
       p = presenter;
     }
     if (p && IsWindowVisible(top) && rect.right > rect.left && rect.bottom > rect.top) p->Present(top, rect);
+  }
+
+  // A backing store for `top`: lent by the display where it can, else in ordinary memory. Called
+  // without `mu` held, as the display takes its own locks.
+  LentStore MakeStore(HWND top, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    StoreLender* l;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      l = lender;
+    }
+    if (l) {
+      LentStore lent = l->Lend(top, width, height);
+      if (lent.pixels) return lent;
+    }
+    return LentStore{Pixmap::Create(width, height), nullptr};
+  }
+
+  // The top-level's current store, made on first use.
+  LentStore Store(HWND top) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      auto it = tops.find(top);
+      if (it != tops.end() && it->second.store) return LentStore{it->second.store, it->second.waitIdle};
+    }
+    const RECT client = ClientBox(top);
+    LentStore made = MakeStore(top, client.right, client.bottom);
+    std::lock_guard<std::mutex> lock(mu);
+    TopState& st = tops[top];
+    if (!st.store) {  // else another thread made one meanwhile
+      st.store = std::move(made.pixels);
+      st.waitIdle = std::move(made.waitIdle);
+    }
+    return LentStore{st.store, st.waitIdle};
   }
 };
 
@@ -116,7 +152,10 @@ HDC MakeWindowContext(HWND hwnd, const Region* updateInClient) {
   auto dc = NewContext(HDC__::Kind::kWindow);
   dc->hwnd = hwnd;
   dc->topLevel = top;
-  dc->windowSurface = WindowSurface(top);
+  LentStore store = S().Store(top);
+  // The display may still be putting the last picture on screen from this memory.
+  if (store.waitIdle) store.waitIdle();
+  dc->windowSurface = std::move(store.pixels);
   const RECT box = BoxInTop(hwnd, top);
   dc->origin = POINT{box.left, box.top};
   Region visible = VisibleRegion(hwnd, top);
@@ -176,6 +215,11 @@ void SetPresenter(Presenter* presenter) {
   S().presenter = presenter;
 }
 
+void SetStoreLender(StoreLender* lender) {
+  std::lock_guard<std::mutex> lock(S().mu);
+  S().lender = lender;
+}
+
 HWND TopLevelOf(HWND hwnd) {
   HWND h = hwnd;
   for (int depth = 0; depth < 64 && h && IsChild(h); ++depth) {
@@ -194,11 +238,7 @@ std::shared_ptr<Pixmap> WindowPixels(HWND topLevel) {
 }
 
 std::shared_ptr<Pixmap> WindowSurface(HWND topLevel) {
-  const RECT client = ClientBox(topLevel);
-  std::lock_guard<std::mutex> lock(S().mu);
-  TopState& st = S().tops[topLevel];
-  if (!st.store) st.store = Pixmap::Create(client.right, client.bottom);
-  return st.store;
+  return S().Store(topLevel).pixels;
 }
 
 bool HasLayeredContent(HWND topLevel) {
@@ -236,26 +276,35 @@ void NoteWindowMoved(HWND hwnd) {
     return;
   }
   const RECT client = ClientBox(hwnd);
-  bool resized = false;
+  std::shared_ptr<Pixmap> old;
   {
     std::lock_guard<std::mutex> lock(S().mu);
     auto it = S().tops.find(hwnd);
-    if (it != S().tops.end() && it->second.store &&
-        (it->second.store->width() != client.right || it->second.store->height() != client.bottom)) {
-      // Keep what was drawn where it still fits; the window repaints the rest.
-      auto old = it->second.store;
-      auto fresh = Pixmap::Create(client.right, client.bottom);
-      if (fresh) {
-        CairoPtr cr(cairo_create(fresh->surface()));
-        cairo_set_source_surface(cr.get(), old->surface(), 0, 0);
-        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr.get());
-      }
-      it->second.store = fresh;
-      resized = true;
-    }
+    if (it == S().tops.end() || !it->second.store ||
+        (it->second.store->width() == client.right && it->second.store->height() == client.bottom))
+      return;
+    old = it->second.store;
   }
-  if (resized) InvalidateTree(hwnd, nullptr, true);
+  // Keep what was drawn where it still fits; the window repaints the rest. Reading the old store
+  // needs no wait: the display only reads it too.
+  LentStore fresh = S().MakeStore(hwnd, client.right, client.bottom);
+  if (fresh.pixels) {
+    old->Flush();
+    CairoPtr cr(cairo_create(fresh.pixels->surface()));
+    cairo_set_source_surface(cr.get(), old->surface(), 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cr.reset();
+    fresh.pixels->Flush();
+  }
+  {
+    std::lock_guard<std::mutex> lock(S().mu);
+    auto it = S().tops.find(hwnd);
+    if (it == S().tops.end() || it->second.store != old) return;  // destroyed or resized meanwhile
+    it->second.store = std::move(fresh.pixels);
+    it->second.waitIdle = std::move(fresh.waitIdle);
+  }
+  InvalidateTree(hwnd, nullptr, true);
 }
 
 void NoteWindowDestroyed(HWND hwnd) {

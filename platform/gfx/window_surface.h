@@ -4,6 +4,7 @@
 // to a presenter (the display) to put on screen.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,23 @@ class Presenter {
   virtual void Present(HWND topLevel, const RECT& rect) = 0;
 };
 void SetPresenter(Presenter* presenter);
+
+// A backing store in memory the display lends (shared with the X server), which the display puts
+// on screen without copying it: the display may still read the pixels after Present returned.
+struct LentStore {
+  std::shared_ptr<Pixmap> pixels;  // cleared
+  // Returns once the display no longer reads the pixels; called before they are drawn on.
+  std::function<void()> waitIdle;
+};
+
+// Lends memory for the backing stores of top-level windows.
+class StoreLender {
+ public:
+  virtual ~StoreLender() = default;
+  // A store of that size for `topLevel`; empty pixels to have one made in ordinary memory.
+  virtual LentStore Lend(HWND topLevel, int width, int height) = 0;
+};
+void SetStoreLender(StoreLender* lender);
 
 // The window itself when it is top-level, else its top-level ancestor.
 HWND TopLevelOf(HWND hwnd);

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/display/display.h"
 #include "platform/display/tests/display_fixture.h"
 #include "platform/gfx/gdi.h"
+#include "platform/gfx/window_surface.h"
 #include "testing/private_x_server.h"
 
 // clang-format off
@@ -123,6 +126,62 @@ TEST_F(X11, WindowPixelsReachTheServer) {
                           &y, &child);
     return x == 200 && y == 210;
   }));
+}
+
+// Whether `address` lies in a System V shared-memory mapping of this process.
+bool InSharedSegment(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream in(line);
+    std::string range, perms, offset, dev, inode, path;
+    in >> range >> perms >> offset >> dev >> inode >> path;
+    const uintptr_t from = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+    const uintptr_t to = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+    if (at >= from && at < to) return path.rfind("/SYSV", 0) == 0;
+  }
+  return false;
+}
+
+TEST_F(X11, TheBackingStoreIsSharedWithTheServerThroughResizesAndRestarts) {
+  HWND w = Shown(40, 50, 120, 80);
+  ASSERT_TRUE(PumpUntil([&] { return ServerPixel(w, 60, 40) == 0xFF0000; }));
+  auto store = platform::gfx::WindowPixels(w);
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(InSharedSegment(store->bits()));
+  store.reset();
+
+  // Resized while the server may still be reading the last put: the new, larger store shows the
+  // repaint everywhere.
+  HDC dc = GetDC(w);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 120, 80};
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  ReleaseDC(w, dc);
+  Rec().color = RGB(0, 255, 0);
+  SetWindowPos(w, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_TRUE(PumpUntil([&] {
+    return ServerPixel(w, 5, 5) == 0x00FF00 && ServerPixel(w, 190, 140) == 0x00FF00;
+  })) << std::hex
+      << ServerPixel(w, 5, 5) << " " << ServerPixel(w, 190, 140);
+
+  // The display restarts under the window: the store lent by the closed connection is put through
+  // the new one as plain memory, and the next store is lent by the new connection.
+  platform::display::Stop();
+  ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+  Rec().color = RGB(0, 0, 255);
+  InvalidateRect(w, nullptr, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(w, 100, 70) == 0x0000FF; }))
+      << std::hex << ServerPixel(w, 100, 70);
+  SetWindowPos(w, nullptr, 0, 0, 160, 100, SWP_NOMOVE | SWP_NOZORDER);
+  Rec().color = RGB(255, 255, 0);
+  InvalidateRect(w, nullptr, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return ServerPixel(w, 150, 90) == 0xFFFF00; }))
+      << std::hex << ServerPixel(w, 150, 90);
+  store = platform::gfx::WindowPixels(w);
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(InSharedSegment(store->bits()));
 }
 
 TEST_F(X11, ClicksArriveInClientCoordinates) {

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/display/x11/x_clipboard.h"
 #include "platform/display/x11/x_connection.h"
 #include "platform/display/x11/x_input.h"
+#include "platform/display/x11/x_shm_segment.h"
 #include "platform/display/x11/x_window.h"
 #include "platform/gfx/diagnostics.h"
 #include "platform/gfx/icons.h"
@@ -70,7 +72,8 @@ class XBackend final : public Backend {
   };
 
  public:
-  explicit XBackend(std::unique_ptr<Connection> c) : c_(std::move(c)), clipboard_(*c_) {
+  explicit XBackend(std::unique_ptr<Connection> c)
+      : c_(std::move(c)), link_(std::make_shared<ShmLink>(*c_)), clipboard_(*c_) {
     Display* dpy = c_->dpy();
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy, True, &detectable);  // held keys repeat without releases
@@ -91,6 +94,8 @@ class XBackend final : public Backend {
       std::lock_guard<std::recursive_mutex> lock(mu_);
       windows_.clear();
     }
+    // Backing stores the drawing layer keeps are plain memory from now on.
+    link_->Close();
     for (auto& [h, cursor] : cursors_) XFreeCursor(c_->dpy(), cursor);
     if (im_) XCloseIM(im_);
   }
@@ -98,7 +103,7 @@ class XBackend final : public Backend {
   void Created(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    auto w = std::make_unique<XWindow>(*c_, hwnd, im_);  // input contexts follow the first focus
+    auto w = std::make_unique<XWindow>(*c_, link_, hwnd, im_);  // input contexts follow the first focus
     byX_[w->id()] = hwnd;
     windows_[hwnd] = std::move(w);
   }
@@ -106,6 +111,10 @@ class XBackend final : public Backend {
   void Destroyed(HWND hwnd) override {
     WakeOnExit wake{*c_};
     input_.Forget(hwnd);
+    {
+      std::lock_guard<std::mutex> lock(lentMu_);
+      lent_.erase(hwnd);
+    }
     std::lock_guard<std::recursive_mutex> lock(mu_);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
@@ -135,7 +144,7 @@ class XBackend final : public Backend {
     // Layered content exists before the window maps; it shapes the window from the start.
     if (gfx::HasLayeredContent(hwnd))
       if (auto pixels = gfx::WindowPixels(hwnd))
-        w->Present(*pixels, RECT{0, 0, pixels->width(), pixels->height()}, true, compositor_);
+        w->Present(*pixels, RECT{0, 0, pixels->width(), pixels->height()}, true, compositor_, nullptr);
   }
 
   void Moved(HWND hwnd) override {
@@ -211,8 +220,10 @@ class XBackend final : public Backend {
     WakeOnExit wake{*c_};
     auto pixels = gfx::WindowPixels(top);
     if (!pixels) return;
+    auto lent = LentTo(top);
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    if (XWindow* w = Find(top)) w->Present(*pixels, rect, gfx::HasLayeredContent(top), compositor_);
+    if (XWindow* w = Find(top))
+      w->Present(*pixels, rect, gfx::HasLayeredContent(top), compositor_, lent.get());
   }
 
   // The server lost pixels it had: they are put back as they are, shape untouched.
@@ -220,8 +231,31 @@ class XBackend final : public Backend {
     WakeOnExit wake{*c_};
     auto pixels = gfx::WindowPixels(top);
     if (!pixels) return;
+    auto lent = LentTo(top);
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    if (XWindow* w = Find(top)) w->Repaint(*pixels, rect);
+    if (XWindow* w = Find(top)) w->Repaint(*pixels, rect, lent.get());
+  }
+
+  // The window's backing store in a segment the server has attached: the pixels are drawn where
+  // the server reads them, and a present copies nothing.
+  gfx::LentStore LendStore(HWND top, int width, int height) override {
+    if (shmRefused_) return {};
+    WakeOnExit wake{*c_};
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride <= 0 || height <= 0) return {};
+    auto segment = ShmSegment::Create(link_, static_cast<size_t>(stride) * static_cast<size_t>(height));
+    if (!segment) {
+      if (!shmRefused_.exchange(true))
+        gfx::Diagnose("the X server shares no memory with us; windows are drawn in our memory and copied");
+      return {};
+    }
+    auto pixels = gfx::Pixmap::Wrap(width, height, stride, segment->data(), segment);
+    if (!pixels) return {};
+    {
+      std::lock_guard<std::mutex> lock(lentMu_);
+      lent_[top] = segment;
+    }
+    return gfx::LentStore{std::move(pixels), [segment] { segment->WaitIdle(); }};
   }
 
   void ShowCursor(HCURSOR cursor) override {
@@ -244,6 +278,12 @@ class XBackend final : public Backend {
   std::optional<std::string> Clipboard() override { return clipboard_.Get(); }
 
  private:
+  std::shared_ptr<ShmSegment> LentTo(HWND top) {
+    std::lock_guard<std::mutex> lock(lentMu_);
+    auto it = lent_.find(top);
+    return it == lent_.end() ? nullptr : it->second.lock();
+  }
+
   XWindow* Find(HWND hwnd) {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : it->second.get();
@@ -440,6 +480,11 @@ class XBackend final : public Backend {
   }
 
   std::unique_ptr<Connection> c_;
+  std::shared_ptr<ShmLink> link_;
+  std::mutex lentMu_;
+  // The segment each top-level window's current backing store lies in.
+  std::unordered_map<HWND, std::weak_ptr<ShmSegment>> lent_;
+  std::atomic<bool> shmRefused_{false};
   XIM im_ = nullptr;
   bool imWanted_ = false;  // the input method is still to be opened
   bool wm_ = false;

@@ -51,7 +51,8 @@ void AppendIcon(HICON icon, std::vector<unsigned long>* out) {
 
 }  // namespace
 
-XWindow::XWindow(const Connection& c, HWND hwnd, XIM im) : c_(c), hwnd_(hwnd), im_(im) {
+XWindow::XWindow(const Connection& c, std::shared_ptr<ShmLink> link, HWND hwnd, XIM im)
+    : c_(c), link_(std::move(link)), hwnd_(hwnd), im_(im) {
   Create();
 }
 
@@ -89,7 +90,7 @@ void XWindow::Create() {
   if (im_) CreateInputContext();
   shaped_ = false;
   shape_.clear();
-  put_ = std::make_unique<ShmImage>(dpy, argb_ ? c_.argbVisual() : DefaultVisual(dpy, c_.screen()),
+  put_ = std::make_unique<ShmImage>(link_, dpy, argb_ ? c_.argbVisual() : DefaultVisual(dpy, c_.screen()),
                                     argb_ ? 32 : DefaultDepth(dpy, c_.screen()));
   Retitle();
 }
@@ -257,7 +258,8 @@ void XWindow::Retitle() {
   XFlush(c_.dpy());
 }
 
-void XWindow::Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor) {
+void XWindow::Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor,
+                      ShmSegment* lent) {
   if (layeredContent)
     ShapeFromAlpha(pixels, !compositor || !argb_);
   else if (shaped_) {
@@ -266,15 +268,15 @@ void XWindow::Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredC
     shaped_ = false;
     shape_.clear();
   }
-  Repaint(pixels, rect);
+  Repaint(pixels, rect, lent);
 }
 
-void XWindow::Repaint(const gfx::Pixmap& pixels, const RECT& rect) {
+void XWindow::Repaint(const gfx::Pixmap& pixels, const RECT& rect, ShmSegment* lent) {
   const int x0 = std::max(0, static_cast<int>(rect.left)), y0 = std::max(0, static_cast<int>(rect.top));
   const int x1 = std::min(pixels.width(), static_cast<int>(rect.right));
   const int y1 = std::min(pixels.height(), static_cast<int>(rect.bottom));
   if (x1 <= x0 || y1 <= y0 || !put_) return;
-  put_->Put(win_, gc_, pixels, x0, y0, x1, y1);
+  put_->Put(win_, gc_, pixels, x0, y0, x1, y1, lent);
   XFlush(c_.dpy());
 }
 

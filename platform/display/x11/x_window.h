@@ -15,7 +15,7 @@ namespace platform::display::x11 {
 
 class XWindow {
  public:
-  XWindow(const Connection& c, HWND hwnd, XIM im);
+  XWindow(const Connection& c, std::shared_ptr<ShmLink> link, HWND hwnd, XIM im);
   ~XWindow();
   XWindow(const XWindow&) = delete;
   XWindow& operator=(const XWindow&) = delete;
@@ -50,10 +50,11 @@ class XWindow {
   void Retitle();
   // Puts `rect` of the window's new pixels on screen; a layered window's content also shapes where
   // it takes input (and, without a compositor, where it shows at all), sent again only when the
-  // alpha changed it.
-  void Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor);
+  // alpha changed it. `lent`: the segment the window's backing store lies in, if any.
+  void Present(const gfx::Pixmap& pixels, const RECT& rect, bool layeredContent, bool compositor,
+               ShmSegment* lent);
   // Puts back `rect` of the pixels the server lost (an expose): the shape stays.
-  void Repaint(const gfx::Pixmap& pixels, const RECT& rect);
+  void Repaint(const gfx::Pixmap& pixels, const RECT& rect, ShmSegment* lent);
 
  private:
   void Create();
@@ -62,6 +63,7 @@ class XWindow {
   void ShapeFromAlpha(const gfx::Pixmap& pixels, bool bounding);
 
   const Connection& c_;
+  const std::shared_ptr<ShmLink> link_;
   const HWND hwnd_;
   XIM im_;
   Window win_ = 0;
