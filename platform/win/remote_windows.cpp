@@ -277,9 +277,13 @@ std::optional<RemoteReply> RemoteWindows::Call(const RemoteRequest& req, const v
     uint8_t in[4 + sizeof(RemoteReply)];
     size_t got = 0;
     bool failed = false;
+    // Queries and posts are answered by the peer's endpoint thread, which never waits for this
+    // process: their wait serves nothing, as IsWindow and PostMessage dispatch nothing. Messages to
+    // a window wait on its thread, which may be sending to us meanwhile.
+    ThreadQueue* const serving = GoesToWindowThread(req) ? ThreadQueue::CurrentIfAny() : nullptr;
     while (got < sizeof in) {
       bool readable;
-      if (ThreadQueue* q = ThreadQueue::CurrentIfAny()) {
+      if (ThreadQueue* q = serving) {
         readable = q->WaitForDescriptor(fd, deadline);
       } else {
         pollfd p{fd, POLLIN, 0};

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/module.h"
@@ -190,6 +192,36 @@ TEST(RemoteWindows, MessagesSentBackAreServedWhileWaiting) {
   BOOL ok = FALSE;
   EXPECT_EQ(SendCopyData(peer.hwnd(), 0, record, 5000, &ok), Sum(record) + 7);
   EXPECT_TRUE(ok);
+  DestroyWindow(mine);
+}
+
+TEST(RemoteWindows, QueriesAndPostsToAnotherProcessServeNothingWhileWaiting) {
+  static std::atomic<int> served{0};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == WM_USER + 1) return ++served;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  };
+  wc.lpszClassName = u"CountsSends";
+  RegisterClassExW(&wc);
+  HWND mine =
+      CreateWindowExW(0, u"CountsSends", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  Peer peer;
+  std::atomic<bool> sending{false};
+  std::thread sender([&] {
+    sending = true;
+    SendMessageW(mine, WM_USER + 1, 0, 0);  // waits until this thread serves it
+  });
+  while (!sending) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the send is queued by now
+  EXPECT_TRUE(IsWindow(peer.hwnd()));
+  EXPECT_FALSE(IsWindowVisible(peer.hwnd()));
+  EXPECT_TRUE(PostMessageW(peer.hwnd(), WM_CLOSE, 0, 0));
+  EXPECT_EQ(served, 0);
+  MSG m;
+  while (served == 0) PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+  sender.join();
   DestroyWindow(mine);
 }
 
