@@ -1,7 +1,7 @@
 // Skin files as a hostile peer could write them: the input is a form file, a NUL byte and a
 // resource file (without a NUL, both are the input). Every form of a skin that opens is built and
-// drawn into a small bitmap and taken down again. The resource file may name "a.png", a real
-// picture beside it.
+// drawn into a small bitmap and taken down again, and every frame of its image lists is made. The
+// resource file may name "a.png", a real picture beside it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -66,8 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto forms = skl::ReadFormFile(folder.path + "/f.skl");
   auto resources = skl::ReadResourceFile(folder.path + "/f.skn");
   if (!forms || !resources) return 0;
-  std::vector<std::u16string> names;
+  std::vector<std::u16string> names, lists;
   for (const auto& form : forms->forms) names.push_back(form->caption);
+  for (const auto& entry : resources->entries)
+    if (entry->element == "ImageList") lists.push_back(entry->caption);
   CSKLRes skin(std::move(forms), std::move(resources), folder.path + "/");
   const RECT area{0, 0, 64, 64};
   for (const std::u16string& name : names) {
@@ -76,5 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     form->DrawCurrentLayerEx(target.dc, &area, nullptr);
     skin.DestroySkyloom(form);
   }
+  for (const std::u16string& name : lists)
+    if (auto* list = static_cast<CSKLImageListCom*>(skin.GetResObject(SKL_RES_IMAGELIST, name.c_str())))
+      for (int i = 0; i < list->GetImageCount(); ++i) list->Draw(i, target.dc, 0, 0);
   return 0;
 }
