@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/display/display.h"
+#include "platform/gfx/canvas.h"
 #include "platform/gfx/gdi.h"
 #include "platform/skin/skl_backbuffer.h"
 #include "platform/skin/skl_form.h"
@@ -426,30 +427,45 @@ void WindowHost::SuspendRedraw(bool suspend) {
 
 void WindowHost::PaintInto(HDC hdc, const PixmapPtr& target, const RECT& clip) {
   CairoPtr cr(cairo_create(target->surface()));
-  cairo_rectangle(cr.get(), clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-  cairo_clip(cr.get());
-  cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr.get());
-  cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
-  Painter painter(cr.get());
+  PaintOn(cr.get(), hdc, clip);
+  cr.reset();
+  target->Flush();
+}
+
+void WindowHost::PaintOn(cairo_t* cr, HDC hdc, const RECT& clip) {
+  cairo_save(cr);
+  cairo_rectangle(cr, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  Painter painter(cr);
   PaintContext ctx{painter};
   ctx.hdc = hdc;
   ctx.owner = hwnd_;
   ctx.forWindow = true;
   const double alpha = hwnd_ && IsLayered(hwnd_) ? alpha_ : 1.0;
-  if (alpha < 1.0) cairo_push_group(cr.get());
+  if (alpha < 1.0) cairo_push_group(cr);
   root_->PaintTree(ctx);
   if (alpha < 1.0) {
-    cairo_pop_group_to_source(cr.get());
-    cairo_paint_with_alpha(cr.get(), alpha);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
   }
-  cr.reset();
-  target->Flush();
+  cairo_restore(cr);
+}
+
+void WindowHost::PaintOnWindow(HDC windowDc, const RECT& clip) {
+  platform::gfx::Canvas canvas(windowDc);
+  if (!canvas.drawable()) return;
+  PaintOn(canvas.cr(), windowDc, clip);
+  cairo_surface_flush(cairo_get_target(canvas.cr()));
+  canvas.Touch(clip);
 }
 
 namespace {
 BackBuffer& SharedBuffer() {
-  // One paint at a time on a thread; forms share the buffer and keep no pixels between paints.
+  // One paint at a time on a thread; layered forms share the buffer and keep no pixels between
+  // paints.
   thread_local BackBuffer buffer;
   return buffer;
 }
@@ -462,13 +478,7 @@ void WindowHost::OnPaint() {
   GetClientRect(hwnd_, &client);
   RECT clip = ps.rcPaint;
   if (clip.right <= clip.left || clip.bottom <= clip.top) clip = client;
-  BackBuffer& back = SharedBuffer();
-  if (dc && !suspended_ &&
-      back.EnsureAtLeast(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) {
-    PaintInto(back.dc(), back.pixmap(), clip);
-    BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, back.dc(), clip.left,
-           clip.top, SRCCOPY);
-  }
+  if (dc && !suspended_) PaintOnWindow(dc, clip);
   EndPaint(hwnd_, &ps);
 }
 
@@ -493,12 +503,11 @@ void WindowHost::DrawNow() {
   if (!IsWindowVisible(hwnd_)) return;
   RECT client{};
   GetClientRect(hwnd_, &client);
-  BackBuffer& back = SharedBuffer();
-  if (!back.EnsureAtLeast(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) return;
-  PaintInto(back.dc(), back.pixmap(), client);
-  HDC dc = GetDC(hwnd_);
-  BitBlt(dc, 0, 0, client.right, client.bottom, back.dc(), 0, 0, SRCCOPY);
-  ReleaseDC(hwnd_, dc);
+  if (client.right > 0 && client.bottom > 0) {
+    HDC dc = GetDC(hwnd_);
+    if (dc) PaintOnWindow(dc, client);
+    ReleaseDC(hwnd_, dc);
+  }
   ValidateRect(hwnd_, nullptr);
 }
 

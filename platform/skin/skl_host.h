@@ -79,6 +79,11 @@ class WindowHost {
   bool SetHot(CSkinObjResBaseCom* object);
   void OnPaint();
   void PaintInto(HDC hdc, const PixmapPtr& target, const RECT& clip);
+  // Paints `clip` (client coordinates) of the form with `cr`, free-draw handlers drawing on `hdc`.
+  void PaintOn(cairo_t* cr, HDC hdc, const RECT& clip);
+  // Paints `clip` straight on a window's device context: what it draws reaches the screen only
+  // when the context is released, so no buffer of our own is needed.
+  void PaintOnWindow(HDC windowDc, const RECT& clip);
   void PresentLayered();
   void OnFadeTick();
   void ShowTooltip();
