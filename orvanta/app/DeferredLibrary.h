@@ -1,8 +1,8 @@
 // A shared library the program opens when it first calls into it instead of at exec. The stream
 // player's libraries (FFmpeg, SDL2) bring over a hundred dependent libraries whose loading and
 // relocation was most of the time before the program registered with the host; only a room whose
-// performer goes on the air needs them. The HTTP library brings 25 more, and SQLCipher brings
-// libcrypto; their first calls come from threads of their own, so they are opened there.
+// performer goes on the air needs them. The HTTP library brings 25 more; its requests run on
+// threads of their own, so it is opened there.
 #pragma once
 
 #include <mutex>
