@@ -141,6 +141,8 @@ COrvantaApp::~COrvantaApp() {
 }
 
 BOOL COrvantaApp::InitInstance() {
+  // The HTTP library loads once the windows are made and registered with the host.
+  const CHttpLibraryHold httpLibraryLater;
   SetCommonLog(&WriteLog);
   SkinContext& skins = GetSkinContext();
   skins.program = SkinProgram::kOrvanta;

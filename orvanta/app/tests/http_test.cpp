@@ -241,4 +241,26 @@ TEST_F(Http, TheLibraryIsNotCleanedUpUnderARequestInFlight) {
   EXPECT_FALSE(after.Contains(orvanta_test::Utf8("不清理HTTP库")));
 }
 
+TEST_F(Http, RequestsMadeUnderAHoldOnTheLibraryWaitForItsRelease) {
+  StopHttpLibrary();  // nothing in flight: the next request sets the library up again
+  std::optional<Reply> reply;
+  CHttpObserver requester;
+  {
+    const CHttpLibraryHold hold;
+    requester.RegGetHttpDataObserver(
+        web_.Url("/api/hello").c_str(), [&](bool ok, const uint8_t* data, unsigned long size) {
+          return reply = Reply{ok, std::string(reinterpret_cast<const char*>(data), size)}, true;
+        });
+    for (int i = 0; i < 40; ++i) {
+      DrainMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(HttpRequestsInFlight(), 1);
+  }
+  PumpUntil(reply);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->ok);
+}
+
 }  // namespace

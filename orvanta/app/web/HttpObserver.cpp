@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -123,7 +124,8 @@ namespace {
 
 // The library's global set-up, run once on a thread of its own: opening the library and its
 // dependencies takes longer than anything else the UI thread does before the room shows. Requests
-// wait for it; the clean-up at exit waits for the thread, so it never outlives the program.
+// wait for it; the clean-up at exit waits for the thread, so it never outlives the program. While
+// the library is loading, no thread of the process can be created, so holds put the load off.
 class HttpLibrarySetUp {
  public:
   ~HttpLibrarySetUp() {
@@ -131,26 +133,32 @@ class HttpLibrarySetUp {
   }
   void Start() {
     std::lock_guard<std::mutex> lock(mu_);
-    if (started_) return;
-    std::promise<bool> done;
-    ready_ = done.get_future().share();
-    thread_ = std::thread([done = std::move(done)]() mutable {
-      platform::crash::EnableCrashStackForThisThread();
-      done.set_value(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK);
-    });
-    started_ = true;
+    wanted_ = true;
+    LaunchUnlessHeld();
+  }
+  void Hold() {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++holds_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mu_);
+    --holds_;
+    LaunchUnlessHeld();
   }
   bool WaitUntilReady() {
-    Start();
     std::shared_future<bool> ready;
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      std::unique_lock<std::mutex> lock(mu_);
+      wanted_ = true;
+      LaunchUnlessHeld();
+      launched_.wait(lock, [this] { return started_; });
       ready = ready_;
     }
     return ready.get();
   }
   void Stop() {
     std::lock_guard<std::mutex> lock(mu_);
+    wanted_ = false;
     if (!started_) return;
     thread_.join();
     if (ready_.get()) curl_global_cleanup();
@@ -158,7 +166,22 @@ class HttpLibrarySetUp {
   }
 
  private:
+  void LaunchUnlessHeld() {
+    if (started_ || !wanted_ || holds_ > 0) return;
+    std::promise<bool> done;
+    ready_ = done.get_future().share();
+    thread_ = std::thread([done = std::move(done)]() mutable {
+      platform::crash::EnableCrashStackForThisThread();
+      done.set_value(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK);
+    });
+    started_ = true;
+    launched_.notify_all();
+  }
+
   std::mutex mu_;
+  std::condition_variable launched_;
+  int holds_ = 0;
+  bool wanted_ = false;
   bool started_ = false;
   std::thread thread_;
   std::shared_future<bool> ready_;
@@ -177,6 +200,14 @@ void StartHttpLibrary() {
 
 bool WaitForHttpLibrary() {
   return SetUp().WaitUntilReady();
+}
+
+CHttpLibraryHold::CHttpLibraryHold() {
+  SetUp().Hold();
+}
+
+CHttpLibraryHold::~CHttpLibraryHold() {
+  SetUp().Release();
 }
 
 void StopHttpLibrary() {

@@ -33,5 +33,15 @@ void StartHttpLibrary();
 bool WaitForHttpLibrary();
 void StopHttpLibrary();
 
+// While one lives, the HTTP library is not loaded and requests wait: no thread of the process can
+// be created while a library loads, and the program's start creates many.
+class CHttpLibraryHold {
+ public:
+  CHttpLibraryHold();
+  ~CHttpLibraryHold();
+  CHttpLibraryHold(const CHttpLibraryHold&) = delete;
+  CHttpLibraryHold& operator=(const CHttpLibraryHold&) = delete;
+};
+
 // The URL with the value of any "token=" parameter hidden, for logs.
 std::string RedactUrl(const std::string& url);
