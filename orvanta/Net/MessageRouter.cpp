@@ -1,5 +1,10 @@
 #include "orvanta/Net/MessageRouter.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "orvanta/app/core/LogFile.h"
 
 CMessageRouter::Registration& CMessageRouter::Registration::operator=(Registration&& other) noexcept {
@@ -36,6 +41,16 @@ void CMessageRouter::Table::Remove(int id, uint64_t serial) {
 int CMessageRouter::MessageIdOf(const std::string& messageName) {
   const auto* value = MSG_TYPE_descriptor()->FindValueByName("e" + messageName);
   return value ? value->number() : 0;
+}
+
+std::string CMessageRouter::UnqualifiedClassName(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                              std::free);
+  if (status != 0 || !name) return mangled;
+  const std::string whole(name.get());
+  const size_t colons = whole.rfind("::");
+  return colons == std::string::npos ? whole : whole.substr(colons + 2);
 }
 
 int CMessageRouter::ReadMessageId(const char* data, int len) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,7 +46,7 @@ class CMessageRouter {
   // earlier route of the same id.
   template <class Message>
   [[nodiscard]] Registration On(std::function<void(const Message&)> handler) {
-    const int id = MessageIdOf(Message::descriptor()->name());
+    const int id = MessageIdOf(MessageNameOf<Message>());
     return Add(id, [handler = std::move(handler), spare = std::make_shared<Spare<Message>>()](
                        const char* data, int len, int id) {
       // The route's own message is parsed into again, keeping its strings' storage, unless a
@@ -72,6 +73,14 @@ class CMessageRouter {
   static int ReadMessageId(const char* data, int len);
   // The MSG_TYPE number of a message name, or 0.
   static int MessageIdOf(const std::string& messageName);
+  // A message type's own name (`NotifyLeaveKChannel`), from its class: asking the descriptor would
+  // build the descriptors of the message's whole schema, the largest part of making the room.
+  template <class Message>
+  static std::string MessageNameOf() {
+    return UnqualifiedClassName(typeid(Message).name());
+  }
+  // The class name of a mangled type name without its namespaces.
+  static std::string UnqualifiedClassName(const char* mangled);
 
   // Parses of payloads (as their messages, or as the envelope when the id could not be read
   // directly) since the start, for tests that count the work per payload.

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "BaseMsg.pb.h"
+#include "KChannelInMsg.pb.h"
 #include "KChannelMediaMsg.pb.h"
+#include "KChannelMsg.pb.h"
 #include "net_fixture.h"
+#include "orvanta/Net/MessageRouter.h"
 #include "orvanta/Net/NetDispatch.h"
 
 namespace net_test {
@@ -33,6 +36,18 @@ TEST(Envelope, ReadsTheIdWhereverFieldOneIsAndKeepsUnnamedIds) {
   EXPECT_TRUE(m.SerializeAsString().empty());
   m.set_msg(eReturnEnterKChannel);
   EXPECT_EQ(m.SerializeAsString().size(), 3u);
+}
+
+// Routes name their messages by class, without the schemas' descriptors: the names must agree.
+TEST(Envelope, AMessageClassNamesTheMessageAsItsSchemaDoes) {
+  EXPECT_EQ(CMessageRouter::MessageNameOf<BaseMsg>(), BaseMsg::descriptor()->name());
+  EXPECT_EQ(CMessageRouter::MessageNameOf<KChannelMediaMsg::ReturnLoginKMedia>(),
+            KChannelMediaMsg::ReturnLoginKMedia::descriptor()->name());
+  EXPECT_EQ(CMessageRouter::MessageNameOf<KChannelMsg::NotifyLeaveKChannel>(),
+            KChannelMsg::NotifyLeaveKChannel::descriptor()->name());
+  EXPECT_EQ(CMessageRouter::MessageNameOf<KChannelInMsg::ReturnUserLoginTokenKChannel>(),
+            KChannelInMsg::ReturnUserLoginTokenKChannel::descriptor()->name());
+  EXPECT_EQ(CMessageRouter::UnqualifiedClassName("not a mangled name"), "not a mangled name");
 }
 
 TEST(Envelope, ALoginWritesTheKeyOnlyWhenThereIsOne) {
