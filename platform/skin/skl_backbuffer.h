@@ -1,5 +1,6 @@
 // A 32-bit top-down DIB section selected into a memory device context: what the library paints
-// forms and pop-ups into before they go to a window, and what free-draw handlers draw on.
+// layered forms, pop-ups and renders into before they go anywhere, and what free-draw handlers
+// draw on there. Other forms paint straight on their window's paint context.
 #pragma once
 
 #include <algorithm>
