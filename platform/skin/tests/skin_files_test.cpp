@@ -504,6 +504,7 @@ TEST(SkinFiles, PicturesAreDecodedWhenFirstDrawnAndABrokenOneDrawsNothing) {
     red.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::ofstream(dir + "/red8.png", std::ios::binary) << red;
+  std::ofstream(dir + "/changed.png", std::ios::binary) << red;
   // The signature and header chunk of an 8 x 8 picture, then junk where its pixels should be.
   std::ofstream(dir + "/broken.png", std::ios::binary) << red.substr(0, 33) << std::string(64, 'x');
   std::ofstream(dir + "/lazy.skl") << "<Skin><Form name=\"f\" width=\"24\" height=\"8\">"
@@ -513,7 +514,7 @@ TEST(SkinFiles, PicturesAreDecodedWhenFirstDrawnAndABrokenOneDrawsNothing) {
   std::ofstream(dir + "/lazy.skn") << "<Resources version=\"1\">"
                                    << "<Image name=\"Red\" file=\"red8.png\" frames=\"2\"/>"
                                    << "<Image name=\"Broken\" file=\"broken.png\"/>"
-                                   << "<Image name=\"Unused\" file=\"red8.png\"/>"
+                                   << "<Image name=\"Changed\" file=\"changed.png\"/>"
                                    << "<ImageList name=\"Frames\" images=\"Red,Broken\"/>"
                                    << "</Resources>";
   TakeLog();
@@ -564,6 +565,18 @@ TEST(SkinFiles, PicturesAreDecodedWhenFirstDrawnAndABrokenOneDrawsNothing) {
   DeleteDC(dc);
   EXPECT_EQ(skl::PictureFilesDecoded() - before, 2);
   EXPECT_TRUE(TakeLog().empty());
+
+  // A file replaced by a picture of another size after the skin opened draws nothing rather than
+  // at a size the layout did not plan for.
+  cairo_surface_t* other = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+  ASSERT_EQ(cairo_surface_write_to_png(other, (dir + "/changed.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(other);
+  auto* changed = static_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, u"Changed"));
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->pixmap(), nullptr);
+  EXPECT_EQ(changed->GetWidth(), 8);
+  EXPECT_TRUE(
+      Logged(TakeLog(), "image Changed: \"" + dir + "/changed.png\" is 3x2 where its header said 8x8"));
   system(("rm -rf " + dir).c_str());
 }
 
