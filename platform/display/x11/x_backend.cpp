@@ -111,10 +111,6 @@ class XBackend final : public Backend {
   void Destroyed(HWND hwnd) override {
     WakeOnExit wake{*c_};
     input_.Forget(hwnd);
-    {
-      std::lock_guard<std::mutex> lock(lentMu_);
-      lent_.erase(hwnd);
-    }
     std::lock_guard<std::recursive_mutex> lock(mu_);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) return;
@@ -220,7 +216,7 @@ class XBackend final : public Backend {
     WakeOnExit wake{*c_};
     auto pixels = gfx::WindowPixels(top);
     if (!pixels) return;
-    auto lent = LentTo(top);
+    auto lent = SegmentHolding(*pixels);
     std::lock_guard<std::recursive_mutex> lock(mu_);
     if (XWindow* w = Find(top))
       w->Present(*pixels, rect, gfx::HasLayeredContent(top), compositor_, lent.get());
@@ -231,14 +227,14 @@ class XBackend final : public Backend {
     WakeOnExit wake{*c_};
     auto pixels = gfx::WindowPixels(top);
     if (!pixels) return;
-    auto lent = LentTo(top);
+    auto lent = SegmentHolding(*pixels);
     std::lock_guard<std::recursive_mutex> lock(mu_);
     if (XWindow* w = Find(top)) w->Repaint(*pixels, rect, lent.get());
   }
 
   // The window's backing store in a segment the server has attached: the pixels are drawn where
   // the server reads them, and a present copies nothing.
-  gfx::LentStore LendStore(HWND top, int width, int height) override {
+  gfx::LentStore LendStore(HWND, int width, int height) override {
     if (shmRefused_) return {};
     WakeOnExit wake{*c_};
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
@@ -253,7 +249,8 @@ class XBackend final : public Backend {
     if (!pixels) return {};
     {
       std::lock_guard<std::mutex> lock(lentMu_);
-      lent_[top] = segment;
+      std::erase_if(lent_, [](const auto& entry) { return entry.second.expired(); });
+      lent_[segment->data()] = segment;
     }
     return gfx::LentStore{std::move(pixels), [segment] { segment->WaitIdle(); }};
   }
@@ -278,9 +275,10 @@ class XBackend final : public Backend {
   std::optional<std::string> Clipboard() override { return clipboard_.Get(); }
 
  private:
-  std::shared_ptr<ShmSegment> LentTo(HWND top) {
+  // The lent segment `pixels` lie in, if they do.
+  std::shared_ptr<ShmSegment> SegmentHolding(const gfx::Pixmap& pixels) {
     std::lock_guard<std::mutex> lock(lentMu_);
-    auto it = lent_.find(top);
+    auto it = lent_.find(pixels.bits());
     return it == lent_.end() ? nullptr : it->second.lock();
   }
 
@@ -482,8 +480,8 @@ class XBackend final : public Backend {
   std::unique_ptr<Connection> c_;
   std::shared_ptr<ShmLink> link_;
   std::mutex lentMu_;
-  // The segment each top-level window's current backing store lies in.
-  std::unordered_map<HWND, std::weak_ptr<ShmSegment>> lent_;
+  // The segments backing stores were lent, by their address.
+  std::unordered_map<const uint8_t*, std::weak_ptr<ShmSegment>> lent_;
   std::atomic<bool> shmRefused_{false};
   XIM im_ = nullptr;
   bool imWanted_ = false;  // the input method is still to be opened
