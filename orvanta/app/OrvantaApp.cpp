@@ -152,6 +152,7 @@ BOOL COrvantaApp::InitInstance() {
   skins.hideAnimation = GetSetupConfig() && GetSetupConfig()->bOpenSklAni != 0;
   WriteLog("[COrvantaApp::InitInstance] 启动：字体检测\n");
   ProbeFonts();
+  OpenTextSystem();
   WriteLog("[COrvantaApp::InitInstance] 启动：OpenSkin\n");
   if (!OpenSkin()) return FALSE;
   WriteLog("[COrvantaApp::InitInstance] 启动：InitWindows\n");
@@ -279,6 +280,18 @@ void COrvantaApp::ProbeFonts() {
         return 1;
       },
       0, 0);
+  ReleaseDC(nullptr, screen);
+}
+
+void COrvantaApp::OpenTextSystem() {
+  HDC screen = GetDC(nullptr);
+  HFONT face = CreateFontW(12, 0, 0, 0, 400, 0, 0, 0, 1 /* default character set */, 0, 0, 0,
+                           0x20 /* Swiss */, u"宋体");
+  HGDIOBJ previous = SelectObject(screen, face);
+  SIZE size{};
+  GetTextExtentPoint32W(screen, u"欢迎来到Orvanta", 11, &size);
+  SelectObject(screen, previous);
+  DeleteObject(face);
   ReleaseDC(nullptr, screen);
 }
 

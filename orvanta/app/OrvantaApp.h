@@ -82,6 +82,10 @@ class COrvantaApp : public CWinApp {
   virtual BOOL RegisterSkinWndClass();
   void FreeResourceDlls();
   void ProbeFonts();
+  // Measures one line in the chat's face while the resource store derives its key on a thread of
+  // its own: the process's first text opens the font map and the face, which the room's first chat
+  // line would otherwise do only after waiting for the store.
+  void OpenTextSystem();
   void ScrubToken();
 
   // Platform calls inside the steps, kept apart so each failure can be exercised.
