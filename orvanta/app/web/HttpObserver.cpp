@@ -14,6 +14,7 @@
 #include "orvanta/app/core/SetupConfig.h"
 #include "platform/crash/exception.h"
 #include "platform/mfc/cwinapp.h"
+#include "platform/win/no_destructor.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -128,9 +129,6 @@ namespace {
 // the library is loading, no thread of the process can be created, so holds put the load off.
 class HttpLibrarySetUp {
  public:
-  ~HttpLibrarySetUp() {
-    if (thread_.joinable()) thread_.join();
-  }
   void Start() {
     std::lock_guard<std::mutex> lock(mu_);
     wanted_ = true;
@@ -156,11 +154,13 @@ class HttpLibrarySetUp {
     }
     return ready.get();
   }
-  void Stop() {
+  // Waits for the set-up; with `cleanUp`, also undoes it (none may be running).
+  void Stop(bool cleanUp) {
     std::lock_guard<std::mutex> lock(mu_);
+    if (thread_.joinable()) thread_.join();
+    if (!cleanUp) return;
     wanted_ = false;
     if (!started_) return;
-    thread_.join();
     if (ready_.get()) curl_global_cleanup();
     started_ = false;
   }
@@ -187,9 +187,10 @@ class HttpLibrarySetUp {
   std::shared_future<bool> ready_;
 };
 
+// Never destroyed: the application object, made before it, stops the library when it goes.
 HttpLibrarySetUp& SetUp() {
-  static HttpLibrarySetUp setUp;
-  return setUp;
+  static NoDestructor<HttpLibrarySetUp> setUp;
+  return *setUp;
 }
 
 }  // namespace
@@ -211,11 +212,9 @@ CHttpLibraryHold::~CHttpLibraryHold() {
 }
 
 void StopHttpLibrary() {
-  if (const int running = HttpRequestsInFlight()) {
-    WriteLog("[StopHttpLibrary] 还有%d个网络请求在进行，不清理HTTP库\n", running);
-    return;
-  }
-  SetUp().Stop();
+  const int running = HttpRequestsInFlight();
+  if (running) WriteLog("[StopHttpLibrary] 还有%d个网络请求在进行，不清理HTTP库\n", running);
+  SetUp().Stop(/*cleanUp=*/running == 0);
 }
 
 std::string RedactUrl(const std::string& url) {

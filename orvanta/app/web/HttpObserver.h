@@ -26,9 +26,9 @@ class CHttpObserver : public CObserverSet {
 int HttpRequestsInFlight();
 
 // The HTTP library's global state, set up at start-up on a thread of its own (again after a
-// clean-up); requests wait until it is ready, and false means it failed. The clean-up at exit waits
-// for the set-up, and is skipped (and logged) while a request thread still runs, since it would pull
-// the state from under that thread.
+// clean-up); requests wait until it is ready, and false means it failed. Stopping waits for the
+// set-up; the clean-up is then skipped (and logged) while a request thread still runs, since it would
+// pull the state from under that thread.
 void StartHttpLibrary();
 bool WaitForHttpLibrary();
 void StopHttpLibrary();
