@@ -16,6 +16,7 @@
 #include "platform/crash/modules.h"
 #include "platform/crash/stack_walk.h"
 #include "platform/vqsystem/vqSystem.h"
+#include "platform/win/no_destructor.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -33,9 +34,10 @@ struct CrashReportState {
   std::string dumpPath;
 };
 
+// Never destroyed: a crash while the process's statics go must still find it.
 CrashReportState& State() {
-  static CrashReportState state;
-  return state;
+  static NoDestructor<CrashReportState> state;
+  return *state;
 }
 
 // The crash context: where every report line goes.

@@ -53,6 +53,17 @@ std::string Utf8(const std::u16string& text) {
   return platform::Utf16ToUtf8(text);
 }
 
+// A crash while the statics are destroyed (a program object's destructor) still finds the filter
+// whole: before, its state was gone and the report named no dump file.
+TEST_F(CrashReport, ACrashWhileTheProgramEndsIsReportedWhole) {
+  const ChildResult result = Crash("orvanta", "null-write-at-exit");
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 128 + SIGSEGV);
+  ExpectInOrder(Log(),
+                {"before the crash\n", "dump file path: " + Dir() + "/log\\\\crash-report-child\\.dmp\n",
+                 kAt + "Exception Code\t0xc0000005\n"});
+}
+
 TEST_F(CrashReport, OrvantaWritesTheWholeReportIntoItsLog) {
   const ChildResult result = Crash("orvanta", "null-write");
   ASSERT_FALSE(result.timedOut);
