@@ -401,16 +401,26 @@ void UnpremultiplyRow(const uint32_t* in, uint8_t* bgra, int width) {
   }
 }
 
-std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const std::string& what) {
-  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) {
+namespace {
+
+// The format of a picture of `total` bytes whose first `size` are at `data`; a diagnostic when there
+// is none we read.
+std::optional<ImageFormat> PictureFormat(const uint8_t* data, size_t size, size_t total,
+                                         const std::string& what) {
+  if (!data || size == 0 || total > static_cast<size_t>(INT32_MAX)) {
     Diagnose("%s: no picture data", what.c_str());
     return std::nullopt;
   }
   const auto format = Sniff(data, size);
-  if (!format) {
-    Diagnose("%s: not a PNG, JPEG, BMP or GIF picture", what.c_str());
-    return std::nullopt;
-  }
+  if (!format) Diagnose("%s: not a PNG, JPEG, BMP or GIF picture", what.c_str());
+  return format;
+}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodeImage(const uint8_t* data, size_t size, const std::string& what) {
+  const auto format = PictureFormat(data, size, size, what);
+  if (!format) return std::nullopt;
   // Each format goes through its maintained decoder; stb_image is left the BMPs only.
   switch (*format) {
     case ImageFormat::kGif: return DecodeGif(data, size, what);
@@ -467,15 +477,8 @@ std::optional<ImageSize> ReadGifSize(const uint8_t* d, size_t n, const std::stri
 std::optional<ImageSize> ProbeImage(const uint8_t* data, size_t size, size_t total, const std::string& what,
                                     bool* needMore) {
   *needMore = false;
-  if (!data || size == 0 || total > static_cast<size_t>(INT32_MAX)) {
-    Diagnose("%s: no picture data", what.c_str());
-    return std::nullopt;
-  }
-  const auto format = Sniff(data, size);
-  if (!format) {
-    Diagnose("%s: not a PNG, JPEG, BMP or GIF picture", what.c_str());
-    return std::nullopt;
-  }
+  const auto format = PictureFormat(data, size, total, what);
+  if (!format) return std::nullopt;
   switch (*format) {
     case ImageFormat::kGif: return ReadGifSize(data, size, what);
     case ImageFormat::kPng: return ReadPngSize(data, size, what);
