@@ -14,9 +14,11 @@ namespace {
 
 class SimProcess : public NetFixture {
  protected:
-  // Starts channel-sim with `script` and connects to it; the process's output stays readable. The
-  // scripts end only once the client has closed: what the client reads after the server closed
-  // waits, by design, for the next connection's notice, so a server that quit early would race it.
+  // Starts channel-sim with `script` and connects to it once the script has printed "ready": the sim
+  // listens before it runs its script, so a client connecting at once could be answered before the
+  // script's settings are made. The process's output stays readable. The scripts end only once the
+  // client has closed: what the client reads after the server closed waits, by design, for the next
+  // connection's notice, so a server that quit early would race it.
   FILE* StartSim(const std::string& scriptText, const std::string& name) {
     const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
     EXPECT_NE(dir, nullptr);
@@ -31,6 +33,8 @@ class SimProcess : public NetFixture {
     EXPECT_NE(fgets(line, sizeof line, sim), nullptr);
     const std::string listening(line);
     EXPECT_EQ(listening.rfind("listening 127.0.0.1:", 0), 0u) << listening;
+    for (char mark[256]; fgets(mark, sizeof mark, sim) && std::string(mark) != "ready\n";) {
+    }
     ConnectTo("127.0.0.1", listening.substr(listening.rfind(':') + 1,
                                             listening.find_last_not_of("\r\n") - listening.rfind(':')));
     return sim;
@@ -48,7 +52,8 @@ class SimProcess : public NetFixture {
 };
 
 TEST_F(SimProcess, ServesALoginFromItsScript) {
-  FILE* sim = StartSim("reconn-key 4242\nwait-login 1 20000\nwait-closed 20000\nquit\n", "channel_sim_login");
+  FILE* sim = StartSim("reconn-key 4242\necho ready\nwait-login 1 20000\nwait-closed 20000\nquit\n",
+                       "channel_sim_login");
   ASSERT_NE(sim, nullptr);
   EXPECT_TRUE(Pump([&] { return me->m_dwMediaReconnKey == 4242u; }));
   service->Disconnect();
@@ -59,6 +64,7 @@ TEST_F(SimProcess, ServesALoginFromItsScript) {
 
 TEST_F(SimProcess, SendsAnyMessageOfTheSchemasByNameFromItsScript) {
   const char8_t script[] =  // a script file is UTF-8 text
+      u8"echo ready\n"
       u8"wait-login 1 20000\n"
       u8"send-msg NotifyUserPerformKChannel userid: 7 channelid: 4294967362\n"
       u8"send-msg NotifyChannelRedPacketClose20160527 id: 3 name: \"张三\" arryrecord { coin: 5 name: "
