@@ -29,7 +29,7 @@
 #include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/text/SensitiveWordFilter.h"
-#include "orvanta/app/web/HttpObserver.h"
+#include "orvanta/app/web/HttpLibrarySetUp.h"
 #include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/gifts/XmlConfig.h"
 #include "orvanta/room/VideoRoomMainWnd.h"

@@ -13,6 +13,7 @@
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/web/HttpLibrarySetUp.h"
 #include "orvanta/app/web/HttpObserver.h"
 #include "platform/win/module.h"
 #include "testing/app_fixture.h"

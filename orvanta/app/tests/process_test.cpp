@@ -253,9 +253,10 @@ TEST_F(Process, TheTokenLeavesTheCommandLineOnceItIsRead) {
   EXPECT_NE(last.find("-userid10001"), std::string::npos);
 }
 
-// The stream player's libraries are opened when a stream starts, not at exec: at its registration
-// the program has none of them mapped.
-TEST_F(Process, ThePlayersLibrariesAreNotLoadedBeforeAStreamPlays) {
+// The stream player's libraries are opened when a stream starts and the HTTP library once the
+// windows are registered, not at exec: at its registration the program has none of them mapped. A
+// call into one of them that HttpLibrary.cpp or MediaLibraries.cpp does not define links it again.
+TEST_F(Process, LibrariesOpenedOnFirstUseAreNotLoadedAtTheRegistration) {
   std::vector<std::string> args = {kBin + "host-sim", "--timing",    "--close-after", "1", "--",
                                    "Orvanta",         "-userid10001"};
   int fd;
@@ -277,7 +278,7 @@ TEST_F(Process, ThePlayersLibrariesAreNotLoadedBeforeAStreamPlays) {
   int status = 0;
   waitpid(hostSim, &status, 0);
   ASSERT_NE(maps.find("libX11"), std::string::npos) << "no map of the program at its registration";
-  for (const char* library : {"libavformat", "libavcodec", "libswscale", "libSDL2"})
+  for (const char* library : {"libavformat", "libavcodec", "libswscale", "libSDL2", "libcurl"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 

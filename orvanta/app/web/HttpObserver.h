@@ -25,23 +25,5 @@ class CHttpObserver : public CObserverSet {
 // Requests whose threads are still running (the HTTP library's global state stays while any is).
 int HttpRequestsInFlight();
 
-// The HTTP library's global state, set up at start-up on a thread of its own (again after a
-// clean-up); requests wait until it is ready, and false means it failed. Stopping waits for the
-// set-up; the clean-up is then skipped (and logged) while a request thread still runs, since it would
-// pull the state from under that thread.
-void StartHttpLibrary();
-bool WaitForHttpLibrary();
-void StopHttpLibrary();
-
-// While one lives, the HTTP library is not loaded and requests wait: no thread of the process can
-// be created while a library loads, and the program's start creates many.
-class CHttpLibraryHold {
- public:
-  CHttpLibraryHold();
-  ~CHttpLibraryHold();
-  CHttpLibraryHold(const CHttpLibraryHold&) = delete;
-  CHttpLibraryHold& operator=(const CHttpLibraryHold&) = delete;
-};
-
 // The URL with the value of any "token=" parameter hidden, for logs.
 std::string RedactUrl(const std::string& url);
