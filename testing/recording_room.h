@@ -2,27 +2,24 @@
 // process for checks of who owns a window.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "orvanta/app/core/RoomServices.h"
-#include <memory>
-
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/room/ChannelRoutes.h"
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
-
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace orvanta_test {
 
-inline std::string U8(const CString& s) { return platform::Utf16ToUtf8(s.str()); }
+inline std::string U8(const CString& s) {
+  return platform::Utf16ToUtf8(s.str());
+}
 
 class RecordingRoom : public IRoomServices {
  public:
@@ -30,15 +27,19 @@ class RecordingRoom : public IRoomServices {
   RECT sceneButton{0, 0, 0, 0};
   bool hasSceneButton = false;
 
-  void ShowFansTaskAnimation(bool show) override { calls.push_back("ShowFansTaskAnimation " + std::to_string(show)); }
+  void ShowFansTaskAnimation(bool show) override {
+    calls.push_back("ShowFansTaskAnimation " + std::to_string(show));
+  }
   void UpdatePresentBalance() override { calls.push_back("UpdatePresentBalance"); }
   void SetOwnNickName(const CString& name) override { calls.push_back("SetOwnNickName " + U8(name)); }
   void SetOwnHeadImage(uint32_t custom, uint32_t number, const CString& path) override {
-    calls.push_back("SetOwnHeadImage " + std::to_string(custom) + " " + std::to_string(number) + " " + U8(path));
+    calls.push_back("SetOwnHeadImage " + std::to_string(custom) + " " + std::to_string(number) + " " +
+                    U8(path));
   }
   void UpdateThrowBonusBalance() override { calls.push_back("UpdateThrowBonusBalance"); }
   void SetSingerHeadImage(uint32_t custom, uint32_t number, const std::string& path) override {
-    calls.push_back("SetSingerHeadImage " + std::to_string(custom) + " " + std::to_string(number) + " " + path);
+    calls.push_back("SetSingerHeadImage " + std::to_string(custom) + " " + std::to_string(number) + " " +
+                    path);
   }
   void OnUserHeadImage(uint32_t user, uint32_t custom, uint32_t number, const CString& path) override {
     calls.push_back("OnUserHeadImage " + std::to_string(user) + " " + std::to_string(custom) + " " +
@@ -54,7 +55,9 @@ class RecordingRoom : public IRoomServices {
   void UpdateSceneItemsFromHost(const uint8_t*, uint32_t length) override {
     calls.push_back("UpdateSceneItemsFromHost " + std::to_string(length));
   }
-  void SetSceneItemTimeWindows(const uint8_t*, uint32_t) override { calls.push_back("SetSceneItemTimeWindows"); }
+  void SetSceneItemTimeWindows(const uint8_t*, uint32_t) override {
+    calls.push_back("SetSceneItemTimeWindows");
+  }
   void OnHairyCrabRankList(const uint8_t*, uint32_t) override { calls.push_back("OnHairyCrabRankList"); }
   void OnHairyCrabCouponList(const uint8_t*, uint32_t) override { calls.push_back("OnHairyCrabCouponList"); }
   void RefreshWealthGatedPanels() override { calls.push_back("RefreshWealthGatedPanels"); }
@@ -62,10 +65,13 @@ class RecordingRoom : public IRoomServices {
   void UpdateGuardListVisibility() override { calls.push_back("UpdateGuardListVisibility"); }
   void OnHairyCrabSwitchChanged() override { calls.push_back("OnHairyCrabSwitchChanged"); }
   void UpdateDoubleButton() override { calls.push_back("UpdateDoubleButton"); }
-  void ShowFansTaskButton(bool show) override { calls.push_back("ShowFansTaskButton " + std::to_string(show)); }
+  void ShowFansTaskButton(bool show) override {
+    calls.push_back("ShowFansTaskButton " + std::to_string(show));
+  }
   void UpdateBonusButton() override { calls.push_back("UpdateBonusButton"); }
   void SetActivityTabItem(int item, bool visible, const CString& caption) override {
-    calls.push_back("SetActivityTabItem " + std::to_string(item) + " " + std::to_string(visible) + " " + U8(caption));
+    calls.push_back("SetActivityTabItem " + std::to_string(item) + " " + std::to_string(visible) + " " +
+                    U8(caption));
   }
   bool GetDefaultSceneButtonRect(RECT* rect) override {
     if (hasSceneButton) *rect = sceneButton;
@@ -116,35 +122,21 @@ class RoomWindow {
 };
 
 // A window owned by another process (a win_peer), for as long as the test needs it.
-inline pid_t& PeerPid() {
-  static pid_t pid = -1;
-  return pid;
+inline std::unique_ptr<test_child::ChildProcess>& PeerProcess() {
+  static std::unique_ptr<test_child::ChildProcess> peer;
+  return peer;
 }
 
 inline HWND StartPeerWindow() {
-  int fds[2];
-  if (pipe(fds) != 0) return nullptr;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  std::string path = platform::ProgramDir() + "win_peer";
-  char* argv[] = {path.data(), nullptr};
-  posix_spawn(&PeerPid(), path.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char line[32] = {0};
-  for (size_t n = 0; n < sizeof line - 1 && read(fds[0], line + n, 1) == 1 && line[n] != '\n'; ++n) {
-  }
-  close(fds[0]);
-  return U32ToHandle(static_cast<uint32_t>(strtoul(line, nullptr, 10)));
+  PeerProcess() = std::make_unique<test_child::ChildProcess>(
+      std::vector<std::string>{platform::ProgramDir() + "win_peer"});
+  std::string line;
+  if (!PeerProcess()->ReadLine(&line)) return nullptr;
+  return U32ToHandle(static_cast<uint32_t>(strtoul(line.c_str(), nullptr, 10)));
 }
 
 inline void StopPeerWindow() {
-  if (PeerPid() > 0) {
-    kill(PeerPid(), SIGKILL);
-    waitpid(PeerPid(), nullptr, 0);
-  }
-  PeerPid() = -1;
+  PeerProcess().reset();
 }
 
 }  // namespace orvanta_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/child_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,16 +42,14 @@ std::vector<Line> RunCommand(const std::string& command,
                              const std::function<void(const std::string&)>& onLine = {}) {
   std::vector<Line> lines;
   const auto start = Clock::now();
-  FILE* out = popen(command.c_str(), "r");
-  if (!out) return lines;
-  char buffer[8192];
-  while (fgets(buffer, sizeof buffer, out)) {
-    std::string text(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  test_child::ChildProcess shell({"/bin/sh", "-c", command});
+  std::string text;
+  while (shell.ReadLine(&text, std::chrono::seconds(300))) {
+    while (!text.empty() && text.back() == '\r') text.pop_back();
     lines.push_back({std::chrono::duration<double>(Clock::now() - start).count(), text});
     if (onLine) onLine(text);
   }
-  pclose(out);
+  shell.Wait(std::chrono::seconds(300));
   return lines;
 }
 
@@ -102,11 +102,10 @@ bool HaveDisplay() {
 }
 
 std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buffer[512];
-  while (p && fgets(buffer, sizeof buffer, p)) out += buffer;
-  if (p) pclose(p);
+  std::string out, line;
+  test_child::ChildProcess shell({"/bin/sh", "-c", command});
+  while (shell.ReadLine(&line, std::chrono::seconds(60))) out += line + "\n";
+  shell.Wait(std::chrono::seconds(60));
   return out;
 }
 
@@ -247,7 +246,9 @@ TEST(GameProcess, HostSimTimeoutStopsAProgramThatOutlivesItsWindow) {
       RunCommand(ProgramDir() + "host-sim --game --timeout 2 --script " + script + " -- /bin/sleep");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().text, "exit 137");
-  EXPECT_LT(lines.back().seconds, 5.0);
+  // Stopped at host-sim's time-out, not at the end of the sleep (as many seconds as the handle).
+  EXPECT_GE(lines.back().seconds, 2.0);
+  EXPECT_LT(lines.back().seconds, 60.0);
 }
 
 TEST(GameProcess, BadCommandLinesEndQuietly) {

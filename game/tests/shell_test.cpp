@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,8 @@ TEST(NamedMutex, ExistsWhileItsHolderLives) {
   ASSERT_EQ(pipe(release), 0);
   const pid_t child = fork();
   if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    close(release[1]);
     CreateMutexW(nullptr, TRUE, u"12345");
     char c = 1;
     (void)!write(ready[1], &c, 1);

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "KChannelMsg.pb.h"
 #include "net_fixture.h"
+#include "testing/child_process.h"
 
 namespace net_test {
 namespace {
@@ -19,41 +21,38 @@ class SimProcess : public NetFixture {
   // script's settings are made. The process's output stays readable. The scripts end only once the
   // client has closed: what the client reads after the server closed waits, by design, for the next
   // connection's notice, so a server that quit early would race it.
-  FILE* StartSim(const std::string& scriptText, const std::string& name) {
+  test_child::ChildProcess* StartSim(const std::string& scriptText, const std::string& name) {
     const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
     EXPECT_NE(dir, nullptr);
     if (!dir) return nullptr;
     script = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
     std::ofstream(script) << scriptText;
-    const std::string command = std::string(dir) + "/channel-sim --script " + script + " </dev/null";
-    FILE* sim = popen(command.c_str(), "r");
-    EXPECT_NE(sim, nullptr);
-    if (!sim) return nullptr;
-    char line[256] = {0};
-    EXPECT_NE(fgets(line, sizeof line, sim), nullptr);
-    const std::string listening(line);
+    sim_ = std::make_unique<test_child::ChildProcess>(
+        std::vector<std::string>{std::string(dir) + "/channel-sim", "--script", script});
+    std::string listening;
+    EXPECT_TRUE(sim_->ReadLine(&listening));
     EXPECT_EQ(listening.rfind("listening 127.0.0.1:", 0), 0u) << listening;
-    for (char mark[256]; fgets(mark, sizeof mark, sim) && std::string(mark) != "ready\n";) {
+    for (std::string mark; sim_->ReadLine(&mark) && mark != "ready";) {
     }
-    ConnectTo("127.0.0.1", listening.substr(listening.rfind(':') + 1,
-                                            listening.find_last_not_of("\r\n") - listening.rfind(':')));
-    return sim;
+    ConnectTo("127.0.0.1", listening.substr(listening.rfind(':') + 1));
+    return sim_.get();
   }
   // The rest of the process's output once it has ended; its exit status must be 0.
-  std::string Finish(FILE* sim) {
+  std::string Finish(test_child::ChildProcess* sim) {
     std::string rest;
-    char line[256];
-    while (fgets(line, sizeof line, sim)) rest += line;
-    EXPECT_EQ(pclose(sim), 0);
+    for (std::string line; sim->ReadLine(&line);) rest += line + "\n";
+    sim->Wait();
+    EXPECT_EQ(sim->ExitCode(), 0);
     std::remove(script.c_str());
     return rest;
   }
+  std::unique_ptr<test_child::ChildProcess> sim_;
   std::string script;
 };
 
 TEST_F(SimProcess, ServesALoginFromItsScript) {
-  FILE* sim = StartSim("reconn-key 4242\necho ready\nwait-login 1 20000\nwait-closed 20000\nquit\n",
-                       "channel_sim_login");
+  test_child::ChildProcess* sim = StartSim(
+      "reconn-key 4242\necho ready\nwait-login 1 20000\nwait-closed 20000\nquit\n", "channel_sim_login");
   ASSERT_NE(sim, nullptr);
   EXPECT_TRUE(Pump([&] { return me->m_dwMediaReconnKey == 4242u; }));
   service->Disconnect();
@@ -71,7 +70,7 @@ TEST_F(SimProcess, SendsAnyMessageOfTheSchemasByNameFromItsScript) {
       u8"\"李四\" }\n"
       u8"send-msg NoSuchMessage\n"
       u8"wait-closed 20000\nquit\n";
-  FILE* sim = StartSim(reinterpret_cast<const char*>(script), "channel_sim_send_msg");
+  test_child::ChildProcess* sim = StartSim(reinterpret_cast<const char*>(script), "channel_sim_send_msg");
   ASSERT_NE(sim, nullptr);
   ASSERT_TRUE(Pump([&] { return calls.size() >= 6; }));  // the enter result, then the two messages' calls
   service->Disconnect();

@@ -2,8 +2,6 @@
 // that lacks its skin or an image pack, tells the user in a box captioned "Pemba提示"; Enter closes
 // the box and the program ends. Run under Xvfb (ctest -L display).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,15 +10,17 @@
 #include <string>
 #include <thread>
 
-#include "testing/private_x_server.h"
 #include "platform/display/tests/screen_probe.h"
 #include "platform/win/module.h"
+#include "testing/child_process.h"
+#include "testing/private_x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const auto* const kServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
+const auto* const kServer =
+    testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
 
 const std::string kBin = platform::ProgramDir() + "../bin/";
 
@@ -59,15 +59,12 @@ class ProgramFolder {
 // Starts the host stand-in with Orvanta of `folder`, answers the box with Enter and returns the
 // host's exit status (Orvanta's), or -1 when no box came or the program did not end.
 int RunAndAnswer(const ProgramFolder& folder, int* darkPixels) {
-  std::string host = kBin + "host-sim", program = folder.Program();
-  const char* argv[] = {host.c_str(), "--timeout", "50", "--", program.c_str(), "-userid7", nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, host.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  test_child::ChildProcess host({kBin + "host-sim", "--timeout", "50", "--", folder.Program(), "-userid7"});
+  if (!host.Started()) return -1;
   // The caption as the X server has it, in UTF-8 (narrow literals here are code page 936).
   const std::string caption = reinterpret_cast<const char*>(u8"Pemba提示");
   const std::string window =
       display_test::FirstLine("timeout 30 xdotool search --sync --onlyvisible --name '" + caption + "'");
-  int status = -1;
   if (!window.empty()) {
     *darkPixels = 0;
     for (int i = 0; i < 100 && *darkPixels < 200; ++i) {
@@ -76,14 +73,8 @@ int RunAndAnswer(const ProgramFolder& folder, int* darkPixels) {
     }
     display_test::FirstLine("xdotool windowfocus " + window + " key Return");
   }
-  for (int i = 0; i < 600; ++i) {
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, WNOHANG) == pid) return window.empty() ? -1 : (WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
+  if (host.Wait(std::chrono::seconds(60)) == -1) return -1;
+  return window.empty() ? -1 : host.ExitCode();
 }
 
 TEST(StartupOnScreen, AMissingSkinIsToldInABoxAndEnterEndsTheProgram) {

@@ -3,48 +3,24 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/win/module.h"
-
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace orvanta_test {
 
 class WebSimProcess {
  public:
-  explicit WebSimProcess(const std::string& dataDir) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::string path = platform::ProgramDir() + "../bin/web-sim";
-    std::string listen = "127.0.0.1:0";
-    std::string data = dataDir;
-    char* argv[] = {path.data(),   const_cast<char*>("--listen"),
-                    listen.data(), const_cast<char*>("--data"),
-                    data.data(),   nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];  // kept open: web-sim prints a line per request
-    std::string line;
-    char c;
-    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
+  explicit WebSimProcess(const std::string& dataDir)
+      : sim_({platform::ProgramDir() + "../bin/web-sim", "--listen", "127.0.0.1:0", "--data", dataDir}) {
+    std::string line;  // its output stays unread: web-sim prints a line per request
+    EXPECT_TRUE(sim_.ReadLine(&line) && line.rfind("listening ", 0) == 0)
+        << "web-sim did not start: " << line;
     port_ = atoi(line.c_str() + strlen("listening "));
-  }
-  ~WebSimProcess() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(out_);
   }
   WebSimProcess(const WebSimProcess&) = delete;
   WebSimProcess& operator=(const WebSimProcess&) = delete;
@@ -78,9 +54,8 @@ class WebSimProcess {
     return body;
   }
 
-  pid_t pid_ = -1;
+  test_child::ChildProcess sim_;
   int port_ = 0;
-  int out_ = -1;
 };
 
 }  // namespace orvanta_test

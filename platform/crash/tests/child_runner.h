@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,12 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace crash_test {
 
@@ -69,8 +68,9 @@ struct ChildResult {
   std::string err;
 };
 
-// A child program started in `cwd` with its output going to files there. The child gets this
-// environment without DISPLAY (unless `keepDisplay`), plus `extraEnv` ("NAME=value").
+// A child program started in `cwd` with its output going to files there, in a process group of its
+// own that goes with the object. The child gets this environment without DISPLAY (unless
+// `keepDisplay`), plus `extraEnv` ("NAME=value").
 class Child {
  public:
   Child(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
@@ -79,32 +79,15 @@ class Child {
     // Children that die of their signal leave no core file behind.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (keepDisplay || strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ > 0) Wait(0);
+    test_child::Options options;
+    options.cwd = cwd;
+    options.env = extraEnv;
+    if (!keepDisplay) options.unset = {"DISPLAY"};
+    options.stdoutFile = outPath_;
+    options.stderrFile = errPath_;
+    process_ = std::make_unique<test_child::ChildProcess>(std::move(argStrings), options);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -112,32 +95,24 @@ class Child {
   // Waits for the end (killing the child after `timeoutSeconds`) and collects what it wrote.
   ChildResult Wait(int timeoutSeconds = 60) {
     ChildResult result;
-    if (pid_ <= 0) return result;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        result.timedOut = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!process_->Started()) return result;
+    const int status = process_->Wait(std::chrono::seconds(timeoutSeconds));
+    result.timedOut = status == -1;
+    if (status != -1) {
+      result.exited = WIFEXITED(status);
+      result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
+      result.signaled = WIFSIGNALED(status);
+      result.signal = result.signaled ? WTERMSIG(status) : 0;
     }
-    pid_ = -1;
-    result.exited = WIFEXITED(status);
-    result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
-    result.signaled = WIFSIGNALED(status);
-    result.signal = result.signaled ? WTERMSIG(status) : 0;
     result.out = ReadFile(outPath_);
     result.err = ReadFile(errPath_);
     return result;
   }
 
  private:
-  pid_t pid_ = -1;
   std::string outPath_;
   std::string errPath_;
+  std::unique_ptr<test_child::ChildProcess> process_;
 };
 
 inline ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
