@@ -15,6 +15,7 @@
 #include "platform/crash/exception.h"
 #include "platform/crash/tests/child_runner.h"
 #include "platform/win/wstr.h"
+#include "testing/room_peers.h"
 
 namespace {
 
@@ -255,18 +256,24 @@ std::string LayOutOrvantaFolder(const std::string& to) {
   return to + "/Orvanta";
 }
 
+// Processes come and go while /proc is read: nothing here throws.
 pid_t FindProcess(const std::string& exe) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
+  std::error_code error;
+  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
-    if (fs::read_symlink(entry.path() / "exe", ignored).string() == exe)
-      return static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    if (fs::read_symlink(it->path() / "exe", ignored).string() == exe)
+      return static_cast<pid_t>(std::stol(it->path().filename().string()));
   }
   return -1;
 }
 
 TEST(OrvantaCrash, RunningProgramReportsAFaultAndEndsWithTheCrashStatus) {
+  // The room quits at start-up without its server list: web-sim and channel-sim of this test's own.
+  test_child::RoomPeers peers;
+  ASSERT_TRUE(peers.Up()) << "web-sim or channel-sim did not start";
   crash_test::TempFolder folder;
   const std::string orvanta = LayOutOrvantaFolder(folder.path());
+  peers.PointSettingsAt(folder.path() + "/Orvanta_setup.ini");
   crash_test::Child host(crash_test::ProgramFolder() + "/host-sim", {"--timeout", "60", "--", orvanta},
                          folder.path());
   // Up and running: start-up has logged its end.
