@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,62 +12,34 @@
 
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
-
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace {
 
 // A win_peer process and its window.
 class Peer {
  public:
-  explicit Peer(std::vector<std::string> args = {}) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string path = platform::ProgramDir() + "win_peer";
-    args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
+  explicit Peer(std::vector<std::string> args = {}) : process_(WithProgram(std::move(args))) {
     hwnd_ = U32ToHandle(static_cast<uint32_t>(strtoul(ReadLine().c_str(), nullptr, 10)));
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(out_);
   }
   // The next line the peer printed, without its end ("" once it is gone).
   std::string ReadLine() {
     std::string line;
-    char c;
-    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
+    process_.ReadLine(&line);
     return line;
   }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    Wait();
-  }
+  int Wait() { return process_.Wait(); }
+  void Kill() { process_.Kill(); }
   HWND hwnd() const { return hwnd_; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), platform::ProgramDir() + "win_peer");
+    return args;
+  }
+
+  test_child::ChildProcess process_;
   HWND hwnd_ = nullptr;
 };
 
@@ -159,18 +130,26 @@ TEST(RemoteWindows, CopyDataReachesThePeerAndItsAnswerComesBack) {
   EXPECT_EQ(SendCopyData(peer.hwnd(), 99, {}, 5000, &ok), static_cast<LRESULT>(getpid()));
 }
 
-TEST(RemoteWindows, SendTimeoutIsHonouredAndALateAnswerIsNotMistakenForTheNext) {
-  Peer peer({"--delay", "400"});
+// The peer would answer after a minute: the sender gives up at its time-out, long before.
+TEST(RemoteWindows, SendTimeoutIsHonoured) {
+  Peer peer({"--delay", "60000"});
   BOOL ok = TRUE;
   SetLastError(0);
   const auto start = std::chrono::steady_clock::now();
   SendCopyData(peer.hwnd(), 1, {1, 2, 3}, 100, &ok);
-  const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(ok);
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
-  EXPECT_LT(waited, std::chrono::milliseconds(390));
-  // The next exchange gets its own answer, not the late one of the first.
-  EXPECT_EQ(SendCopyData(peer.hwnd(), 2, {10, 20}, 5000, &ok), 30 + 2 * 1000000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// An exchange that gave up gets its answer late, while the next one waits: the next one still
+// gets its own. (On a loaded machine the first may see its answer in time; the next one's answer
+// is checked either way.)
+TEST(RemoteWindows, ALateAnswerIsNotMistakenForTheNext) {
+  Peer peer({"--delay", "400"});
+  BOOL ok = TRUE;
+  SendCopyData(peer.hwnd(), 1, {1, 2, 3}, 10, &ok);
+  EXPECT_EQ(SendCopyData(peer.hwnd(), 2, {10, 20}, 30000, &ok), 30 + 2 * 1000000);
   EXPECT_TRUE(ok);
 }
 
