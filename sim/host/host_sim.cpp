@@ -18,11 +18,13 @@
 // With --timing: "timing-pid <pid>" once the program runs, and for the first record of each kind
 // "timing <ms> <cpu ms> <waiting ms> <kind>": the time since just before the program's exec, the CPU
 // time it has used (to 10 ms) and the time its live threads waited for a CPU (runnable, not running).
+// A program still running after --timeout seconds (60 by default) is stopped (SIGKILL). The program
+// dies with host-sim (PR_SET_PDEATHSIG), so a test that kills host-sim leaves nothing behind.
 // Exit status: the program's.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -339,14 +341,18 @@ class HostSim {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const pid_t parent = getpid();
     spawnedMs_ = MonotonicMs();
-    int err = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) {
-      fprintf(stderr, "host-sim: cannot start %s: %s\n", path.c_str(), strerror(err));
+    // Between fork and exec only async-signal-safe calls.
+    child_ = fork();
+    if (child_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent || chdir(folder.c_str()) != 0) _exit(127);
+      execve(path.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    if (child_ < 0) {
+      fprintf(stderr, "host-sim: cannot start %s: %s\n", path.c_str(), strerror(errno));
       return false;
     }
     childFd_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
@@ -642,6 +648,7 @@ int Usage(bool help) {
           "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close;\n"
           "for Orvanta also switches NAME:D ... (the server's activity switches, e.g. guard_list:1).\n"
           "--rate N (1-100) divides every timer of Game and every time of the script by N.\n"
+          "--timeout SECONDS (60 by default): a program still running then is stopped (SIGKILL).\n"
           "--timing prints \"timing <ms> <cpu ms> <waiting ms> <kind>\" at the first record of each kind:\n"
           "the time since the program's exec, the time its threads ran and waited for a CPU.\n%s",
           sim::kGameScriptHelp);

@@ -13,7 +13,8 @@
 //   trickle MS    send the file in ten pieces spread over MS milliseconds
 //   close         drop the connection without an answer
 // GET /__sim/requests lists the requests seen so far, one per line. Each request is also printed as
-// "GET <path>?<query>". The first line printed is "listening <port>".
+// "GET <path>?<query>". The first line printed is "listening <port>". A port in use is refused
+// (exit status 1); port 0 takes a free one.
 #include <httplib.h>
 
 #include <algorithm>
@@ -61,13 +62,20 @@ class WebSim {
       res.set_content(all, "text/plain");
     });
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
+    // cpp-httplib's default sets SO_REUSEPORT, with which a second web-sim on a taken port starts
+    // without a word and shares the requests: a port in use is refused instead.
+    server_.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     int bound = port;
     if (port == 0)
       bound = server_.bind_to_any_port(host);
     else if (!server_.bind_to_port(host, port))
       bound = -1;
     if (bound <= 0) {
-      fprintf(stderr, "web-sim: cannot listen on %s:%d\n", host.c_str(), port);
+      fprintf(stderr, "web-sim: cannot listen on %s:%d (in use, or not an address of this machine)\n",
+              host.c_str(), port);
       exit(1);
     }
     base_ = "http://" + host + ":" + std::to_string(bound);
