@@ -18,6 +18,6 @@ programs=(orvanta_net_tests orvanta_app_tests orvanta_resources_tests orvanta_ro
 ninja -C build-asan "${programs[@]}" Orvanta host-sim web-sim channel-sim win_peer skin_files orvanta-rcdb art
 jobs=$(nproc)
 # Test programs left out of this build show up as NOT_BUILT placeholders.
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE display -E '_NOT_BUILT'
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L display \
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$jobs" -LE display -E '_NOT_BUILT'
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$jobs" -L display \
   -E '_NOT_BUILT'

@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 jobs=$(nproc)
-ctest --test-dir build --output-on-failure -j"$jobs" -LE display
+# Every test has a time-out of its own; --timeout is the backstop for any that lacks one.
+ctest --test-dir build --output-on-failure --timeout 600 -j"$jobs" -LE display
 if ctest --test-dir build -N -L display | grep -q "Total Tests: [1-9]"; then
-  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure -j"$jobs" -L display
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir build --output-on-failure --timeout 600 -j"$jobs" -L display
 fi
 scripts/test-sanitized.sh
