@@ -26,15 +26,39 @@ mkdir -p "$out"
 # the air (with its task, the user's sunshine and two free presents floating up), two users chat,
 # and the anchor goes off again; where xdotool is at hand a line is typed into
 # the chat and sent with Enter. host-sim starts Orvanta as the host would and closes its window at the end.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# The port of a sim's first line, "listening [HOST:]PORT", once it is written.
+listened_port() {
+  local line=""
+  for _ in $(seq 300); do
+    line=$(head -1 "$1" 2> /dev/null || true)
+    case "$line" in listening*) echo "${line##*[ :]}"; return 0 ;; esac
+    sleep 0.1
+  done
+  echo "no listening line in $1" >&2
+  cat "$1" >&2
+  exit 1
+}
+
+# Orvanta's program folder for the demo ($out/bin): the program copied (it finds its folder from its
+# own path), its settings naming web-sim's port, everything else (the log folder too) linked.
+program_folder() {
+  local entry from
+  case "$bin" in /*) from=$bin ;; *) from=$PWD/$bin ;; esac
+  rm -rf "$out/bin"
+  mkdir "$out/bin"
+  for entry in "$from"/*; do
+    case "$(basename "$entry")" in
+      Orvanta) ln "$entry" "$out/bin/" 2> /dev/null || cp "$entry" "$out/bin/" ;;
+      Orvanta_setup.ini) sed "s#http://127\.0\.0\.1:[0-9]*#http://127.0.0.1:$1#g" "$entry" > "$out/bin/Orvanta_setup.ini" ;;
+      *) ln -s "$entry" "$out/bin/" ;;
+    esac
+  done
+}
+
 room_demo() {
-  local web_pid channel_pid shooter stream_pid
-  "$bin/web-sim" --listen 127.0.0.1:18080 > "$out/web.txt" 2>&1 &
-  web_pid=$!
-  # The anchor's live stream, served once to the room: web-sim's api/videoinfo names this address.
-  ffmpeg -nostdin -loglevel error -re -f lavfi -i testsrc2=size=640x360:rate=25 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100 -c:v libx264 -preset ultrafast -tune zerolatency \
-    -g 25 -c:a aac -ac 2 -f flv -listen 1 rtmp://127.0.0.1:18935/mobile/20001 > "$out/stream.txt" 2>&1 &
-  stream_pid=$!
+  local web_pid channel_pid shooter stream_pid web_port channel_port stream_port
   cat > "$out/channel-script.txt" <<'SCRIPT'
 enter-result 1 0
 wait-login 1 20000
@@ -81,8 +105,26 @@ send-msg NotifyHornToChannel json: '{"type":1,"useBroadcaseType":1,"txt":"[chann
 sleep 3000
 send-msg NotifyUserMountInfoK cherishid: 30003 channelid: 8001 type: 1 sweetheartornormal: 1 channelnickname: "小明"
 SCRIPT
-  "$bin/channel-sim" --listen 127.0.0.1:18090 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
+  # Every peer listens on a free port (other clients on a shared machine never reach the demo's
+  # sims, and two demos never meet); the sims print the port they took, and the demo's own program
+  # folder has settings naming them.
+  "$bin/channel-sim" --listen 127.0.0.1:0 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
   channel_pid=$!
+  channel_port=$(listened_port "$out/channel.txt")
+  stream_port=$(free_port)
+  rm -rf "$out/webdata"
+  cp -r "$bin/webdata" "$out/webdata"
+  sed -i "s/\"port\":[0-9]*/\"port\":$channel_port/" "$out/webdata/api/serverlist.json"
+  sed -i "s#rtmp://127.0.0.1:[0-9]*/#rtmp://127.0.0.1:$stream_port/#" "$out/webdata/api/videoinfo.json"
+  "$bin/web-sim" --listen 127.0.0.1:0 --data "$out/webdata" > "$out/web.txt" 2>&1 &
+  web_pid=$!
+  web_port=$(listened_port "$out/web.txt")
+  program_folder "$web_port"
+  # The anchor's live stream, served once to the room: web-sim's api/videoinfo names this address.
+  ffmpeg -nostdin -loglevel error -re -f lavfi -i testsrc2=size=640x360:rate=25 \
+    -f lavfi -i sine=frequency=440:sample_rate=44100 -c:v libx264 -preset ultrafast -tune zerolatency \
+    -g 25 -c:a aac -ac 2 -f flv -listen 1 "rtmp://127.0.0.1:$stream_port/mobile/20001" > "$out/stream.txt" 2>&1 &
+  stream_pid=$!
   sleep 1
   (
     for shot in 1 2 3 4 5; do
@@ -171,11 +213,12 @@ SCRIPT
   rm -rf "$out/config"
   echo "== host-sim starts Orvanta; the host window closes after 34 seconds"
   XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 34 --script "$out/host-script.txt" \
-    -- Orvanta -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
+    -- "$out/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
   wait "$shooter" $typist "$effect_shooter" $banner_clicker 2>/dev/null || true
   sleep 1
   kill "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
   wait "$channel_pid" "$web_pid" "$stream_pid" 2>/dev/null || true
+  channel_pid= web_pid= stream_pid=
   echo "== what channel-sim saw ($out/channel.txt)"
   grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
   echo "== the typed chat line (8201; 'a你好世界' in CP936 is $(printf 'a你好世界' | iconv -f UTF-8 -t GB18030 | xxd -p))"
