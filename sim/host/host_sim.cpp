@@ -321,7 +321,13 @@ class HostSim {
 
   bool Launch(std::vector<std::string> program) {
     std::string path = program[0];
-    if (path.find('/') == std::string::npos) path = platform::ProgramDir() + path;
+    if (path.find('/') == std::string::npos) {
+      path = platform::ProgramDir() + path;
+    } else if (path[0] != '/') {
+      // The program starts in its own folder: a path relative to ours must not be read from there.
+      char here[4096];
+      if (getcwd(here, sizeof here)) path = std::string(here) + "/" + path;
+    }
     const std::string folder = path.substr(0, path.rfind('/') + 1);
     std::vector<std::string> args{path};
     if (options_.game)
@@ -342,6 +348,7 @@ class HostSim {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     const pid_t parent = getpid();
+    const std::string cannotStart = "host-sim: cannot start " + path + "\n";
     spawnedMs_ = MonotonicMs();
     // Between fork and exec only async-signal-safe calls.
     child_ = fork();
@@ -349,6 +356,7 @@ class HostSim {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent || chdir(folder.c_str()) != 0) _exit(127);
       execve(path.c_str(), argv.data(), envp.data());
+      (void)!write(2, cannotStart.data(), cannotStart.size());
       _exit(127);
     }
     if (child_ < 0) {
