@@ -76,7 +76,7 @@ class Process : public ::testing::Test {
     ASSERT_TRUE(peers_.Up()) << "web-sim or channel-sim did not start";
   }
   std::string Orvanta() const { return folder_.path() + "Orvanta"; }
-  // The program's log: the one file of its log folder.
+  // The program's log: its log folder holds this test's runs only, and names sort by time.
   std::string Log() const {
     std::string newest;
     std::error_code error;
