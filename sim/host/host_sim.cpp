@@ -17,7 +17,9 @@
 // and, with --game, the server's verbs (host-sim --help lists them).
 // With --timing: "timing-pid <pid>" once the program runs, and for the first record of each kind
 // "timing <ms> <cpu ms> <waiting ms> <kind>": the time since just before the program's exec, the CPU
-// time it has used (to 10 ms) and the time its live threads waited for a CPU (runnable, not running).
+// time it has used (to 10 ms) and the time its live threads waited for a CPU (runnable, not running),
+// then "timing-libraries <kind> <name>...": the shared libraries it had mapped, read while it waits
+// in that send.
 // A program still running after --timeout seconds (60 by default) is stopped (SIGKILL). The program
 // dies with host-sim (PR_SET_PDEATHSIG), so a test that kills host-sim leaves nothing behind.
 // Exit status: the program's.
@@ -260,6 +262,20 @@ std::string Hex(const uint8_t* bytes, size_t n) {
   return out;
 }
 
+// The shared libraries mapped into a process, " name" each, in the order of its map.
+std::string MappedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> seen;
+  std::string names, line;
+  while (std::getline(maps, line)) {
+    const size_t slash = line.rfind('/');
+    if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+    const std::string name = line.substr(slash + 1);
+    if (seen.insert(name).second) names += " " + name;
+  }
+  return names;
+}
+
 void OnTimeout(HWND, UINT, UINT_PTR, DWORD);
 
 class HostSim {
@@ -394,6 +410,9 @@ class HostSim {
       process_times::ThreadTimesMs(child_, &running, &waiting);
       printf("timing %.1f %.1f %.1f %u\n", ms, running, waiting,
              static_cast<unsigned>(bytes[0] | bytes[1] << 8));
+      // Read while the program waits in this send: what it has loaded by this record.
+      printf("timing-libraries %u%s\n", static_cast<unsigned>(bytes[0] | bytes[1] << 8),
+             MappedLibraries(child_).c_str());
     }
     printf("recv %u %s\n", static_cast<unsigned>(cds->dwData), Hex(bytes, cds->cbData).c_str());
     fflush(stdout);

@@ -202,13 +202,10 @@ TEST_F(Process, LibrariesOpenedOnFirstUseAreNotLoadedAtTheRegistration) {
   ChildProcess hostSim({kBin + "host-sim", "--timing", "--script",
                         WriteScript(scratch_, kCloseAfterRegistration), "--", Orvanta(), "-userid10001"});
   ASSERT_TRUE(hostSim.Started());
-  std::string line, program, maps;
-  while (hostSim.ReadLine(&line, std::chrono::seconds(120))) {
-    if (line.rfind("timing-pid ", 0) == 0) program = line.substr(11);
-    // The program waits in its send until host-sim has printed the record: it is running.
-    if (line.rfind("recv 700 02", 0) == 0 && maps.empty() && !program.empty())
-      maps = test_child::ReadWholeFile("/proc/" + program + "/maps");
-  }
+  // host-sim reads the program's map while the program waits in its send of the record.
+  std::string line, maps;
+  while (hostSim.ReadLine(&line, std::chrono::seconds(120)))
+    if (line.rfind("timing-libraries 2 ", 0) == 0) maps = line;
   hostSim.Wait(std::chrono::seconds(120));
   ASSERT_NE(maps.find("libX11"), std::string::npos) << "no map of the program at its registration";
   for (const char* library : {"libavformat", "libavcodec", "libswscale", "libSDL2", "libcurl"})
