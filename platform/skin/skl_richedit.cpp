@@ -481,10 +481,11 @@ void CSKLShowRichEditCom::AddRun(RichRun run) {
       pending_.push_back(std::move(run));
       return;
     }
-    const auto text =
-        std::find_if(pending_.rbegin(), pending_.rend(), [](const RichRun& r) { return !r.picture; });
+    // The mark takes the picture's text format.
+    skl::RichFormat format = run.format;
+    format.rise = 0;
     run = RichRun{};
-    if (text != pending_.rend()) run.format = text->format;
+    run.format = format;
   } else {
     const size_t chars = skl::CharCount(run.text);
     if (chars <= room) {
