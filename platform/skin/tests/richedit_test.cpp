@@ -287,12 +287,16 @@ TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutOnAWholeCharacter) {
   show_->AppendTextWithEmoticons(tokens.c_str(), &cf, 100);
   show_->AppendRun(u"尾", RGB(0, 0, 0), 0, 0, 0, 0, nullptr, 0, 0, u"宋体");
   EXPECT_EQ(show_->InsertImageCell(0, -3, 30, 16, 2, 12), -1);
+  // A link that is not shown lends its callback to no other run.
+  show_->AppendLinkRun(
+      u"链接", RGB(0, 0, 255), [](DWORD) {}, 1, 0, 0, u"宋体");
   show_->EndLine();
   const auto& runs = show_->GetLineRuns(show_->GetLineCount() - 1);
   ASSERT_EQ(runs.size(), 1u + 1997u + 1u);
   EXPECT_EQ(runs.back().picture, nullptr);
   EXPECT_EQ(runs.back().text, u"…");
   EXPECT_EQ(runs.back().format.color, 0xFFE8E8E8u);
+  EXPECT_FALSE(runs.back().linkCallback);
   // The next line is whole again.
   AddLine(show_, u"下一行");
   EXPECT_EQ(show_->GetLineText(show_->GetLineCount() - 1), u"下一行");
