@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/display/display.h"
 #include "platform/gfx/fonts.h"
@@ -165,11 +166,80 @@ std::shared_ptr<RichPicture> EmoticonSource::Picture(int code) {
 
 // ---- layout of a block of runs ----
 
-// One paragraph (a display line, or the whole input) laid out at a width.
+namespace {
+
+bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c < 0xDC00;
+}
+bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c < 0xE000;
+}
+
+// The character at unit `i` and how many units it takes; a lone surrogate stands for U+FFFD.
+char32_t CharAt(std::u16string_view text, size_t i, size_t* units) {
+  const char16_t c = text[i];
+  *units = 1;
+  if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+    *units = 2;
+    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  return IsHighSurrogate(c) || IsLowSurrogate(c) ? 0xFFFD : c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+size_t CharCount(std::u16string_view text) {
+  size_t n = 0, units = 0;
+  for (size_t i = 0; i < text.size(); i += units, ++n) CharAt(text, i, &units);
+  return n;
+}
+
+// Marks, joiners and skin-tone modifiers belong to the character before them.
+bool JoinsPrevious(char32_t c) {
+  return g_unichar_ismark(c) || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// The units of at most `chars` whole characters of `text`: a cut never parts a surrogate pair, nor
+// a character from the marks, joiners and modifiers that go with it.
+size_t CutUnits(std::u16string_view text, size_t chars) {
+  std::vector<size_t> starts;
+  size_t i = 0, units = 0;
+  for (; i < text.size() && starts.size() <= chars; i += units) {
+    starts.push_back(i);
+    CharAt(text, i, &units);
+  }
+  if (starts.size() <= chars) return text.size();
+  size_t k = chars;
+  while (k > 0 &&
+         (JoinsPrevious(CharAt(text, starts[k], &units)) || CharAt(text, starts[k - 1], &units) == 0x200D))
+    --k;
+  return starts[k];
+}
+
+}  // namespace
+
+// One paragraph (a display line, or the whole input) laid out at a width. The runs it was built
+// from are handed in again to draw and measure it, so it stays valid when its owner moves them.
 class RichBlock {
  public:
   void Build(const std::vector<RichRun>& runs, int width) {
-    runs_ = &runs;
     layout_.reset(pango_layout_new(platform::gfx::ThreadPangoContext()));
     std::string utf8;
     PangoAttrList* attrs = pango_attr_list_new();
@@ -177,13 +247,12 @@ class RichBlock {
     runBytes_.clear();
     for (const RichRun& run : runs) {
       const int start = static_cast<int>(utf8.size());
-      const std::u16string text = run.picture ? std::u16string(1, kObject) : run.text;
-      for (size_t i = 0; i < text.size(); ++i) {
+      const std::u16string_view text = run.picture ? std::u16string_view(&kObject, 1) : run.text;
+      size_t units = 0;
+      for (size_t i = 0; i < text.size(); i += units) {
         unitBytes_.push_back(static_cast<int>(utf8.size()));
-        const bool pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size();
-        utf8 += platform::Utf16ToUtf8(std::u16string_view(text).substr(i, pair ? 2 : 1));
-        if (pair) unitBytes_.push_back(static_cast<int>(utf8.size()));
-        if (pair) ++i;
+        AppendUtf8(utf8, CharAt(text, i, &units));
+        if (units == 2) unitBytes_.push_back(static_cast<int>(utf8.size()));
       }
       const int end = static_cast<int>(utf8.size());
       runBytes_.emplace_back(start, end);
@@ -218,19 +287,22 @@ class RichBlock {
     pango_layout_set_spacing(layout_.get(), 2 * PANGO_SCALE);
   }
 
+  // Wraps the same text and attributes at another width.
+  void SetWidth(int width) { pango_layout_set_width(layout_.get(), std::max(1, width) * PANGO_SCALE); }
+
   int Height() const {
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout_.get(), &w, &h);
     return std::max(h, 14);
   }
 
-  void Draw(cairo_t* cr, double x, double y, int tick) const {
+  void Draw(cairo_t* cr, const std::vector<RichRun>& runs, double x, double y, int tick) const {
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout_.get());
-    for (size_t i = 0; i < runs_->size(); ++i) {
-      const RichRun& run = (*runs_)[i];
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const RichRun& run = runs[i];
       if (!run.picture) continue;
-      const RECT r = RunRect(static_cast<int>(i), x, y);
+      const RECT r = RunRect(runs, static_cast<int>(i), x, y);
       const RichPicture& pic = *run.picture;
       Painter painter(cr);
       if (!pic.frames.empty()) {
@@ -243,12 +315,12 @@ class RichBlock {
   }
 
   // A run's rectangle with the block's origin at (x, y); pictures get their own size.
-  RECT RunRect(int run, double x, double y) const {
+  RECT RunRect(const std::vector<RichRun>& runs, int run, double x, double y) const {
     const auto [start, end] = runBytes_[run];
     PangoRectangle a, b;
     pango_layout_index_to_pos(layout_.get(), start, &a);
     pango_layout_index_to_pos(layout_.get(), end > start ? end - 1 : start, &b);
-    const RichRun& r = (*runs_)[run];
+    const RichRun& r = runs[run];
     const int left = static_cast<int>(x + a.x / PANGO_SCALE);
     const int top = static_cast<int>(y + a.y / PANGO_SCALE);
     if (r.picture) {
@@ -258,7 +330,6 @@ class RichBlock {
     const int right = static_cast<int>(x + (b.x + b.width) / PANGO_SCALE);
     return RECT{left, top, std::max(left, right), static_cast<int>(y + (b.y + b.height) / PANGO_SCALE)};
   }
-
   // The run under a point relative to the block's origin; -1 for none.
   int RunAt(int x, int y) const {
     int index = 0, trailing = 0;
@@ -292,7 +363,6 @@ class RichBlock {
     void operator()(PangoLayout* l) const { g_object_unref(l); }
   };
   std::unique_ptr<PangoLayout, LayoutUnref> layout_;
-  const std::vector<RichRun>* runs_ = nullptr;
   std::vector<int> unitBytes_;
   std::vector<std::pair<int, int>> runBytes_;
 };
@@ -304,16 +374,89 @@ using namespace skl;  // NOLINT
 
 // ---- show-rich-edit ----
 
-class CSKLShowRichEditCom::Layout {
+namespace {
+
+constexpr int kLineGap = 4;
+// The most characters a line shows (a picture counts one); the rest is cut with "…".
+constexpr size_t kLineChars = 2000;
+
+}  // namespace
+
+// The shown lines, each laid out once when it ends. Tops run on from the first line ever added, so
+// dropping the oldest lines moves the origin and leaves the others as they are.
+class CSKLShowRichEditCom::Lines {
  public:
-  std::vector<RichBlock> blocks;
-  std::vector<int> tops;  // of each line in content coordinates
-  int width = -1;
-  bool dirty = true;
+  struct Line {
+    std::vector<RichRun> runs;
+    RichBlock block;
+    int64_t top = 0;
+    int height = 0;
+  };
+
+  size_t size() const { return items_.size(); }
+  const Line& operator[](size_t i) const { return items_[i]; }
+  int width() const { return width_; }
+  int laidOut() const { return laidOut_; }
+  // Content y of line `i`, and the height of all lines with the bottom pad.
+  int Top(size_t i) const { return static_cast<int>(items_[i].top - origin_); }
+  int Content() const { return static_cast<int>(bottom_ - origin_) + kPad; }
+
+  void Add(std::vector<RichRun> runs) {
+    Line& line = items_.emplace_back();
+    line.runs = std::move(runs);
+    line.block.Build(line.runs, width_);
+    Place(line);
+  }
+
+  // Drops the `n` oldest lines; returns the height they took.
+  int DropFront(size_t n) {
+    n = std::min(n, items_.size());
+    const int64_t origin = n < items_.size() ? items_[n].top : bottom_;
+    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(n));
+    const int removed = static_cast<int>(origin - origin_);
+    origin_ = origin;
+    return removed;
+  }
+
+  void Reflow(int width) {
+    width_ = width;
+    origin_ = bottom_ = 0;
+    for (Line& line : items_) {
+      line.block.SetWidth(width);
+      Place(line);
+    }
+  }
+
+  void Clear() {
+    items_.clear();
+    origin_ = bottom_ = 0;
+  }
+
+  // The first line reaching below content y `y`.
+  size_t FirstBelow(int y) const {
+    const int64_t at = origin_ + y;
+    return static_cast<size_t>(std::partition_point(items_.begin(), items_.end(),
+                                                    [at](const Line& l) { return l.top + l.height <= at; }) -
+                               items_.begin());
+  }
+
+ private:
+  void Place(Line& line) {
+    line.top = bottom_;
+    line.height = line.block.Height();
+    bottom_ += line.height + kLineGap;
+    ++laidOut_;
+  }
+
+  std::deque<Line> items_;
+  int64_t origin_ = 0;  // top of the first line
+  int64_t bottom_ = 0;  // below the last line and its gap
+  int width_ = -1;
+  int laidOut_ = 0;
 };
 
 CSKLShowRichEditCom::CSKLShowRichEditCom()
-    : CSKLControlBaseCom(SKL_TYPE_SHOWRICHEDIT), layout_(std::make_unique<Layout>()) {}
+    : CSKLControlBaseCom(SKL_TYPE_SHOWRICHEDIT), lines_(std::make_unique<Lines>()) {}
 CSKLShowRichEditCom::~CSKLShowRichEditCom() = default;
 
 void CSKLShowRichEditCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
@@ -327,6 +470,36 @@ void CSKLShowRichEditCom::SetLineLimit(int lines) {
 
 void CSKLShowRichEditCom::BeginLine() {
   inLine_ = true;
+}
+
+void CSKLShowRichEditCom::AddRun(RichRun run) {
+  if (lineCut_) return;
+  const size_t room = kLineChars - lineChars_;
+  if (run.picture) {
+    if (room > 0) {
+      ++lineChars_;
+      pending_.push_back(std::move(run));
+      return;
+    }
+    // The mark takes the picture's text format.
+    skl::RichFormat format = run.format;
+    format.rise = 0;
+    run = RichRun{};
+    run.format = format;
+  } else {
+    const size_t chars = skl::CharCount(run.text);
+    if (chars <= room) {
+      lineChars_ += chars;
+      pending_.push_back(std::move(run));
+      return;
+    }
+    run.text.resize(skl::CutUnits(run.text, room));
+  }
+  // The view shows no more of a line: the rest of it is dropped.
+  run.text += u"…";
+  lineCut_ = true;
+  skl::Log("show-rich-edit: a line longer than %zu characters is cut", kLineChars);
+  pending_.push_back(std::move(run));
 }
 
 void CSKLShowRichEditCom::AppendRun(LPCWSTR text, COLORREF color, BOOL bold, BOOL italic, BOOL link,
@@ -345,13 +518,14 @@ void CSKLShowRichEditCom::AppendRun(LPCWSTR text, COLORREF color, BOOL bold, BOO
   run.link = link != 0;
   run.linkValue = value;
   run.linkCallback = std::move(cb);
-  if (!run.text.empty()) pending_.push_back(std::move(run));
+  if (!run.text.empty()) AddRun(std::move(run));
 }
 
 void CSKLShowRichEditCom::AppendLinkRun(LPCWSTR text, COLORREF color, std::function<void(DWORD)> callback,
                                         DWORD value, int rise, int sizeDelta, LPCWSTR face) {
+  const size_t before = pending_.size();
   AppendRun(text, color, FALSE, FALSE, TRUE, value, nullptr, rise, sizeDelta, face);
-  if (!pending_.empty()) pending_.back().linkCallback = std::move(callback);
+  if (pending_.size() > before) pending_.back().linkCallback = std::move(callback);
 }
 
 void CSKLShowRichEditCom::AppendTextWithEmoticons(LPCWSTR text, const CHARFORMATW* format, int) {
@@ -365,7 +539,7 @@ void CSKLShowRichEditCom::AppendTextWithEmoticons(LPCWSTR text, const CHARFORMAT
     } else {
       run.text = code >= 0 ? skl::TokenFor(code) : plain;
     }
-    pending_.push_back(std::move(run));
+    AddRun(std::move(run));
   }
 }
 
@@ -373,24 +547,30 @@ void CSKLShowRichEditCom::AppendText(LPCWSTR text) {
   if (!text || !*text) return;
   RichRun run;
   run.text = text;
-  pending_.push_back(std::move(run));
+  AddRun(std::move(run));
 }
 
 void CSKLShowRichEditCom::AppendEmoticon(int code) {
   RichRun run;
   run.picture = emoticons_.Picture(code);
-  if (run.picture) pending_.push_back(std::move(run));
+  if (run.picture) AddRun(std::move(run));
 }
 
 void CSKLShowRichEditCom::EndLine() {
   inLine_ = false;
-  const bool follow = scroll_.AtEnd();
-  lines_.push_back(std::move(pending_));
-  pending_.clear();
-  if (lineLimit_ > 0 && static_cast<int>(lines_.size()) > lineLimit_)
-    lines_.erase(lines_.begin(), lines_.begin() + (lines_.size() - lineLimit_));
-  layout_->dirty = true;
   Relayout();
+  const bool follow = scroll_.AtEnd();
+  lines_->Add(std::move(pending_));
+  pending_.clear();
+  lineChars_ = 0;
+  lineCut_ = false;
+  if (lineLimit_ > 0 && static_cast<int>(lines_->size()) > lineLimit_) {
+    // A reader who scrolled up keeps the lines in view.
+    scroll_.pos -= lines_->DropFront(lines_->size() - lineLimit_);
+    DropUnusedCells();
+  }
+  scroll_.content = lines_->Content();
+  scroll_.Clamp();
   if (follow && !locked_) scroll_.pos = scroll_.Max();
   Invalidate();
 }
@@ -410,7 +590,7 @@ void CSKLShowRichEditCom::InsertImageById(int id, BOOL newLine) {
   RichRun run;
   run.picture = pic;
   if (newLine && !pending_.empty()) EndLine();
-  pending_.push_back(std::move(run));
+  AddRun(std::move(run));
 }
 
 void CSKLShowRichEditCom::InsertStaticImage(LPCWSTR path, const ImageSource& source) {
@@ -418,7 +598,7 @@ void CSKLShowRichEditCom::InsertStaticImage(LPCWSTR path, const ImageSource& sou
   if (auto pic = skl::PictureOf(source(path), false)) {
     RichRun run;
     run.picture = pic;
-    pending_.push_back(std::move(run));
+    AddRun(std::move(run));
   }
 }
 
@@ -427,7 +607,7 @@ void CSKLShowRichEditCom::InsertAnimatedImage(LPCWSTR path, const ImageSource& s
   if (auto pic = skl::PictureOf(source(path), true)) {
     RichRun run;
     run.picture = pic;
-    pending_.push_back(std::move(run));
+    AddRun(std::move(run));
     if (pic->frames.size() > 1) StartAnimationTimer();
   }
 }
@@ -440,24 +620,39 @@ int CSKLShowRichEditCom::InsertImageCell(int, int rise, int width, int height, i
   RichRun run;
   run.picture = pic;
   run.format.rise = rise;
-  pending_.push_back(std::move(run));
+  const size_t before = pending_.size();
+  AddRun(std::move(run));
+  if (pending_.size() == before || pending_.back().picture != pic) return -1;  // the line is full
   cells_.push_back(pic);
-  return static_cast<int>(cells_.size()) - 1;
+  return firstCell_ + static_cast<int>(cells_.size()) - 1;
+}
+
+std::shared_ptr<skl::RichPicture> CSKLShowRichEditCom::Cell(int cell) const {
+  if (cell < firstCell_ || cell - firstCell_ >= static_cast<int>(cells_.size())) return nullptr;
+  return cells_[cell - firstCell_].lock();
+}
+
+void CSKLShowRichEditCom::DropUnusedCells() {
+  // Cells of dropped lines: their pictures are gone with the lines, their numbers stay unused.
+  while (!cells_.empty() && cells_.front().expired()) {
+    cells_.pop_front();
+    ++firstCell_;
+  }
 }
 
 BOOL CSKLShowRichEditCom::FillImageCell(int cell, const BYTE* bytes, DWORD length, LPCWSTR) {
-  if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !bytes) return FALSE;
+  std::shared_ptr<skl::RichPicture> pic = Cell(cell);
+  if (!pic || !bytes) return FALSE;
   skl::Decoded d = skl::DecodePicture(bytes, length);
   if (d.frames.empty()) return FALSE;
-  cells_[cell]->frames = d.frames;
+  pic->frames = d.frames;
   if (d.frames.size() > 1) StartAnimationTimer();
-  layout_->dirty = true;
-  Invalidate();
+  Invalidate();  // the cell keeps its size: nothing to lay out again
   return TRUE;
 }
 
 BOOL CSKLShowRichEditCom::SetCellPicture(int cell, HMODULE module, UINT id, LPCWSTR type) {
-  if (cell < 0 || cell >= static_cast<int>(cells_.size())) return FALSE;
+  if (!Cell(cell)) return FALSE;
   std::vector<uint8_t> bytes = skl::ResourceBytes(module, id, type ? type : u"PNG");
   return bytes.empty() ? FALSE : FillImageCell(cell, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr);
 }
@@ -472,7 +667,8 @@ BOOL CSKLShowRichEditCom::SetCellStarFrames(int cell, const SKLFrameRecord* fram
 
 BOOL CSKLShowRichEditCom::SetCellAnimation(int cell, const SKLFrameRecord* frames, int count,
                                            std::vector<skl::PixmapPtr> skl::RichPicture::*target) {
-  if (cell < 0 || cell >= static_cast<int>(cells_.size()) || !frames || count <= 0) return FALSE;
+  std::shared_ptr<skl::RichPicture> pic = Cell(cell);
+  if (!pic || !frames || count <= 0) return FALSE;
   std::vector<skl::PixmapPtr> out;
   for (int i = 0; i < count; ++i) {
     auto bytes =
@@ -481,7 +677,7 @@ BOOL CSKLShowRichEditCom::SetCellAnimation(int cell, const SKLFrameRecord* frame
     if (!d.frames.empty()) out.push_back(d.frames[0]);
   }
   if (out.empty()) return FALSE;
-  (*cells_[cell]).*target = std::move(out);
+  (*pic).*target = std::move(out);
   StartAnimationTimer();
   Invalidate();
   return TRUE;
@@ -501,26 +697,20 @@ void CSKLShowRichEditCom::OnTimer(int slot) {
 void CSKLShowRichEditCom::Relayout() {
   const RECT r = GetRect();
   const int width = std::max(10, W(r) - 2 * kPad - kBarWidth);
-  if (!layout_->dirty && layout_->width == width && layout_->blocks.size() == lines_.size()) return;
-  layout_->blocks.clear();
-  layout_->tops.clear();
-  layout_->blocks.resize(lines_.size());
-  int y = 0;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    layout_->blocks[i].Build(lines_[i], width);
-    layout_->tops.push_back(y);
-    y += layout_->blocks[i].Height() + 4;
-  }
-  layout_->width = width;
-  layout_->dirty = false;
-  scroll_.content = y + kPad;
+  if (lines_->width() != width) lines_->Reflow(width);
+  scroll_.content = lines_->Content();
   scroll_.view = H(r);
   scroll_.Clamp();
 }
 
 void CSKLShowRichEditCom::OnRectChanged() {
-  layout_->dirty = true;
+  const bool follow = scroll_.AtEnd();
   Relayout();
+  if (follow && !locked_) scroll_.pos = scroll_.Max();
+}
+
+int CSKLShowRichEditCom::GetLinesLaidOut() const {
+  return lines_->laidOut();
 }
 
 void CSKLShowRichEditCom::NotifyScroll(int mode) {
@@ -553,35 +743,41 @@ void CSKLShowRichEditCom::SetScreenLock(BOOL locked) {
 }
 
 void CSKLShowRichEditCom::Clear() {
-  lines_.clear();
+  lines_->Clear();
   pending_.clear();
+  lineChars_ = 0;
+  lineCut_ = false;
   cells_.clear();
+  firstCell_ = 0;
   scroll_.pos = 0;
-  layout_->dirty = true;
   Relayout();
   Invalidate();
+}
+
+int CSKLShowRichEditCom::GetLineCount() const {
+  return static_cast<int>(lines_->size());
 }
 
 std::u16string CSKLShowRichEditCom::GetLineText(int index) const {
   std::u16string out;
   if (index < 0 || index >= GetLineCount()) return out;
-  for (const RichRun& run : lines_[index])
+  for (const RichRun& run : (*lines_)[index].runs)
     out += run.picture ? (run.picture->code >= 0 ? skl::TokenFor(run.picture->code) : u" ") : run.text;
   return out;
 }
 
 const std::vector<RichRun>& CSKLShowRichEditCom::GetLineRuns(int index) const {
   static const std::vector<RichRun> none;
-  return index >= 0 && index < GetLineCount() ? lines_[index] : none;
+  return index >= 0 && index < GetLineCount() ? (*lines_)[index].runs : none;
 }
 
 RECT CSKLShowRichEditCom::GetRunRect(int line, int run) {
   Relayout();
-  if (line < 0 || line >= GetLineCount() || run < 0 || run >= static_cast<int>(lines_[line].size()))
+  if (line < 0 || line >= GetLineCount() || run < 0 || run >= static_cast<int>((*lines_)[line].runs.size()))
     return RECT{0, 0, 0, 0};
   const RECT r = GetRect();
-  const RECT rr =
-      layout_->blocks[line].RunRect(run, r.left + kPad, r.top + kPad + layout_->tops[line] - scroll_.pos);
+  const Lines::Line& l = (*lines_)[line];
+  const RECT rr = l.block.RunRect(l.runs, run, r.left + kPad, r.top + kPad + lines_->Top(line) - scroll_.pos);
   if (rr.bottom <= r.top || rr.top >= r.bottom) return RECT{0, 0, 0, 0};
   return rr;
 }
@@ -638,23 +834,21 @@ void CSKLShowRichEditCom::OnMouseUp(POINT pt, bool inside) {
   Relayout();
   const RECT r = GetRect();
   const int y = pt.y - r.top - kPad + scroll_.pos;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const int top = layout_->tops[i];
-    if (y < top || y >= top + layout_->blocks[i].Height()) continue;
-    const int run = layout_->blocks[i].RunAt(pt.x - r.left - kPad, y - top);
-    if (run < 0) return;
-    const RichRun& hit = lines_[i][run];
-    if (!hit.link) return;
-    if (hit.linkCallback) {
-      // The callback may change the display: call a copy.
-      auto cb = hit.linkCallback;
-      cb(hit.linkValue);
-    } else {
-      const std::u16string text = hit.text;
-      SKLRichEditNotify n{SKL_RN_LINKTEXT, this, reinterpret_cast<LPARAM>(text.c_str()), 0};
-      Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
-    }
-    return;
+  const size_t i = lines_->FirstBelow(y);
+  if (i >= lines_->size() || y < lines_->Top(i)) return;
+  const Lines::Line& line = (*lines_)[i];
+  const int run = line.block.RunAt(pt.x - r.left - kPad, y - lines_->Top(i));
+  if (run < 0) return;
+  const RichRun& hit = line.runs[run];
+  if (!hit.link) return;
+  if (hit.linkCallback) {
+    // The callback may change the display: call a copy.
+    auto cb = hit.linkCallback;
+    cb(hit.linkValue);
+  } else {
+    const std::u16string text = hit.text;
+    SKLRichEditNotify n{SKL_RN_LINKTEXT, this, reinterpret_cast<LPARAM>(text.c_str()), 0};
+    Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
   }
 }
 
@@ -664,11 +858,11 @@ void CSKLShowRichEditCom::PaintContent(skl::PaintContext& ctx) {
   const RECT r = GetRect();
   p.Save();
   p.Clip(r);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const int top = r.top + kPad + layout_->tops[i] - scroll_.pos;
-    const int h = layout_->blocks[i].Height();
-    if (top + h < r.top || top > r.bottom) continue;
-    layout_->blocks[i].Draw(p.cr(), r.left + kPad, top, animationTick_);
+  for (size_t i = lines_->FirstBelow(scroll_.pos - kPad); i < lines_->size(); ++i) {
+    const int top = r.top + kPad + lines_->Top(i) - scroll_.pos;
+    if (top > r.bottom) break;
+    const Lines::Line& line = (*lines_)[i];
+    line.block.Draw(p.cr(), line.runs, r.left + kPad, top, animationTick_);
   }
   p.Restore();
   if (scroll_.Max() > 0) {
@@ -977,7 +1171,7 @@ void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
       p.Fill(RECT{c1.left, c1.top, std::max(c1.left + 1, c2.left), c1.bottom}, 0xFF9CC3F0);
     }
   }
-  layout_->block.Draw(p.cr(), x, y, 0);
+  layout_->block.Draw(p.cr(), layout_->runs, x, y, 0);
   if (HasFocus() && caretOn_) {
     const RECT c = layout_->block.CaretRect(caret_, x, y);
     p.Line(c.left + 0.5, c.top, c.left + 0.5, c.bottom, format_.color);

@@ -3,6 +3,7 @@
 // whose text reads back with emoticons as tokens "【/n】".
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -105,7 +106,8 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   // The module whose "PNG" resources InsertImageById and AppendTipLine show (without one, the
   // emoticon module's).
   void SetImageModule(HMODULE module) { imageModule_ = module; }
-  // Lines beyond the limit are dropped from the top (0: no limit).
+  // Lines beyond the limit are dropped from the top (0: no limit); a line shows at most 2,000
+  // characters, a longer one is cut on a whole character and ends in "…".
   void SetLineLimit(int lines);
   BOOL IsReady() const { return TRUE; }
 
@@ -144,13 +146,16 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   BOOL GetScreenLock() const { return locked_; }
   void Clear();
 
-  int GetLineCount() const { return static_cast<int>(lines_.size()); }
+  int GetLineCount() const;
   // The plain text of line `index` (pictures as their tokens or as a blank).
   std::u16string GetLineText(int index) const;
   // The text of the runs of line `index` with their colours (tests).
   const std::vector<skl::RichRun>& GetLineRuns(int index) const;
   // Client rectangle of run `run` of line `line` as laid out now; empty when out of view.
   RECT GetRunRect(int line, int run);
+  // Lines laid out since the view was made, a line laid out again at a new width counting again
+  // (tests and benchmarks: each line is laid out once when it ends).
+  int GetLinesLaidOut() const;
 
   // ISklRichText
   void Prepare() override {}
@@ -172,15 +177,22 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void OnTimer(int slot) override;
 
  private:
-  class Layout;
+  class Lines;
+  // Every run of the line being built comes in here, where the line's length is bounded.
+  void AddRun(skl::RichRun run);
+  // Wraps the lines again when the width changed and updates the scroll range.
   void Relayout();
   void NotifyScroll(int mode);
+  std::shared_ptr<skl::RichPicture> Cell(int cell) const;
+  void DropUnusedCells();
   void StartAnimationTimer();
   // Decodes the first picture of each frame record into one of the cell's frame lists.
   BOOL SetCellAnimation(int cell, const SKLFrameRecord* frames, int count,
                         std::vector<skl::PixmapPtr> skl::RichPicture::*target);
-  std::vector<std::vector<skl::RichRun>> lines_;
+  std::unique_ptr<Lines> lines_;
   std::vector<skl::RichRun> pending_;
+  size_t lineChars_ = 0;  // characters of the pending line
+  bool lineCut_ = false;
   bool inLine_ = false;
   int lineLimit_ = 0;
   DWORD style_ = 0;
@@ -189,10 +201,11 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   HMODULE imageModule_ = nullptr;
   SklScrollState scroll_;
   bool locked_ = false;
-  std::unique_ptr<Layout> layout_;
   int dragFrom_ = -1, dragPos_ = 0;
   int animationTick_ = 0;
-  std::vector<std::shared_ptr<skl::RichPicture>> cells_;
+  // Image cells by number from firstCell_ on; a cell lives as long as its line.
+  std::deque<std::weak_ptr<skl::RichPicture>> cells_;
+  int firstCell_ = 0;
 };
 
 class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {

@@ -183,4 +183,123 @@ TEST_F(RichEdits, TheDisplayFollowsTheEndUnlessTheReaderScrolledUpOrLocked) {
   EXPECT_TRUE(show_->IsAtEnd());
 }
 
+void AddLine(CSKLShowRichEditCom* show, const std::u16string& text) {
+  show->BeginLine();
+  show->AppendText(text.c_str());
+  show->EndLine();
+}
+
+std::u16string Numbered(int i) {
+  return platform::Utf8ToUtf16("消息 " + std::to_string(i));
+}
+
+TEST_F(RichEdits, TheDisplayLaysOutEachLineOnceAndAgainOnlyAtANewWidth) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  show_->SetLineLimit(100);
+  AddLine(show_, std::u16string(300, u'长'));  // wraps into many rows
+  for (int i = 1; i < 100; ++i) AddLine(show_, Numbered(i));
+  ASSERT_EQ(show_->GetLinesLaidOut(), 100);
+  // A full view takes a line and drops the oldest; neither lays out the others.
+  AddLine(show_, Numbered(100));
+  show_->Scroll(3);
+  skin_test::Pump();
+  ASSERT_EQ(show_->GetLineCount(), 100);
+  EXPECT_EQ(show_->GetLineText(0), Numbered(1));
+  EXPECT_EQ(show_->GetLinesLaidOut(), 101);
+  EXPECT_TRUE(show_->IsAtEnd());
+  const RECT last = show_->GetRunRect(99, 0);
+  EXPECT_LT(last.top, last.bottom);
+  // A narrower view wraps every line again, once, and a reader at the end stays there.
+  const RECT before = show_->GetRect();
+  AddLine(show_, std::u16string(300, u'宽'));
+  const int laid = show_->GetLinesLaidOut();
+  const RECT wide = show_->GetRunRect(99, 0);
+  show_->SetRect(RECT{before.left, before.top, before.left + 120, before.bottom});
+  EXPECT_EQ(show_->GetLinesLaidOut(), laid + 100);
+  EXPECT_TRUE(show_->IsAtEnd());
+  const RECT narrow = show_->GetRunRect(99, 0);
+  EXPECT_LT(narrow.right - narrow.left, wide.right - wide.left);
+  show_->SetRect(RECT{before.left, before.top + 1, before.left + 120, before.bottom + 1});  // moved only
+  EXPECT_EQ(show_->GetLinesLaidOut(), laid + 100);
+}
+
+TEST_F(RichEdits, DroppingTheOldestLinesKeepsTheReadersPlaceAndLetsTheirCellsGo) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  show_->SetLineLimit(20);
+  show_->BeginLine();
+  const int cell = show_->InsertImageCell(0, -3, 30, 16, 2, 12);
+  ASSERT_GE(cell, 0);
+  show_->AppendText(u"徽章");
+  show_->EndLine();
+  const std::weak_ptr<skl::RichPicture> picture = show_->GetLineRuns(0)[0].picture;
+  for (int i = 1; i < 20; ++i) AddLine(show_, Numbered(i));
+  ASSERT_TRUE(show_->IsAtEnd());
+  // The reader scrolls up to where line 15 shows; lines then come and the oldest go.
+  st::Wheel(hwnd(), u"SKLShowRichEdit_Test", 120);
+  ASSERT_FALSE(show_->IsAtEnd());
+  const RECT seen = show_->GetRunRect(15, 0);
+  ASSERT_LT(seen.top, seen.bottom);
+  for (int i = 20; i < 23; ++i) {
+    AddLine(show_, Numbered(i));
+    show_->Scroll(3);
+  }
+  ASSERT_EQ(show_->GetLineCount(), 20);
+  EXPECT_EQ(show_->GetLineText(12), Numbered(15));
+  const RECT now = show_->GetRunRect(12, 0);
+  EXPECT_EQ(now.top, seen.top);
+  EXPECT_EQ(now.left, seen.left);
+  EXPECT_FALSE(show_->IsAtEnd());
+  // The badge cell of the dropped first line went with it.
+  EXPECT_TRUE(picture.expired());
+  const std::vector<BYTE> none(8, 0);
+  EXPECT_FALSE(show_->FillImageCell(cell, none.data(), static_cast<DWORD>(none.size()), nullptr));
+  // A reader at the end follows the end while lines drop.
+  show_->ScrollToEnd();
+  for (int i = 23; i < 26; ++i) AddLine(show_, Numbered(i));
+  EXPECT_TRUE(show_->IsAtEnd());
+  EXPECT_EQ(show_->GetLineText(19), Numbered(25));
+}
+
+TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutOnAWholeCharacter) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  const std::u16string a1999(1999, u'a');
+  const std::u16string face = u"\U0001F600";
+  struct Case {
+    std::u16string text, shown;
+  } cases[] = {
+      {std::u16string(2000, u'a'), std::u16string(2000, u'a')},
+      {std::u16string(2001, u'a'), std::u16string(2000, u'a') + u"…"},
+      {a1999 + face + face, a1999 + face + u"…"},        // a cut by units would part the pair
+      {a1999 + u"e\u0301x", a1999 + u"…"},               // the accent stays with its letter
+      {a1999 + u"\U0001F44D\U0001F3FBx", a1999 + u"…"},  // and the skin tone with its hand
+      {std::u16string(20000, u'券'), std::u16string(2000, u'券') + u"…"},
+  };
+  for (const Case& c : cases) {
+    AddLine(show_, c.text);
+    EXPECT_EQ(show_->GetLineText(show_->GetLineCount() - 1), c.shown) << c.text.size();
+  }
+  // Runs and pictures count together; whatever comes after the cut is not shown.
+  std::u16string tokens;
+  for (int i = 0; i < 3000; ++i) tokens += u"【/12】";
+  show_->BeginLine();
+  show_->AppendRun(u"张三(", RGB(211, 135, 255), 0, 0, 0, 0, nullptr, 20, 0, u"宋体");
+  const CHARFORMATW cf = Format(RGB(232, 232, 232));
+  show_->AppendTextWithEmoticons(tokens.c_str(), &cf, 100);
+  show_->AppendRun(u"尾", RGB(0, 0, 0), 0, 0, 0, 0, nullptr, 0, 0, u"宋体");
+  EXPECT_EQ(show_->InsertImageCell(0, -3, 30, 16, 2, 12), -1);
+  // A link that is not shown lends its callback to no other run.
+  show_->AppendLinkRun(
+      u"链接", RGB(0, 0, 255), [](DWORD) {}, 1, 0, 0, u"宋体");
+  show_->EndLine();
+  const auto& runs = show_->GetLineRuns(show_->GetLineCount() - 1);
+  ASSERT_EQ(runs.size(), 1u + 1997u + 1u);
+  EXPECT_EQ(runs.back().picture, nullptr);
+  EXPECT_EQ(runs.back().text, u"…");
+  EXPECT_EQ(runs.back().format.color, 0xFFE8E8E8u);
+  EXPECT_FALSE(runs.back().linkCallback);
+  // The next line is whole again.
+  AddLine(show_, u"下一行");
+  EXPECT_EQ(show_->GetLineText(show_->GetLineCount() - 1), u"下一行");
+}
+
 }  // namespace
