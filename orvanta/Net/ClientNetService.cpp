@@ -188,6 +188,7 @@ int OnNetDataReceived(void* user, const char* data, int len) {
 
 int CClientNetService::OnDataReceived(const char* data, int len) {
   m_queuedThisRead = false;
+  m_closingDrop = false;
   uint32_t declared = 0;
   bool whole = false;
   {
@@ -223,7 +224,9 @@ void CClientNetService::OnPayload(const uint8_t* payload, uint32_t len) {
       return;
     }
     if (m_connector.GetSocket().StopRequested()) {
-      WriteLog("[OnNetDataReceived] 连接关闭，未处理的%u字节消息丢弃\n", len);
+      // The rest of the chunk goes the same way: one line for it.
+      if (!m_closingDrop) WriteLog("[OnNetDataReceived] 连接关闭，未处理的%u字节消息丢弃\n", len);
+      m_closingDrop = true;
       return;
     }
     if (!waited) {

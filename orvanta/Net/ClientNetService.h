@@ -99,6 +99,7 @@ class CClientNetService : public Singleton<CClientNetService>,
 
   CFrameCodec m_codec{kInitialReassemblyCapacity};  // receive thread only while it runs
   bool m_queuedThisRead = false;
+  bool m_closingDrop = false;  // this chunk's payloads are dropped since the connection closes
   CSafeStreamQueue::Writer* m_writer = nullptr;  // while a received chunk is cut into frames
   std::vector<uint8_t> m_sendBuffer;
   // A handle, not the frame: the frame is a UI-thread object that deletes itself.
