@@ -198,7 +198,7 @@ int CClientNetService::OnDataReceived(const char* data, int len) {
     whole = m_codec.Append(data, len, *this, &declared);
     m_writer = nullptr;
   }
-  if (m_queuedThisRead) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  if (m_queuedThisRead) NoticeQueued();
   if (!whole) {
     WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes,
              declared);
@@ -232,7 +232,7 @@ void CClientNetService::OnPayload(const uint8_t* payload, uint32_t len) {
     if (!waited) {
       waited = true;
       // What this chunk queued so far must reach the UI, or nobody makes room.
-      if (m_queuedThisRead) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+      if (m_queuedThisRead) NoticeQueued();
       m_queuedThisRead = false;
     }
     m_writer->WaitForRoom(std::chrono::milliseconds(kRoomWaitMs));
@@ -244,16 +244,30 @@ void CClientNetService::OnHeartbeat() {
   PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT);
 }
 
+void CClientNetService::NoticeQueued() {
+  // While the UI is behind, its timer brings the slices: a notice per read would keep a posted
+  // message always waiting, and timers would never come.
+  if (!m_bDrainBehind.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+}
+
 bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
-  const bool more = m_drain.Drain(m_receiveQueue, budget, &DispatchNetMessage);
-  if (more && !m_nDrainTimer) m_nDrainTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnDrainTimer);
-  if (!more) StopDrainTimer();
+  bool more = m_drain.Drain(m_receiveQueue, budget, &DispatchNetMessage);
+  if (!more) {
+    StopDrainTimer();
+    // A read between the last take and now may have held its notice back.
+    more = m_receiveQueue.HasRecords();
+  }
+  if (more) {
+    m_bDrainBehind = true;
+    if (!m_nDrainTimer) m_nDrainTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnDrainTimer);
+  }
   return more;
 }
 
 void CClientNetService::StopDrainTimer() {
   if (m_nDrainTimer) KillTimer(nullptr, m_nDrainTimer);
   m_nDrainTimer = 0;
+  m_bDrainBehind = false;
 }
 
 void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {

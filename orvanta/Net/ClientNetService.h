@@ -106,7 +106,9 @@ class CClientNetService : public Singleton<CClientNetService>,
   std::atomic<HWND> m_hNotifyWnd{nullptr};
   CMessageRouter m_router;
   CReceiveDrain m_drain;
-  UINT_PTR m_nDrainTimer = 0;  // a thread timer while payloads wait for the next slice
+  UINT_PTR m_nDrainTimer = 0;               // a thread timer while payloads wait for the next slice
+  std::atomic<bool> m_bDrainBehind{false};  // the timer runs: reads post no notices
+  void NoticeQueued();
   void StopDrainTimer();
   static void OnDrainTimer(HWND, UINT, UINT_PTR, DWORD);
 };
