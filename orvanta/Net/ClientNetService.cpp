@@ -63,11 +63,13 @@ std::vector<int> ParsePortList(const char* text) {
 }
 
 CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, this) {
+  m_receiveQueue.SetLimit(kReceiveQueueLimit);
   m_sendBuffer.reserve(kInitialSendCapacity);
 }
 
 CClientNetService::~CClientNetService() {
   Disconnect();
+  StopDrainTimer();
   m_receiveQueue.Clear();
 }
 
@@ -120,7 +122,8 @@ bool CClientNetService::Send(const void* data, uint32_t len) {
 }
 
 void CClientNetService::PushReceivedData(const void* data, uint32_t len) {
-  m_receiveQueue.Push(data, len);
+  // The UI thread cannot wait for itself to make room.
+  if (!m_receiveQueue.Push(data, len)) WriteLog("[PushReceivedData] 接收队列已满，丢弃%u字节的消息\n", len);
 }
 
 bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& message) {
@@ -185,6 +188,7 @@ int OnNetDataReceived(void* user, const char* data, int len) {
 
 int CClientNetService::OnDataReceived(const char* data, int len) {
   m_queuedThisRead = false;
+  m_closingDrop = false;
   uint32_t declared = 0;
   bool whole = false;
   {
@@ -194,7 +198,7 @@ int CClientNetService::OnDataReceived(const char* data, int len) {
     whole = m_codec.Append(data, len, *this, &declared);
     m_writer = nullptr;
   }
-  if (m_queuedThisRead) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  if (m_queuedThisRead) NoticeQueued();
   if (!whole) {
     WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes,
              declared);
@@ -204,51 +208,87 @@ int CClientNetService::OnDataReceived(const char* data, int len) {
 }
 
 void CClientNetService::OnPayload(const uint8_t* payload, uint32_t len) {
-  if (m_writer ? m_writer->Push(payload, len) : m_receiveQueue.Push(payload, len))
-    m_queuedThisRead = true;
-  else
-    WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
+  if (!m_writer) {
+    if (m_receiveQueue.Push(payload, len))
+      m_queuedThisRead = true;
+    else
+      WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
+    return;
+  }
+  // A full queue holds the reader back rather than losing the payload: TCP then holds the server
+  // back in turn, and the UI stays within a bounded distance of the socket.
+  bool waited = false;
+  while (!m_writer->Push(payload, len)) {
+    if (!m_writer->HasRecords()) {
+      WriteLog("[OnNetDataReceived] 消息%u字节，接收队列放不下，丢弃\n", len);
+      return;
+    }
+    if (m_connector.GetSocket().StopRequested()) {
+      // The rest of the chunk goes the same way: one line for it.
+      if (!m_closingDrop) WriteLog("[OnNetDataReceived] 连接关闭，未处理的%u字节消息丢弃\n", len);
+      m_closingDrop = true;
+      return;
+    }
+    if (!waited) {
+      waited = true;
+      // What this chunk queued so far must reach the UI, or nobody makes room.
+      if (m_queuedThisRead) NoticeQueued();
+      m_queuedThisRead = false;
+    }
+    m_writer->WaitForRoom(std::chrono::milliseconds(kRoomWaitMs));
+  }
+  m_queuedThisRead = true;
 }
 
 void CClientNetService::OnHeartbeat() {
   PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT);
 }
 
-namespace {
-
-// The batch of the innermost drain running, if any.
-CStreamQueue* g_drainingBatch = nullptr;
-
-void DispatchBatch(CStreamQueue& batch) {
-  const uint32_t mark = FrameAllocator::GetTop();
-  CStreamQueue::Record r;
-  while (batch.Pop(r) == 0) {
-    // Read in place: the writer has other storage until the batch is handed back.
-    if (r.dwLen)
-      DispatchNetMessage(reinterpret_cast<const char*>(r.pData), static_cast<int>(r.dwLen));
-    else
-      WriteLog("Message is NULL! size: %d\n", 0);
-    FrameAllocator::Rewind(mark);
-  }
+void CClientNetService::NoticeQueued() {
+  // While the UI is behind, its timer brings the slices: a notice per read would keep a posted
+  // message always waiting, and timers would never come.
+  if (!m_bDrainBehind.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
 }
 
-}  // namespace
+bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
+  bool more = m_drain.Drain(m_receiveQueue, budget, &DispatchNetMessage);
+  if (!more) {
+    StopDrainTimer();
+    // A read between the last take and now may have held its notice back.
+    more = m_receiveQueue.HasRecords();
+  }
+  if (more) {
+    m_bDrainBehind = true;
+    if (!m_nDrainTimer) m_nDrainTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnDrainTimer);
+  }
+  return more;
+}
+
+void CClientNetService::StopDrainTimer() {
+  if (m_nDrainTimer) KillTimer(nullptr, m_nDrainTimer);
+  m_nDrainTimer = 0;
+  m_bDrainBehind = false;
+}
+
+void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {
+  CClientNetService* service = CClientNetService::GetInstance();
+  if (!service) return;
+  // A timer runs only when nothing is posted: the next slice comes after what else was waiting. A
+  // closed connection's payloads wait for the notice of the next one.
+  const bool waiting = service->m_drain.HoldsPayloads() || service->m_receiveQueue.HasRecords();
+  if (waiting && service->GetSocketState() != kSocketClosed && service->m_hNotifyWnd.load())
+    PostToWindow(service->m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  else
+    service->StopDrainTimer();
+}
 
 void DrainReceiveQueue() {
-  if (!CClientNetService::GetInstance()) return;
-  // A handler's modal loop may drain again: that drain first finishes the batch in hand, so payloads
-  // keep their order, then takes new ones into a batch of its own, since the payload being handled
-  // still lies in the outer one.
-  static CStreamQueue s_batch(nullptr);
-  CStreamQueue* const outer = g_drainingBatch;
-  if (outer) DispatchBatch(*outer);
-  CStreamQueue nested(nullptr);
-  CStreamQueue& batch = outer ? nested : s_batch;
-  g_drainingBatch = &batch;
-  for (CClientNetService* service;
-       (service = CClientNetService::GetInstance()) && service->GetReceiveQueue().TakeAll(batch);)
-    DispatchBatch(batch);
-  g_drainingBatch = outer;
+  if (CClientNetService* service = CClientNetService::GetInstance()) service->DrainReceived({});
+}
+
+bool DrainReceiveSlice() {
+  CClientNetService* service = CClientNetService::GetInstance();
+  return service && service->DrainReceived(CClientNetService::kDrainSlice);
 }
 
 int CClientNetService::WriteFrame(const void* data, uint32_t len, CTCPSocket& socket) {

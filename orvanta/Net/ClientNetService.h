@@ -14,6 +14,7 @@
 #include "orvanta/Net/FrameCodec.h"
 #include "orvanta/Net/MessageRouter.h"
 #include "orvanta/Net/NetConnector.h"
+#include "orvanta/Net/ReceiveDrain.h"
 #include "orvanta/Net/StreamQueue.h"
 #include "orvanta/Net/TCPSocket.h"
 #include "platform/mfc/cstring.h"
@@ -31,6 +32,11 @@ class CClientNetService : public Singleton<CClientNetService>,
   static constexpr uint32_t kMaxPendingBytes = CFrameCodec::kMaxPendingBytes;
   static constexpr uint32_t kInitialReassemblyCapacity = 4096;
   static constexpr uint32_t kInitialSendCapacity = 2048;
+  // How far the UI may fall behind the socket: past this the receive thread stops reading.
+  static constexpr uint32_t kReceiveQueueLimit = 0x400000;
+  static constexpr uint32_t kRoomWaitMs = 20;  // how often a waiting reader looks for a close
+  // One turn of the message loop's worth of payloads, so paints, input and timers come between.
+  static constexpr CReceiveDrain::Budget kDrainSlice{256, std::chrono::milliseconds(8)};
 
   CClientNetService();
   ~CClientNetService() override;
@@ -72,6 +78,9 @@ class CClientNetService : public Singleton<CClientNetService>,
   // Send side (UI thread): the frame buffer is reused and never shrunk.
   int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
+  // UI thread: dispatches queued payloads within `budget`; true when some remain, and then a
+  // notice comes again shortly (a timer, after what else waits) while the connection lives.
+  bool DrainReceived(const CReceiveDrain::Budget& budget);
   // The window the receive thread posts its notices to (UI thread); null posts nothing.
   void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
 
@@ -90,11 +99,18 @@ class CClientNetService : public Singleton<CClientNetService>,
 
   CFrameCodec m_codec{kInitialReassemblyCapacity};  // receive thread only while it runs
   bool m_queuedThisRead = false;
+  bool m_closingDrop = false;  // this chunk's payloads are dropped since the connection closes
   CSafeStreamQueue::Writer* m_writer = nullptr;  // while a received chunk is cut into frames
   std::vector<uint8_t> m_sendBuffer;
   // A handle, not the frame: the frame is a UI-thread object that deletes itself.
   std::atomic<HWND> m_hNotifyWnd{nullptr};
   CMessageRouter m_router;
+  CReceiveDrain m_drain;
+  UINT_PTR m_nDrainTimer = 0;               // a thread timer while payloads wait for the next slice
+  std::atomic<bool> m_bDrainBehind{false};  // the timer runs: reads post no notices
+  void NoticeQueued();
+  void StopDrainTimer();
+  static void OnDrainTimer(HWND, UINT, UINT_PTR, DWORD);
 };
 
 // The shell's sink of fatal connection errors (null: logged only).
@@ -105,6 +121,8 @@ void SetNetFatalErrorSink(INetServiceEvent* sink);
 int OnNetDataReceived(void* user, const char* data, int len);
 // Dispatches every queued payload on the UI thread.
 void DrainReceiveQueue();
+// Dispatches one slice of them, for the main frame's notice; true when some remain.
+bool DrainReceiveSlice();
 // The media login reply (id 4098).
 namespace KChannelMediaMsg {
 class ReturnLoginKMedia;

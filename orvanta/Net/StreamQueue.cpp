@@ -28,6 +28,11 @@ void CStreamQueue::Init() {
   if (!m_pBuffer) m_dwCapacity = 0;
 }
 
+void CStreamQueue::SetLimit(uint32_t bytes) {
+  m_dwLimit = bytes;
+  if (bytes && m_dwCapacity > bytes && Empty()) Resize(bytes);
+}
+
 int64_t CStreamQueue::PlaceFor(uint32_t len) const {
   if (!m_pBuffer) return -1;
   if (m_nBeforeWrap > 0) return m_dwRead - m_dwWrite >= len ? int64_t{m_dwWrite} : -1;
@@ -38,7 +43,9 @@ int64_t CStreamQueue::PlaceFor(uint32_t len) const {
 uint8_t* CStreamQueue::Alloc(uint32_t len) {
   int64_t at = PlaceFor(len);
   if (at < 0) {
-    const uint64_t grown = uint64_t{m_dwCapacity} + std::max(len, m_dwGrowStep);
+    uint64_t grown = uint64_t{m_dwCapacity} + std::max(len, m_dwGrowStep);
+    if (m_dwLimit) grown = std::min<uint64_t>(grown, m_dwLimit);
+    if (grown <= m_dwCapacity && m_pBuffer) return nullptr;  // at the limit: the reader makes room
     if (grown > UINT32_MAX || !Resize(static_cast<uint32_t>(grown))) return nullptr;
     at = PlaceFor(len);
     if (at < 0) return nullptr;
@@ -98,11 +105,12 @@ void CStreamQueue::HandOver(CStreamQueue& to) {
   to.m_nBeforeWrap = m_nBeforeWrap;
   to.m_records.swap(m_records);
   DropAll();
-  if (spare) {
+  if (spare && (!m_dwLimit || spareCapacity <= m_dwLimit)) {
     m_pBuffer = std::move(spare);
     m_dwCapacity = spareCapacity;
   } else {
-    const uint32_t size = m_dwGrowStep ? m_dwGrowStep : kSmallCapacity;
+    uint32_t size = m_dwGrowStep ? m_dwGrowStep : kSmallCapacity;
+    if (m_dwLimit) size = std::min(size, m_dwLimit);
     m_pBuffer = Allocate(size, "CStreamQueue::HandOver");
     m_dwCapacity = m_pBuffer ? size : 0;
   }
@@ -130,6 +138,7 @@ bool CSafeStreamQueue::PopInto(FrameVector& out) {
   std::lock_guard<std::mutex> guard(m_lock);
   Record r;
   if (Pop(r) != 0) return false;
+  m_room.notify_all();
   if (r.dwLen == 0) return true;
   if (!out.Grow(r.dwLen)) {
     WriteLog("[%s] 内存分配失败 size = %d\n", "CSafeStreamQueue::PopInto", static_cast<int>(r.dwLen));
@@ -143,11 +152,25 @@ bool CSafeStreamQueue::PopInto(FrameVector& out) {
 void CSafeStreamQueue::Clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   DropAll();
+  m_room.notify_all();
+}
+
+CSafeStreamQueue::Fill CSafeStreamQueue::GetFill() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  Fill f{Count(), 0, GetCapacity()};
+  for (const Record& r : Records()) f.bytes += r.dwLen;
+  return f;
+}
+
+bool CSafeStreamQueue::HasRecords() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return !Empty();
 }
 
 bool CSafeStreamQueue::TakeAll(CStreamQueue& batch) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (Empty()) return false;
   HandOver(batch);
+  m_room.notify_all();
   return true;
 }

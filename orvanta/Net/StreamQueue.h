@@ -2,6 +2,8 @@
 // received payloads from the receive thread to the UI thread.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -31,8 +33,12 @@ class CStreamQueue {
   // For an empty queue: a fresh 8 KiB buffer.
   void Init();
   // Reserves `len` bytes for a new record at the end; where to copy them, or null when the buffer
-  // cannot grow.
+  // cannot grow (past the limit, when one is set).
   uint8_t* Alloc(uint32_t len);
+  // The most bytes the buffer may hold; 0 (the default) sets no limit. An empty queue's larger
+  // buffer is made smaller at once.
+  void SetLimit(uint32_t bytes);
+  uint32_t GetLimit() const { return m_dwLimit; }
   // 0 with the oldest record removed, 1 when the queue is empty.
   int Pop(Record& out);
   // Moves every queued record into a new buffer of `size` bytes; false (queue unchanged) when the
@@ -51,6 +57,7 @@ class CStreamQueue {
 
  protected:
   void DropAll();
+  const std::deque<Record>& Records() const { return m_records; }
 
  private:
   struct FreeDeleter {
@@ -71,6 +78,7 @@ class CStreamQueue {
   uint32_t m_dwWrite = 0;
   uint32_t m_dwCapacity = 0;
   uint32_t m_dwGrowStep = 0;
+  uint32_t m_dwLimit = 0;
   size_t m_nBeforeWrap = 0;
   std::deque<Record> m_records;
 };
@@ -88,6 +96,13 @@ class CSafeStreamQueue : public CStreamQueue {
   bool PopInto(FrameVector& out);
   // Drops every record.
   void Clear();
+  bool HasRecords();
+  struct Fill {
+    size_t records = 0;
+    uint64_t bytes = 0;
+    uint32_t capacity = 0;
+  };
+  Fill GetFill();
   // Moves every queued record into `batch` (holding none) under one lock, so that they can be read
   // in place while the writer goes on; false when nothing was queued.
   bool TakeAll(CStreamQueue& batch);
@@ -98,14 +113,19 @@ class CSafeStreamQueue : public CStreamQueue {
     explicit Writer(CSafeStreamQueue& queue) : queue_(queue), guard_(queue.m_lock) {}
     // Reserves and copies one record; false when it could not be queued.
     bool Push(const void* data, uint32_t len) { return queue_.PushLocked(data, len); }
+    // Whether the queue holds records, so that a refused record may fit once they are taken.
+    bool HasRecords() const { return !queue_.Empty(); }
+    // Lets go of the lock until the reader takes records or `timeout` passes.
+    void WaitForRoom(std::chrono::milliseconds timeout) { queue_.m_room.wait_for(guard_, timeout); }
 
    private:
     CSafeStreamQueue& queue_;
-    std::lock_guard<std::mutex> guard_;
+    std::unique_lock<std::mutex> guard_;
   };
 
  private:
   bool PushLocked(const void* data, uint32_t len);
 
   std::mutex m_lock;
+  std::condition_variable m_room;  // records were taken
 };

@@ -28,9 +28,10 @@ class zThreadObjectEx {
   // Sets the stop flag and waits for the thread without a time limit.
   void StopThread();
   bool HasThread() const { return m_thread.joinable(); }
+  // Set by the stopping side before it waits for the thread; the thread's long waits watch it.
+  bool StopRequested() const { return m_bStop.load(); }
 
  protected:
-  bool StopRequested() const { return m_bStop.load(); }
   void RequestStop() { m_bStop = true; }
 
  private:

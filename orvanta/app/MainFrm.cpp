@@ -107,7 +107,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 LRESULT CMainFrame::OnNetDataQueued(WPARAM wParam, LPARAM) {
   if (wParam != 0) return 0;
   CClientNetService* net = CClientNetService::GetInstance();
-  if (net && net->GetSocketState() != kSocketClosed) DrainReceiveQueue();
+  // One slice a notice: what is left comes back as another notice once the loop has served the rest.
+  if (net && net->GetSocketState() != kSocketClosed) DrainReceiveSlice();
   return 0;
 }
 

@@ -143,6 +143,29 @@ TEST(StreamQueue, GrowingAWrappedQueueKeepsOrder) {
   ExpectPop(q, 4000, 'D');
 }
 
+TEST(StreamQueue, ALimitStopsTheGrowthAndARecordWithinItFitsOnceTheQueueIsEmpty) {
+  CStreamQueue q(nullptr);
+  q.Init();  // 8 KiB
+  q.SetLimit(20000);
+  ASSERT_NE(q.Alloc(6000), nullptr);
+  ASSERT_NE(q.Alloc(6000), nullptr);  // grows to 8,192 + 8,192
+  EXPECT_EQ(q.GetCapacity(), 16384u);
+  ASSERT_NE(q.Alloc(5000), nullptr);
+  EXPECT_EQ(q.GetCapacity(), 20000u);  // the growth stops at the limit
+  EXPECT_EQ(q.Alloc(6000), nullptr);   // no room within it: the writer waits for the reader
+  EXPECT_EQ(q.Count(), 3u);
+  CStreamQueue::Record r;
+  while (q.Pop(r) == 0) {
+  }
+  EXPECT_NE(q.Alloc(19000), nullptr);  // larger than the room was, within the limit
+  EXPECT_EQ(q.GetCapacity(), 20000u);
+  CStreamQueue empty(nullptr);
+  empty.Init();
+  empty.SetLimit(4096);  // an empty queue's larger buffer goes down to the limit
+  EXPECT_EQ(empty.GetCapacity(), 4096u);
+  EXPECT_EQ(empty.Alloc(5000), nullptr);  // can never fit
+}
+
 TEST(StreamQueue, PoppingTheLastRecordRestartsAtTheBeginning) {
   CStreamQueue q(nullptr);
   q.Init();

@@ -24,13 +24,14 @@ void CTimerManager::SetTimer(ITimerCallBack* callBack, int id, uint32_t interval
       entry.byFlag = flag;
       entry.dwElapsed = 0;
       entry.bActive = 1;
+      entry.bArmedInTick = m_nTickDepth > 0;
       if (intervalMs < 25)
         WriteLog("[%s] 检测到间隔很短的定时器：nIDEvent=%d，uElapse=%d\n", "CTimerManager::SetTimer", id,
                  static_cast<int>(intervalMs));
       return;
     }
   }
-  m_lstTimers.push_back(TimerEntry{callBack, id, intervalMs, 0, flag, 1});
+  m_lstTimers.push_back(TimerEntry{callBack, id, intervalMs, 0, flag, 1, m_nTickDepth > 0});
   if (m_lstTimers.size() == 1) {
     if (CWnd* main = AfxGetMainWnd()) main->SetTimer(IDT_SOFT_TIMERS, 20, nullptr);
     m_dwLastTick = GetTickCount();
@@ -53,10 +54,14 @@ int CTimerManager::OnTick() {
   const uint32_t delta = now - m_dwLastTick;  // unsigned: right across the tick counter's wrap
   m_dwLastTick = now;
   uint32_t mark = now;
-  m_lstTimers.remove_if([](const TimerEntry& e) { return !e.bActive; });
-  // Entries appended by callbacks are reached in this walk too; killed ones are only marked.
+  // A tick nested in a callback's modal loop frees nothing: the outer walk stands on an entry.
+  if (m_nTickDepth == 0) m_lstTimers.remove_if([](const TimerEntry& e) { return !e.bActive; });
+  // Killed entries are only marked. A timer a callback arms now starts from now: the time this tick
+  // brings in passed before it existed, and after a long stall it would fire at once, again and again
+  // when its own callback arms the next one.
+  ++m_nTickDepth;
   for (auto it = m_lstTimers.begin(); it != m_lstTimers.end(); ++it) {
-    if (!it->bActive) continue;
+    if (!it->bActive || it->bArmedInTick) continue;
     it->dwElapsed += delta;
     if (it->dwElapsed > it->dwInterval) {
       it->dwElapsed %= it->dwInterval;
@@ -64,12 +69,16 @@ int CTimerManager::OnTick() {
       it->pCallBack->OnTimer(static_cast<UINT>(it->nId));
     }
   }
+  --m_nTickDepth;
   if (m_lstTimers.empty()) {
+    if (m_nTickDepth > 0) return 1;
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->KillTimer(IDT_SOFT_TIMERS);
     return 1;
   }
   const uint32_t spent = GetTickCount() - mark;
-  for (TimerEntry& entry : m_lstTimers)
-    if (entry.byFlag > 2) entry.dwElapsed += spent;
+  for (TimerEntry& entry : m_lstTimers) {
+    if (entry.byFlag > 2 && !entry.bArmedInTick) entry.dwElapsed += spent;
+    if (m_nTickDepth == 0) entry.bArmedInTick = false;
+  }
   return 1;
 }

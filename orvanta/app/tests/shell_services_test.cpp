@@ -219,6 +219,33 @@ TEST_F(SoftTimers, KilledTimersAreOnlyMarkedUntilTheNextTick) {
   EXPECT_TRUE(CTimerManager::GetInstance()->entries().empty());
 }
 
+TEST_F(SoftTimers, ATimerArmedByACallbackIsNotAgedByThatTick) {
+  // A retry that arms the next retry from its callback, and a later timer it re-arms.
+  Ticker retry, later;
+  int next = 1;
+  retry.onFire = [&](int id) {
+    CTimerManager::GetInstance()->KillTimer(&retry, id);  // a one-shot, as a timer observer's
+    CTimerManager::GetInstance()->SetTimer(&retry, ++next, 3000, 1);
+    CTimerManager::GetInstance()->SetTimer(&later, 1, 100, 0);
+  };
+  CTimerManager::GetInstance()->SetTimer(&retry, 1, 3000, 1);
+  CTimerManager::GetInstance()->SetTimer(&later, 1, 100, 0);
+  Tick(5000);  // a stall: the first retry fires, the timers it arms start from now
+  EXPECT_EQ(retry.fired, std::vector<int>{1});
+  EXPECT_TRUE(later.fired.empty());
+  for (const TimerEntry& e : CTimerManager::GetInstance()->entries())
+    if (e.bActive) EXPECT_EQ(e.dwElapsed, 0u) << e.nId;
+  Tick(100);
+  EXPECT_TRUE(later.fired.empty());  // 100 is not more than 100
+  Tick(2900);
+  EXPECT_EQ(retry.fired, std::vector<int>{1});
+  EXPECT_EQ(later.fired.size(), 1u);
+  Tick(20);
+  EXPECT_EQ(retry.fired, (std::vector<int>{1, 2}));
+  CTimerManager::GetInstance()->KillTimer(&retry, -1);
+  CTimerManager::GetInstance()->KillTimer(&later, -1);
+}
+
 TEST_F(SoftTimers, ADestroyedReceiverIsNeverCalled) {
   auto t = std::make_unique<Ticker>();
   Ticker* raw = t.get();
@@ -292,6 +319,35 @@ TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
   tick(20);
   EXPECT_EQ(repeating, (std::vector<int>{r, r}));
   EXPECT_EQ(once, std::vector<int>{o});
+}
+
+TEST(Observers, AOneShotTimerFiredOrKilledLeavesNoRegistration) {
+  platform::ScopedClockHoldForTesting hold;
+  orvanta_test::ShellSingletons shell;
+  CObserverManage registry;
+  CTimerManager::GetInstance()->OnTick();
+  auto tick = [](uint32_t ms) {
+    platform::AdvanceClockForTesting(ms);
+    CTimerManager::GetInstance()->OnTick();
+  };
+  std::vector<int> fired;
+  CTimerObserver observer;
+  const int repeating = observer.AddTimer(false, [&](int id) { fired.push_back(id); });
+  const int fires = observer.AddTimer(true, [&](int id) { fired.push_back(id); });
+  const int killed = observer.AddTimer(true, [&](int id) { fired.push_back(id); });
+  observer.KillTimer(killed);
+  EXPECT_EQ(observer.TimerCount(), 2u);
+  tick(3020);
+  EXPECT_EQ(fired, (std::vector<int>{repeating, fires}));
+  EXPECT_EQ(observer.TimerCount(), 1u);  // only the repeating one
+  tick(20);                              // the fired one-shot's timer entry is freed
+  size_t timers = 0;
+  for (const TimerEntry& e : CTimerManager::GetInstance()->entries()) timers += e.pCallBack == &observer;
+  EXPECT_EQ(timers, 1u);
+  // The registry lets go of both one-shots' events at its purge; the repeating one stays.
+  platform::AdvanceClockForTesting(CObserverManage::kPurgeIntervalMs + 1);
+  registry.Notify(repeating, 0, nullptr, 0);
+  EXPECT_EQ(registry.EventCount(), 1u);
 }
 
 TEST(CheckCode, IsTheCrcOfUserSecondAndTheSharedConstant) {

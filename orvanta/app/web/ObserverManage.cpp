@@ -99,12 +99,16 @@ int CTimerObserver::AddTimer(bool once, std::function<void(int)> callback) {
   m_observers.AddObserver(
       id, [this, id, once, callback = std::move(callback)](int, int, const uint8_t*, unsigned long) {
         callback(id);
-        CTimerManager* timers = CTimerManager::GetInstance();
-        if (once && timers) timers->KillTimer(this, id);
+        if (once) KillTimer(id);
         return true;
       });
   if (CTimerManager* timers = CTimerManager::GetInstance()) timers->SetTimer(this, id, 3000, 1);
   return id;
+}
+
+void CTimerObserver::KillTimer(int id) {
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, id);
+  m_observers.RemoveObserver(id, -1);
 }
 
 int CTimerObserver::OnTimer(UINT id) {

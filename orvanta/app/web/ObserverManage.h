@@ -67,7 +67,10 @@ class CTimerObserver : public ITimerCallBack {
  public:
   ~CTimerObserver() override;
   int AddTimer(bool once, std::function<void(int)> callback);
+  // Stops the timer and drops its registration; a one-shot does this itself once it has fired.
+  void KillTimer(int id);
   int OnTimer(UINT id) override;
+  size_t TimerCount() const { return m_observers.registrations().size(); }
 
  private:
   CObserverSet m_observers;

@@ -1,0 +1,181 @@
+// The receive queue's bound and the drain in slices: a UI that falls behind holds the receive thread
+// back (and TCP the server), loses nothing and keeps the order; each turn of the loop drains a slice.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KChannelMsg.pb.h"
+#include "net_fixture.h"
+#include "platform/net/tests/loopback_peer.h"
+
+namespace net_test {
+namespace {
+
+std::string Chat(int n, size_t pad = 0) {
+  KChannelMsg::NotifyPublicChatKChannel m;
+  m.set_msg(eNotifyPublicChatKChannel);
+  m.set_text(std::to_string(n) + ":" + std::string(pad, 'x'));
+  return m.SerializeAsString();
+}
+
+std::string Frame(const std::string& payload) {
+  const uint32_t n = static_cast<uint32_t>(payload.size());
+  return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16), 0} +
+         payload;
+}
+
+// Accepts one connection, writes the stream into it and keeps it open until destroyed; the client
+// closes first, which ends a write still blocked.
+class StreamServer {
+ public:
+  explicit StreamServer(std::string bytes) : bytes_(std::move(bytes)) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~StreamServer() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  uint16_t Port() const { return listener_.Port(); }
+  size_t Sent() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return sent_;
+  }
+
+ private:
+  void Serve() {
+    const int fd = listener_.Accept();
+    const int sendBuffer = 32768;
+    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    for (size_t at = 0; fd >= 0 && at < bytes_.size();) {
+      const ssize_t n =
+          ::send(fd, bytes_.data() + at, std::min<size_t>(bytes_.size() - at, 65536), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+      std::lock_guard<std::mutex> lock(mu_);
+      sent_ = at;
+    }
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [&] { return stop_; });
+    if (fd >= 0) CloseDescriptor(fd);
+  }
+
+  LoopbackListener listener_;
+  const std::string bytes_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  size_t sent_ = 0;
+  std::thread thread_;
+};
+
+class ReceiveBound : public NetFixture {
+ protected:
+  // A smaller bound and small socket buffers: the reader sleeps after each read, and the bytes it
+  // takes to fill the queue are what the test costs.
+  static constexpr uint32_t kLimit = 256 * 1024;
+
+  void ConnectSmall(uint16_t port) {
+    service->GetReceiveQueue().SetLimit(kLimit);  // before the receive thread starts
+    service->GetConnector().GetSocket().SetBufferSizes(-1, 32768);
+    ConnectTo("127.0.0.1", std::to_string(port));
+  }
+
+  // Chat lines numbered from 0, each checked against the count seen so far.
+  void CountChats() {
+    route_ = service->GetRouter().On<KChannelMsg::NotifyPublicChatKChannel>([this](const auto& m) {
+      ordered_ &= std::stoi(m.text()) == seen_;
+      ++seen_;
+    });
+  }
+
+  // Without pumping the UI thread: the reader has filled the queue to its bound and waits for room.
+  bool WaitUntilFull() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const CSafeStreamQueue::Fill f = service->GetReceiveQueue().GetFill();
+      if (f.capacity > kLimit) {
+        ADD_FAILURE() << "the queue grew to " << f.capacity;
+        return false;
+      }
+      if (f.capacity == kLimit && f.bytes + 70000 > kLimit) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // More than the bound and the sockets' buffers hold together, with frames now and then larger
+  // than the room a nearly full queue has left.
+  static std::string Stream(int messages) {
+    std::string s;
+    for (int i = 0; i < messages; ++i) s += Frame(Chat(i, i % 100 == 99 ? 60000 : 2000));
+    return s;
+  }
+
+  int seen_ = 0;
+  bool ordered_ = true;
+  CMessageRouter::Registration route_;
+};
+
+TEST_F(ReceiveBound, AUiThatFallsBehindHoldsTheReaderBackAndLosesNothing) {
+  CountChats();
+  constexpr int kMessages = 600;  // about 1.5 MiB
+  const std::string stream = Stream(kMessages);
+  StreamServer server(stream);
+  ConnectSmall(server.Port());
+  ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
+  ASSERT_TRUE(WaitUntilFull());
+  EXPECT_LT(server.Sent(), stream.size());  // TCP holds the server back
+  ASSERT_TRUE(Pump([&] { return seen_ == kMessages; }, 120000)) << seen_;
+  EXPECT_TRUE(ordered_);
+  EXPECT_EQ(server.Sent(), stream.size());
+  EXPECT_LE(service->GetReceiveQueue().GetFill().capacity, kLimit);
+  EXPECT_EQ(service->GetSocketState(), kSocketConnected);
+  service->Disconnect();
+}
+
+TEST_F(ReceiveBound, ClosingWhileTheReaderWaitsForRoomReturns) {
+  StreamServer server(Stream(600));
+  ConnectSmall(server.Port());
+  ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
+  ASSERT_TRUE(WaitUntilFull());
+  service->Disconnect();                                 // waits for the receive thread, which waits for room
+  EXPECT_TRUE(service->GetReceiveQueue().HasRecords());  // what was queued stays queued
+}
+
+TEST_F(ReceiveBound, EachSliceLeavesTheRestForTheNextTurnInOrder) {
+  CountChats();
+  auto push = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const std::string p = Chat(i);
+      service->PushReceivedData(p.data(), static_cast<uint32_t>(p.size()));
+    }
+  };
+  push(0, 10);
+  EXPECT_TRUE(service->DrainReceived({3, {}}));
+  EXPECT_EQ(seen_, 3);
+  push(10, 20);  // queued behind the seven already taken
+  EXPECT_TRUE(service->DrainReceived({5, {}}));
+  EXPECT_EQ(seen_, 8);
+  EXPECT_FALSE(service->DrainReceived({}));
+  EXPECT_EQ(seen_, 20);
+  // The main frame's notice drains one slice; a timer brings the next notices while the loop turns.
+  service->SetNotifyWindow(frame->m_hWnd);
+  push(20, 1020);
+  SendMessageW(frame->m_hWnd, WM_NET_DATA_QUEUED, 0, 0);
+  EXPECT_GT(seen_, 20);
+  EXPECT_LE(seen_, 20 + static_cast<int>(CClientNetService::kDrainSlice.maxMessages));
+  ASSERT_TRUE(Pump([&] { return seen_ == 1020; }));
+  EXPECT_TRUE(ordered_);
+}
+
+}  // namespace
+}  // namespace net_test
