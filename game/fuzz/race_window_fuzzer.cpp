@@ -44,7 +44,8 @@ struct Program {
   Program() {
     platform::display::StartHeadless();
     skin = SKLGetSKLFacade()->OpenSkinW(u"skin\\GameSkin.skl", u"skin\\GameSkin.skn", 0, 0, 0);
-    pack = LoadLibraryW(u"packzeta.dll");
+    const std::filesystem::path packPath = std::filesystem::current_path() / "packzeta.dll";
+    pack = LoadLibraryW(platform::Utf8ToUtf16(packPath.string()).c_str());
     if (!skin || !pack) {
       fprintf(stderr, "run from the program folder (build-fuzz/bin): skin or image pack missing\n");
       abort();

@@ -86,6 +86,13 @@ void Deliver(Shell& shell, const std::string& payload) {
   orvanta_test::DrainMessages();
 }
 
+// One of the main frame's 20 ms ticks of the software timers.
+void Tick(Shell& shell) {
+  platform::AdvanceClockForTesting(20);
+  shell.singletons.timers.OnTick();
+  orvanta_test::DrainMessages();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -124,18 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       default: {  // time goes by in the main frame's 20 ms ticks
-        const uint32_t ms = in.ConsumeIntegralInRange<uint32_t>(1, 200) * 20;
-        for (uint32_t t = 0; t < ms; t += 20) {
-          platform::AdvanceClockForTesting(20);
-          shell->singletons.timers.OnTick();
-          orvanta_test::DrainMessages();
-        }
+        const uint32_t ticks = in.ConsumeIntegralInRange<uint32_t>(1, 200);
+        for (uint32_t t = 0; t < ticks; ++t) Tick(*shell);
         break;
       }
     }
   }
   if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
   orvanta_test::DrainMessages();
+  // The main frame's timer goes on ticking until the program's quit is handled.
+  for (int tick = 0; tick < 3; ++tick) Tick(*shell);
   shell->host.records.clear();
   return 0;
 }
