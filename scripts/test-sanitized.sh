@@ -14,8 +14,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SA
   -DORVANTA_BUILD_BENCH=OFF >/dev/null
 programs=(orvanta_net_tests orvanta_app_tests orvanta_resources_tests orvanta_room_tests skin_tests
           platform_gfx_tests platform_win_tests platform_net_tests game_core_tests
-          orvanta_startup_display_tests skin_display_tests pixmap_exit_test)
-ninja -C build-asan "${programs[@]}" Orvanta host-sim web-sim channel-sim win_peer skin_files orvanta-rcdb art
+          orvanta_startup_display_tests skin_display_tests pixmap_exit_test
+          orvanta_gift_panel_tests orvanta_effects_tests orvanta_overlay_players_tests orvanta_red_packet_tests
+          orvanta_room_events_tests game_window_tests game_shell_tests game_process_tests)
+ninja -C build-asan "${programs[@]}" Orvanta Game host-sim web-sim channel-sim win_peer skin_files orvanta-rcdb art
 jobs=$(nproc)
 # Test programs left out of this build show up as NOT_BUILT placeholders.
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j"$jobs" -LE display -E '_NOT_BUILT'

@@ -103,12 +103,14 @@ std::vector<EffectPicture> EffectPictures(const std::string& programDir) {
   const std::pair<int, StripSize> counts[] = {
       {10, {311, 83, 13}},   {30, {245, 105, 9}},    {66, {186, 155, 13}},  {188, {184, 162, 19}},
       {520, {198, 154, 24}}, {1314, {252, 176, 13}}, {3344, {316, 196, 13}}};
+  // Captured by name: the fuzz build's clang cannot capture structured bindings.
   for (const auto& [count, size] : counts)
-    out.push_back({GetResImagePath(108, static_cast<uint16_t>(count)),
-                   [=] { return Strip(size, 40 + count % 300, art::U8(u8"×") + std::to_string(count)); }});
+    out.push_back({GetResImagePath(108, static_cast<uint16_t>(count)), [size = size, count = count] {
+                     return Strip(size, 40 + count % 300, art::U8(u8"×") + std::to_string(count));
+                   }});
   for (const auto& [id, size] : SceneStrips(programDir))
     out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)),
-                   [=] { return Strip(size, id * 47.0, "gift " + std::to_string(id)); }});
+                   [size = size, id = id] { return Strip(size, id * 47.0, "gift " + std::to_string(id)); }});
   // The number-shape gifts: two frames side by side, each one copy in the shape.
   for (int id : {21, 36, 49})
     out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)), [=] {

@@ -1,0 +1,82 @@
+// Received bytes as a hostile server could send them, cut into chunks the input chooses (and runs
+// of one byte long enough to pass the limit of what a connection may hold unframed), fed to the
+// service's receive side. What it queues is checked against a plain reading of the whole stream:
+// every whole frame's payload in order, heart-beats left out, and the connection given up only
+// once more than the limit is held without a whole frame.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/FrameAllocator.h"
+#include "orvanta/Net/FrameCodec.h"
+
+namespace {
+
+// The stream as a reader that sees all of it reads it.
+struct Model {
+  std::string stream;
+  size_t consumed = 0;
+  std::vector<std::string> payloads;  // every whole frame's, heart-beats left out
+
+  void Add(const std::string& bytes) {
+    stream += bytes;
+    for (;;) {
+      if (stream.size() - consumed < 4) break;
+      const auto* p = reinterpret_cast<const uint8_t*>(stream.data() + consumed);
+      const uint32_t length = (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16);
+      if (stream.size() - consumed - 4 < length) break;
+      if (!CFrameCodec::IsHeartbeat(p + 4, length)) payloads.push_back(stream.substr(consumed + 4, length));
+      consumed += 4 + length;
+    }
+  }
+  size_t Pending() const { return stream.size() - consumed; }
+};
+
+[[noreturn]] void Fail(const char* what, size_t at) {
+  fprintf(stderr, "frame reassembly: %s (payload %zu)\n", what, at);
+  abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (FrameAllocator::init(), true);
+  (void)ready;
+  FuzzedDataProvider in(data, size);
+  CClientNetService service;
+  Model model;
+  size_t checked = 0;
+  bool ended = false;
+  while (in.remaining_bytes() > 0 && !ended) {
+    std::string chunk;
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+      chunk.assign(in.ConsumeIntegralInRange<size_t>(1, 3 * CFrameCodec::kMaxPendingBytes / 2),
+                   static_cast<char>(in.ConsumeIntegral<uint8_t>()));
+    } else {
+      chunk = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 512));
+    }
+    model.Add(chunk);
+    ended = service.OnDataReceived(chunk.data(), static_cast<int>(chunk.size())) != 0;
+    FrameVector v;
+    while (service.GetReceiveQueue().PopInto(v)) {
+      if (checked >= model.payloads.size()) Fail("a payload the stream does not hold", checked);
+      const std::string got(reinterpret_cast<const char*>(v.Data()), v.Size());
+      if (got != model.payloads[checked]) Fail("a payload differs from the stream's", checked);
+      ++checked;
+      v.Release();
+    }
+    // Only an empty frame at the very end of what came may wait for the next bytes.
+    const size_t waiting = model.payloads.size() - checked;
+    const bool emptyLast = waiting == 1 && model.payloads.back().empty() && model.Pending() == 0;
+    if (waiting > 0 && !emptyLast) Fail("a whole frame was not queued", checked);
+    if (ended && model.Pending() <= CFrameCodec::kMaxPendingBytes) Fail("gave up within the limit", checked);
+    if (!ended && model.Pending() > CFrameCodec::kMaxPendingBytes) Fail("held more than the limit", checked);
+  }
+  return 0;
+}
