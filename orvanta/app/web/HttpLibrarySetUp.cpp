@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -14,9 +15,12 @@
 
 namespace {
 
+void JoinAtExit();
+
 // The library's global set-up, run once on a thread of its own: opening the library and its
 // dependencies takes longer than anything else the UI thread does before the room shows. Requests
-// wait for it; the clean-up at exit waits for the thread, so it never outlives the program. While
+// wait for it; the clean-up at exit waits for the thread, and so does the process's exit in a
+// program that never stops the library (a test, a tool), so it never outlives the program. While
 // the library is loading, no thread of the process can be created, so holds put the load off.
 class HttpLibrarySetUp {
  public:
@@ -56,9 +60,17 @@ class HttpLibrarySetUp {
     started_ = false;
   }
 
+  // Waits for the set-up thread to end (at the process's exit).
+  void Join() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (thread_.joinable()) thread_.join();
+  }
+
  private:
   void LaunchUnlessHeld() {
     if (started_ || !wanted_ || holds_ > 0) return;
+    static std::once_flag joinAtExit;
+    std::call_once(joinAtExit, [] { std::atexit(&JoinAtExit); });
     std::promise<bool> done;
     ready_ = done.get_future().share();
     thread_ = std::thread([done = std::move(done)]() mutable {
@@ -82,6 +94,10 @@ class HttpLibrarySetUp {
 HttpLibrarySetUp& SetUp() {
   static NoDestructor<HttpLibrarySetUp> setUp;
   return *setUp;
+}
+
+void JoinAtExit() {
+  SetUp().Join();
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 
 // The HTTP library's global state, set up at start-up on a thread of its own (again after a
 // clean-up); requests wait until it is ready, and false means it failed. Stopping waits for the
-// set-up; the clean-up is then skipped (and logged) while a request thread still runs, since it would
-// pull the state from under that thread.
+// set-up, and so does the process's exit where nothing stopped it; the clean-up is then skipped
+// (and logged) while a request thread still runs, since it would pull the state from under that
+// thread.
 void StartHttpLibrary();
 bool WaitForHttpLibrary();
 void StopHttpLibrary();
