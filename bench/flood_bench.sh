@@ -4,7 +4,8 @@
 # Each kind runs in a fresh Orvanta. host-sim starts it from a private copy of the program folder
 # (the settings point at a web-sim and a channel-sim on free ports of their own) with the host's
 # command line; the room enters channel 8001 with performer 20001 (whose stream address leads
-# nowhere) and gets the member list and the gift catalogue. After a few quiet seconds channel-sim
+# nowhere) and gets the member list, the gift catalogue and one message of the flood's kind (the
+# memory its first showing costs is paid before the figures start). Five seconds on, channel-sim
 # floods RATE messages a second for SECONDS (`flood`), each stamped "F<seq>T<send ms>" (in the chat
 # line's text, in the gift's presenter name), then the room is watched for TAIL more seconds.
 #
@@ -16,6 +17,8 @@
 #    code nobody acts on) as a sent WM_COPYDATA every 100 ms and times the answer (`ping`; an answer
 #    over 120 s counts as a timeout). The room answers from its UI thread's message loop, so the time
 #    is how long that loop is kept from serving its host;
+#  - Orvanta's CPU time (user + system, all threads) from the flood's start to its end, which the
+#    machine's other load does not stretch as it stretches the wall times;
 #  - the delay to showing: bench_flood_probe (bench/flood_shown_probe.cpp), preloaded into Orvanta,
 #    wraps Pango's drawing calls and notes when a stamp is first drawn; the delay of a line is that
 #    time less its send time. At 1,000 lines a second most lines scroll away between two paints and
@@ -51,6 +54,7 @@ keep=${KEEP:-}
 pids=()
 cleanup() {
   local pid
+  exec 2> /dev/null  # not the shell's notices of the processes killed here
   for pid in "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
   if [ -n "$keep" ]; then echo "raw files kept in $work"; else rm -rf "$work"; fi
 }
@@ -91,12 +95,18 @@ run_kind() {
     gift) flood="NotifyPresentItemKChannel presenterid: 20002 performerid: 20001 itemid: 5 itemnum: 30 presenternickname: \"F{seq}T{ms}\" wealthlevel: 3" ;;
     *) echo "unknown kind $kind (chat, gift)" >&2; return 1 ;;
   esac
+  # One message of the kind first, unstamped to the probe (seq 0): the room's first gift effect
+  # decodes its pictures (about 28 MB), a cost the room pays once whatever the traffic.
+  local warm_up=${flood//\{seq\}/0}
+  warm_up=${warm_up//\{ms\}/0}
   cat > "$dir/channel-script.txt" << SCRIPT
 enter-result 1 20001
 wait-login 1 30000
 sleep 1000
 send-msg NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 } arryMembers { userid: 20001 name: "小夜莺" }
 send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
+sleep 1000
+send-msg ${warm_up}
 sleep 5000
 flood $rate $seconds $flood
 SCRIPT
@@ -126,15 +136,19 @@ SCRIPT
   [ -n "$pid" ] || { echo "host-sim did not start Orvanta" >&2; cat "$dir/host-err.txt" >&2; return 1; }
   pids+=($pid)
   python3 -c '
-import sys, time
+import os, sys, time
 path = "/proc/%s/status" % sys.argv[1]
+tick = os.sysconf("SC_CLK_TCK")
 while True:
     try:
         with open(path) as f:
             rss = next(l.split()[1] for l in f if l.startswith("VmRSS:"))
-    except (OSError, StopIteration):
+        with open("/proc/%s/stat" % sys.argv[1]) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        cpu_ms = (int(fields[11]) + int(fields[12])) * 1000 / tick
+    except (OSError, StopIteration, IndexError, ValueError):
         break
-    print("%.0f %s" % (time.monotonic() * 1000, rss), flush=True)
+    print("%.0f %s %.0f" % (time.monotonic() * 1000, rss, cpu_ms), flush=True)
     time.sleep(0.1)
 ' "$pid" > "$dir/rss.txt" &
   local sampler=$!
@@ -171,7 +185,13 @@ def q(values, p):
     v = sorted(values)
     return v[min(len(v) - 1, int(p * len(v)))] if v else float("nan")
 
-rss = [tuple(map(float, l.split())) for l in open(os.path.join(d, "rss.txt")) if len(l.split()) == 2]
+samples = [tuple(map(float, l.split())) for l in open(os.path.join(d, "rss.txt")) if len(l.split()) == 3]
+rss = [(t, kb) for t, kb, _ in samples]
+cpu_before = [c for t, _, c in samples if t < start]
+if cpu_before:
+    # Orvanta's CPU time (all threads, user + system) from the flood's start to its end: unlike the
+    # wall times, the machine's other load does not stretch it.
+    print("cpu_s_from_flood_to_end %.1f" % ((samples[-1][2] - cpu_before[-1]) / 1000))
 before = [kb for t, kb in rss if t < start]
 during = [kb for t, kb in rss if start <= t <= stop]
 if before and during:
