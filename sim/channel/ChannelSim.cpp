@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -555,6 +556,46 @@ bool ChannelSim::BuildMessage(const std::string& name, const std::string& fields
   return true;
 }
 
+namespace {
+
+int64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void ReplaceAll(std::string* text, const std::string& from, const std::string& to) {
+  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size()))
+    text->replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// Steady pacing against the start, so a late message is made up at once rather than shifting the
+// rest; each message is built when it is due, so its stamp is its send time.
+bool ChannelSim::Flood(double rate, double seconds, const std::string& name, const std::string& fields,
+                       std::string* error) {
+  const auto total = static_cast<uint64_t>(rate * seconds);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> lock(m_mu);
+    Emit("flood start " + std::to_string(MonotonicMs()) + " " + std::to_string(total) + " " + name);
+  }
+  uint64_t sent = 0;
+  for (uint64_t i = 0; i < total; ++i) {
+    std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(i * 1e6 / rate)));
+    std::string text = fields, payload;
+    ReplaceAll(&text, "{seq}", std::to_string(i + 1));
+    ReplaceAll(&text, "{ms}", std::to_string(MonotonicMs()));
+    if (!BuildMessage(name, text, &payload, error)) return false;
+    SendPayload(payload);
+    ++sent;
+  }
+  std::lock_guard<std::mutex> lock(m_mu);
+  Emit("flood end " + std::to_string(MonotonicMs()) + " sent " + std::to_string(sent));
+  return true;
+}
+
 bool ChannelSim::Execute(const std::string& line, std::string* error) {
   std::istringstream in(line);
   std::string cmd, arg;
@@ -597,6 +638,13 @@ bool ChannelSim::Execute(const std::string& line, std::string* error) {
     SendPayload(bytes);
     std::lock_guard<std::mutex> lock(m_mu);
     Emit("sent " + name + " " + Hex(bytes));
+  } else if (cmd == "flood") {
+    double rate = 0, seconds = 0;
+    std::string name, rest;
+    if (!(in >> rate >> seconds >> name) || rate <= 0 || seconds <= 0)
+      return fail("flood needs a rate, seconds and a message name");
+    std::getline(in, rest);
+    return Flood(rate, seconds, name, rest, error);
   } else if (cmd == "sleep") {
     int ms = 0;
     in >> ms;

@@ -102,6 +102,8 @@ class ChannelSim {
   bool SendFrame(Client& c, const std::string& payload);
   bool SendBytes(Client& c, const std::string& bytes);
   void CloseClient(Client& c);
+  bool Flood(double rate, double seconds, const std::string& name, const std::string& fields,
+             std::string* error);
   void Emit(const std::string& line);
   void Notify();
 

@@ -14,6 +14,11 @@
 //   close                 destroy the host window (the program is expected to notice and quit)
 //   switches NAME:D ...   forward the server's activity switches to Orvanta (a 03 BB packet in a
 //                         kind 8 record), e.g. "switches guard_list:1 double_button:1"
+//   ping <ms> <seconds> <dwData> <hex>
+//                         from now on, beside the rest of the script, send the record every <ms>
+//                         for <seconds> and print "ping <sent at> <answer ms>" for each (the send
+//                         time in CLOCK_MONOTONIC ms; "timeout" for an answer over 120 s, "failed"
+//                         when the window is gone)
 // and, with --game, the server's verbs (host-sim --help lists them).
 // With --timing: "timing-pid <pid>" once the program runs, and for the first record of each kind
 // "timing <ms> <cpu ms> <waiting ms> <kind>": the time since just before the program's exec, the CPU
@@ -60,6 +65,8 @@ namespace {
 
 constexpr UINT_PTR kStepTimer = 1;
 constexpr UINT_PTR kCloseTimer = 2;
+constexpr UINT_PTR kPingTimer = 3;
+constexpr DWORD kPingTimeoutMs = 120000;  // long enough to time a frozen window
 constexpr UINT kSendQueued = WM_APP + 1;
 constexpr uint32_t kOrvantaTag = 700;
 constexpr uint32_t kGameOutTag = 400;
@@ -191,6 +198,18 @@ bool LoadScript(const std::string& path, const Options& options, std::deque<Step
       step.ms = options.game ? Scaled(options, ms) : static_cast<DWORD>(ms);
     } else if (step.verb == "wait-recv") {
       ok = static_cast<bool>(words >> step.tag);
+    } else if (step.verb == "ping") {
+      long ms = 0, seconds = 0;
+      std::string rest;
+      ok = static_cast<bool>(words >> ms >> seconds >> step.tag) && ms > 0 && seconds > 0;
+      std::getline(words, rest);
+      const std::optional<std::string> bytes = sim::ParseHexBytes(rest);
+      ok = ok && bytes.has_value() && !bytes->empty();
+      if (ok) {
+        step.ms = static_cast<DWORD>(ms);
+        step.args = {seconds};
+        step.bytes.assign(bytes->begin(), bytes->end());
+      }
     } else if (step.verb == "close") {
     } else if (step.verb == "switches" && !options.game) {
       std::string item, value;
@@ -504,7 +523,30 @@ class HostSim {
     } else if (id == kStepTimer) {
       KillTimer(hwnd_, kStepTimer);
       RunSteps();
+    } else if (id == kPingTimer) {
+      Ping();
     }
+  }
+
+  // One timed send of the ping record; the timer stops once its time is up or the window goes.
+  void Ping() {
+    if (!hwnd_ || !target_ || MonotonicMs() >= pingUntilMs_) {
+      if (hwnd_) KillTimer(hwnd_, kPingTimer);
+      return;
+    }
+    std::vector<uint8_t> copy = ping_.bytes;
+    COPYDATASTRUCT cds{ping_.tag, static_cast<DWORD>(copy.size()), copy.data()};
+    DWORD_PTR result = 0;
+    const double sent = MonotonicMs();
+    if (!SendMessageTimeoutW(target_, WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd_),
+                             reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, kPingTimeoutMs, &result)) {
+      // A window that is gone fails at once; only a wait to the end is a timeout.
+      const bool timedOut = MonotonicMs() - sent >= kPingTimeoutMs - 1;
+      printf("ping %.0f %s\n", sent, timedOut ? "timeout" : "failed");
+    } else {
+      printf("ping %.0f %.1f\n", sent, MonotonicMs() - sent);
+    }
+    fflush(stdout);
   }
 
   void CloseHostWindow() {
@@ -556,6 +598,13 @@ class HostSim {
         waitingPacket_ = step.bytes;
         steps_.pop_front();
         return;
+      }
+      if (step.verb == "ping" && target_) {
+        ping_ = step;
+        pingUntilMs_ = MonotonicMs() + static_cast<double>(step.args[0]) * 1000;
+        SetTimer(hwnd_, kPingTimer, step.ms, nullptr);
+        steps_.pop_front();
+        continue;
       }
       if (step.verb == "close") {
         steps_.pop_front();
@@ -652,6 +701,8 @@ class HostSim {
   Options options_;
   std::deque<Step> steps_;
   std::optional<uint32_t> waitingFor_;
+  Step ping_;
+  double pingUntilMs_ = 0;
   std::optional<std::vector<uint8_t>> waitingPacket_;
   DWORD waitedMs_ = 0;
   sim::GameServer server_;
@@ -672,7 +723,8 @@ int Usage(bool help) {
           "[OPTIONS...]\n"
           "       host-sim --game [--rate N] [--script FILE] [--close-after SECONDS] [--timeout SECONDS]"
           " -- Game OWNER [POPONCE]\n"
-          "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close;\n"
+          "Script verbs: send <dwData> <hex>, sleep <ms>, wait-recv <dwData>, close,\n"
+          "ping <ms> <seconds> <dwData> <hex> (a timed send every <ms>, beside the script);\n"
           "for Orvanta also switches NAME:D ... (the server's activity switches, e.g. guard_list:1).\n"
           "--rate N (1-100) divides every timer of Game and every time of the script by N.\n"
           "--timeout SECONDS (60 by default): a program still running then is stopped (SIGKILL).\n"
