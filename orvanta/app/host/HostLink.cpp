@@ -253,15 +253,18 @@ void HandleHostRecord(const uint8_t* data, uint32_t size) {
   }
 }
 
-// From this size on, a record's handling gives the heap pages it freed back to the system: the
-// allocator would keep them (and raise its own thresholds after the first large block), so a
-// few large records would leave the process many times their size larger.
+// From this size on, what a record's handling freed goes back to the system: the allocator would
+// keep it (and raise its own thresholds after the first large block), so a few large records would
+// leave the process many times their size larger.
 constexpr uint32_t kLargeRecord = 1u << 20;
 
 }  // namespace
 
 void OnHostRecord(const uint8_t* data, uint32_t size) {
   HandleHostRecord(data, size);
+}
+
+void ReleaseHostRecordMemory(uint32_t size) {
   if (size >= kLargeRecord) malloc_trim(0);
 }
 

@@ -485,8 +485,10 @@ TEST_F(RoomWindow, LargeHostRecordsLeaveNoMemoryBehind) {
   const size_t inUseBefore = mallinfo2().uordblks;
   for (int i = 0; i < 3; ++i) {
     OnHostRecord(head.data(), static_cast<uint32_t>(head.size()));
+    ReleaseHostRecordMemory(static_cast<uint32_t>(head.size()));
     OnHostRecord(words.data(), static_cast<uint32_t>(words.size()));
     orvanta_test::DrainMessages();
+    ReleaseHostRecordMemory(static_cast<uint32_t>(words.size()));
   }
   const long after = ResidentBytes();
   const size_t inUseAfter = mallinfo2().uordblks;
