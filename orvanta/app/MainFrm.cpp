@@ -78,8 +78,12 @@ BOOL CMainFrame::OnCopyData(CWnd* sender, COPYDATASTRUCT* data) {
 
 LRESULT CMainFrame::OnHostData(WPARAM, LPARAM lParam) {
   std::unique_ptr<HostDataCopy> copy(reinterpret_cast<HostDataCopy*>(lParam));
-  if (copy && copy->dwData == kHostLinkDataTag && !copy->data.empty())
-    OnHostRecord(copy->data.data(), static_cast<uint32_t>(copy->data.size()));
+  if (!copy || copy->dwData != kHostLinkDataTag || copy->data.empty()) return 0;
+  const auto size = static_cast<uint32_t>(copy->data.size());
+  OnHostRecord(copy->data.data(), size);
+  // The connection's read buffer went before this message was handled; the copy is the last.
+  copy.reset();
+  ReleaseHostRecordMemory(size);
   return 0;
 }
 

@@ -130,8 +130,12 @@ inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF)
 inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
 
-// Resource names and types are either strings or small integers, as on Windows.
-inline LPCWSTR MAKEINTRESOURCEW(uintptr_t id) { return reinterpret_cast<LPCWSTR>(id); }
+// Resource names and types are either strings or small integers, as on Windows. Only the low 16
+// bits of an id are kept, as Win32's macro does: a larger number would otherwise turn into a
+// pointer that the resource calls read as a name.
+inline LPCWSTR MAKEINTRESOURCEW(uintptr_t id) {
+  return reinterpret_cast<LPCWSTR>(id & 0xFFFF);
+}
 inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<uintptr_t>(p) >> 16) == 0; }
 
 inline constexpr UINT MAX_PATH = 260;

@@ -1,5 +1,7 @@
 #include "orvanta/app/host/HostLink.h"
 
+#include <malloc.h>
+
 #include <vector>
 
 #include "orvanta/app/core/AppMessages.h"
@@ -181,7 +183,9 @@ void SendHostGiftBroadcast(uint32_t presenterId, uint32_t performerId, uint64_t 
   SendToHost(w.data(), w.size());
 }
 
-void OnHostRecord(const uint8_t* data, uint32_t size) {
+namespace {
+
+void HandleHostRecord(const uint8_t* data, uint32_t size) {
   HostRecordReader r(data, size);
   if (size < 2) {
     WriteLog("[OnHostRecord] 主程序记录长度%u不足，已丢弃\n", size);
@@ -247,6 +251,21 @@ void OnHostRecord(const uint8_t* data, uint32_t size) {
       break;
     default: break;
   }
+}
+
+// From this size on, what a record's handling freed goes back to the system: the allocator would
+// keep it (and raise its own thresholds after the first large block), so a few large records would
+// leave the process many times their size larger.
+constexpr uint32_t kLargeRecord = 1u << 20;
+
+}  // namespace
+
+void OnHostRecord(const uint8_t* data, uint32_t size) {
+  HandleHostRecord(data, size);
+}
+
+void ReleaseHostRecordMemory(uint32_t size) {
+  if (size >= kLargeRecord) malloc_trim(0);
 }
 
 void RouteHostPacket(const uint8_t* record, uint32_t size) {

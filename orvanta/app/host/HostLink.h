@@ -58,5 +58,7 @@ void SendHostPacket(const void* packet, uint32_t length);
 
 // A host record (dwData 700) received by the main frame, on the UI thread.
 void OnHostRecord(const uint8_t* data, uint32_t size);
+// Once the last copy of a record of `size` bytes is freed: a large one's pages go back to the system.
+void ReleaseHostRecordMemory(uint32_t size);
 // A kind-8 record: routes the forwarded packet by command, parameter, sub-kind and sub-code.
 void RouteHostPacket(const uint8_t* record, uint32_t size);

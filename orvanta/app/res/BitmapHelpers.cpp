@@ -87,7 +87,7 @@ bool IsUserHeadPath(const CString& path) {
 
 HBITMAP LoadUserHeadBitmap(BOOL customHead, int number, const CString& path, int width, int height) {
   if (customHead && !path.IsEmpty() && !IsUserHeadPath(path)) {
-    WriteLog("[LoadUserHeadBitmap] 头像路径不在头像目录内，改用默认头像: %s", WideToAnsi(path).c_str());
+    WriteLog("[LoadUserHeadBitmap] 头像路径不在头像目录内，改用默认头像: %s\n", WideToAnsi(path).c_str());
     return LoadHeadBitmap(customHead, number, CString(), width, height);
   }
   return LoadHeadBitmap(customHead, number, path, width, height);

@@ -94,6 +94,8 @@ void CPackageCatalogue::ApplyCounts(const uint8_t* record, uint32_t size) {
     WriteLog("[CPackageCatalogue::ApplyCounts] 记录声明%u项但长度只有%u，已丢弃\n", n, size);
     return;
   }
+  IPackageCountView* view = LiveRoomWindow() ? m_pView : nullptr;
+  if (view) view->OnPackageCountsBegin();
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t at = kFirstEntry + i * kEntrySize;
     const uint32_t id = r.U32(at);
@@ -102,10 +104,11 @@ void CPackageCatalogue::ApplyCounts(const uint8_t* record, uint32_t size) {
     const uint32_t old = item.count;
     item.count = count;
     const bool markNew = !m_bFirstList && count > old && item.loaded && count != 0;
-    if (!LiveRoomWindow() || !m_pView) continue;
-    if (id == kPointsCard && SwitchOpen(kSwitchPointsCard)) m_pView->OnPointsCardCount(count);
-    if (m_pView) m_pView->OnPackageCountChanged(id, count, markNew);
+    if (!view) continue;
+    if (id == kPointsCard && SwitchOpen(kSwitchPointsCard)) view->OnPointsCardCount(count);
+    view->OnPackageCountChanged(id, count, markNew);
   }
+  if (view) view->OnPackageCountsEnd();
   m_bFirstList = false;
 }
 

@@ -22,7 +22,10 @@ class IPackageCountView {
   virtual ~IPackageCountView() = default;
   // The points card (package 115) while its activity switch is on.
   virtual void OnPointsCardCount(uint32_t count) = 0;
+  // The changes of one record come between these two, so the view redraws once for the record.
+  virtual void OnPackageCountsBegin() = 0;
   virtual void OnPackageCountChanged(uint32_t packageId, uint32_t count, bool markNew) = 0;
+  virtual void OnPackageCountsEnd() = 0;
 };
 
 class CPackageCatalogue {

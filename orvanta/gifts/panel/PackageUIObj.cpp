@@ -38,6 +38,7 @@ int CPackageUIObj::Init(CSkinObjResBaseCom* page, CWnd* room) {
 
 void CPackageUIObj::BuildList() {
   if (!CanBuild()) return;
+  ++m_nBuilds;
   RemoveItems();
   CRcDbManager* store = GetRcDbManager();
   for (const auto& [id, package] : GetPackageCatalogue().Items()) {
@@ -59,9 +60,23 @@ void CPackageUIObj::BuildList() {
   }
 }
 
+void CPackageUIObj::EndCountChanges() {
+  m_bDeferRebuild = false;
+  if (!m_bRebuildDue) return;
+  m_bRebuildDue = false;
+  BuildList();
+}
+
+void CPackageUIObj::RebuildForCounts() {
+  if (m_bDeferRebuild)
+    m_bRebuildDue = true;
+  else
+    BuildList();
+}
+
 void CPackageUIObj::OnPackageCountChanged(uint32_t packageId, uint32_t count, bool markNew) {
   if (count == 0) {
-    BuildList();
+    RebuildForCounts();
     return;
   }
   if (markNew && m_pNewMark) m_pNewMark->SetVisible2(TRUE, TRUE, 0);
@@ -70,7 +85,7 @@ void CPackageUIObj::OnPackageCountChanged(uint32_t packageId, uint32_t count, bo
     ShowCount(item->numberText, count);
     return;
   }
-  BuildList();
+  RebuildForCounts();
 }
 
 int CPackageUIObj::OnButtonClick(CSkinObjResBaseCom* control) {

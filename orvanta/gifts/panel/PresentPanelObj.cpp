@@ -292,6 +292,14 @@ void CPresentPanelObj::OnPointsCardCount(uint32_t count) {
   m_normal.UpdatePointsCardCount(count);
 }
 
+void CPresentPanelObj::OnPackageCountsBegin() {
+  m_package.BeginCountChanges();
+}
+
 void CPresentPanelObj::OnPackageCountChanged(uint32_t packageId, uint32_t count, bool markNew) {
   m_package.OnPackageCountChanged(packageId, count, markNew);
+}
+
+void CPresentPanelObj::OnPackageCountsEnd() {
+  m_package.EndCountChanges();
 }

@@ -43,7 +43,9 @@ class CPresentPanelObj : public IPackageCountView {
 
   // IPackageCountView.
   void OnPointsCardCount(uint32_t count) override;
+  void OnPackageCountsBegin() override;
   void OnPackageCountChanged(uint32_t packageId, uint32_t count, bool markNew) override;
+  void OnPackageCountsEnd() override;
 
   CSKLTabCtrlCom* GetTabCtrl() const { return m_pTab; }                      // "TabCtrl_SceneProp"
   CSkinObjResBaseCom* GetDefaultSceneButton() const { return m_pTemplate; }  // "Btn_DefaultScene"

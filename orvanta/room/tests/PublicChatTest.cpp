@@ -10,6 +10,7 @@
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/NetDispatch.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
@@ -431,6 +432,28 @@ TEST_F(PublicChat, CommonNoticesReadOnlyFieldsOfTheRightType) {
   host_.records.clear();
   FindRun(u"前往围观")->linkCallback(FindRun(u"前往围观")->linkValue);
   EXPECT_EQ(host_.records, std::vector<Bytes>{Record(1, {18, 8848})});
+}
+
+// A picture id of 16 bits or more in the server's notice, through the router as the channel hands
+// it over: the id keeps its low 16 bits, as on Windows, and the line is written with a stand-in.
+TEST_F(PublicChat, ACommonNoticeWithAPictureIdAboveSixteenBitsIsWrittenAndTheRoomLives) {
+  for (const char* id : {"65536", "4294967295", "131071"}) {
+    SCOPED_TRACE(id);
+    KChannelMsg::NotifyVideoMsgCommon notice;
+    notice.set_msg(eNotifyVideoMsgCommon);
+    notice.set_dwshowtype(0);
+    notice.set_msgjson(std::string(R"j({"type":0,"resourceid":)j") + id +
+                       R"j(,"array":[{"color":1,"text":"still here"}]})j");
+    const std::string payload = notice.SerializeAsString();
+    const int before = Lines();
+    DispatchNetMessage(payload.data(), static_cast<int>(payload.size()));
+    ASSERT_EQ(Lines(), before + 1);
+    const std::vector<skl::RichRun> runs = Display()->GetLineRuns(Lines() - 1);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_NE(runs[0].picture, nullptr);
+    EXPECT_EQ(runs[1].text, u"still here");
+  }
+  EXPECT_EQ(GetLiveRoomWindow(), room_);
 }
 
 TEST_F(PublicChat, TheFansTaskButtonAsksNonFollowersToFollowAndTellsTheHostForFollowers) {

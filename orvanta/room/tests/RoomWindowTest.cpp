@@ -2,14 +2,17 @@
 // the performer followed; the channel model's jobs and the invitation; a skin that lacks the room's
 // objects.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
@@ -21,6 +24,7 @@
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/host/HostLink.h"
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/gifts/effects/MountEnterInfo.h"
@@ -439,3 +443,57 @@ TEST(MountEntry, KindsAndExpiryDecideAndTheNickIsCutOnAWholeCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resident bytes of this process.
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  fclose(f);
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+// A 10 MB head-picture path and 10 MB of words (one word over and over) from the host: what they
+// needed while they were handled is given back afterwards.
+TEST_F(RoomWindow, LargeHostRecordsLeaveNoMemoryBehind) {
+  constexpr size_t kLarge = 10u << 20;
+  Bytes head = Record(5, {kUser, 1, 3});
+  head.resize(head.size() + kLarge, 'a');
+  head.push_back(0);
+  Bytes words = Record(19, {3, 0});
+  std::string list = "[";
+  while (list.size() < kLarge) list += "\"qzxqzx\",";
+  list.back() = ']';
+  words.insert(words.end(), list.begin(), list.end());
+  words.push_back(0);
+  // One small record of each kind first, so what their first use makes for good is counted out.
+  OnHostRecord(Record(5, {kUser, 1, 3}).data(), 14);
+  const Bytes oneWord = [] {
+    Bytes b = Record(19, {3, 0});
+    for (char c : std::string("[\"qzxqzx\"]")) b.push_back(static_cast<uint8_t>(c));
+    b.push_back(0);
+    return b;
+  }();
+  OnHostRecord(oneWord.data(), static_cast<uint32_t>(oneWord.size()));
+  orvanta_test::DrainMessages();
+  const long before = ResidentBytes();
+  const size_t inUseBefore = mallinfo2().uordblks;
+  for (int i = 0; i < 3; ++i) {
+    OnHostRecord(head.data(), static_cast<uint32_t>(head.size()));
+    ReleaseHostRecordMemory(static_cast<uint32_t>(head.size()));
+    OnHostRecord(words.data(), static_cast<uint32_t>(words.size()));
+    orvanta_test::DrainMessages();
+    ReleaseHostRecordMemory(static_cast<uint32_t>(words.size()));
+  }
+  const long after = ResidentBytes();
+  const size_t inUseAfter = mallinfo2().uordblks;
+  printf("resident %ld -> %ld kB, in use %zu -> %zu kB\n", before >> 10, after >> 10, inUseBefore >> 10,
+         inUseAfter >> 10);
+  EXPECT_LT(static_cast<long>(inUseAfter) - static_cast<long>(inUseBefore), 2l << 20);
+  EXPECT_LT(after - before, 8l << 20);
+}

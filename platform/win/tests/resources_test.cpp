@@ -34,6 +34,34 @@ TEST(ResourcePacks, ResourcesAreFoundByIdAndType) {
   unlink(path.c_str());
 }
 
+// An id keeps only its low 16 bits, as Win32's macro does, so no number becomes a name pointer.
+TEST(ResourcePacks, AnIdAboveSixteenBitsKeepsItsLowWord) {
+  const std::string path = TempPath("ids.dll");
+  ASSERT_TRUE(platform::WriteResourcePack(path, {{"PNG", "#101", {1}}, {"PNG", "#65535", {2}}}));
+  HMODULE pack = LoadLibraryW(platform::Utf8ToUtf16(path).c_str());
+  ASSERT_NE(pack, nullptr);
+  struct Case {
+    uintptr_t id;
+    int found;  // the byte of the resource found, 0: none
+  };
+  const Case cases[] = {{65536, 0}, {65536 + 101, 1}, {0xFFFFFFFFu, 2}, {~uintptr_t{0}, 2}, {0x12340000u, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    LPCWSTR name = MAKEINTRESOURCEW(c.id);
+    EXPECT_TRUE(IS_INTRESOURCE(name));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(name), c.id & 0xFFFF);
+    HRSRC res = FindResourceW(pack, name, u"PNG");
+    if (c.found == 0) {
+      EXPECT_EQ(res, nullptr);
+      continue;
+    }
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(*static_cast<uint8_t*>(LockResource(LoadResource(pack, res))), c.found);
+  }
+  EXPECT_TRUE(FreeLibrary(pack));
+  unlink(path.c_str());
+}
+
 TEST(ResourcePacks, MissingOrDamagedPacksDoNotLoad) {
   EXPECT_EQ(LoadLibraryW(u"/nonexistent/packalpha.dll"), nullptr);
   const std::string path = TempPath("bad.dll");

@@ -583,6 +583,43 @@ TEST_F(GiftPanel, HostCountsRebuildThePackageListAndMarkTheTab) {
   apply(70, 0);
 }
 
+// A record of 100,000 counts (within the host link's bounds) rebuilds the list once, after its
+// last count, with every count applied.
+TEST_F(GiftPanel, ARecordOfManyCountsRebuildsThePackageListOnce) {
+  CPackageUIObj& packages = panel().GetPackageList();
+  SetOwned(62, 1, 2);
+  SetOwned(70, 0, 4);
+  packages.BuildList();
+  ASSERT_NE(packages.FindItem(62), nullptr);
+  constexpr uint32_t kEntries = 100000;
+  Bytes record{13, 0};
+  auto u32 = [&](uint32_t w) {
+    for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  };
+  u32(kEntries);
+  // Each of these would rebuild on its own: a count of 0, or a package not listed yet.
+  for (uint32_t i = 0; i < kEntries - 2; ++i) {
+    u32(100000 + i);
+    u32(i % 2);
+  }
+  u32(70);
+  u32(9);
+  u32(62);
+  u32(0);
+  const uint32_t builds = packages.GetBuildCount();
+  RoomServices().ApplyPackageCounts(record.data(), static_cast<uint32_t>(record.size()));
+  EXPECT_EQ(packages.GetBuildCount(), builds + 1);
+  EXPECT_EQ(GetPackageCatalogue().GetCount(100001), 1u);
+  EXPECT_EQ(GetPackageCatalogue().GetCount(100000 + kEntries - 3), 1u);
+  EXPECT_EQ(packages.FindItem(62), nullptr);
+  ASSERT_NE(packages.FindItem(70), nullptr);
+  EXPECT_EQ(std::u16string(dynamic_cast<CSKLStaticCom*>(packages.FindItem(70)->numberText)->GetText()), u"9");
+  const Bytes one{13, 0, 1, 0, 0, 0, 70, 0, 0, 0, 0, 0, 0, 0};
+  RoomServices().ApplyPackageCounts(one.data(), static_cast<uint32_t>(one.size()));
+  EXPECT_EQ(packages.GetBuildCount(), builds + 2);  // a record of one count still rebuilds at once
+  EXPECT_EQ(packages.FindItem(70), nullptr);
+}
+
 // The road a user takes against channel-sim: the entered room, a gift picked in the list, the
 // present button; the server's answer sets the balance and the host is told it.
 TEST_F(GiftPanel, APickedGiftReachesTheChannelServerAndItsAnswerSetsTheBalance) {

@@ -41,11 +41,14 @@ struct Change {
 class RecordingView : public IPackageCountView {
  public:
   void OnPointsCardCount(uint32_t count) override { pointsCards.push_back(count); }
+  void OnPackageCountsBegin() override { records.push_back("begin"); }
   void OnPackageCountChanged(uint32_t id, uint32_t count, bool markNew) override {
     changes.push_back({id, count, markNew});
   }
+  void OnPackageCountsEnd() override { records.push_back("end"); }
   std::vector<uint32_t> pointsCards;
   std::vector<Change> changes;
+  std::vector<std::string> records;  // each record's changes come between a begin and an end
 };
 
 class PackageCatalogue : public ::testing::Test {
@@ -87,6 +90,8 @@ TEST_F(PackageCatalogue, OnlyAGrowingCountAfterTheFirstRecordMarksThePackageNew)
   Apply(CountRecord({{62, 0}}));
   EXPECT_EQ(view_.changes,
             (std::vector<Change>{{62, 3, false}, {62, 5, true}, {62, 4, false}, {62, 0, false}}));
+  EXPECT_EQ(view_.records,
+            (std::vector<std::string>{"begin", "end", "begin", "end", "begin", "end", "begin", "end"}));
 }
 
 TEST_F(PackageCatalogue, CountsOfPackagesTheFileDoesNotNameAreKeptButNeverMarked) {
