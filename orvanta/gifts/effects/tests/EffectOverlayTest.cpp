@@ -188,7 +188,7 @@ TEST_F(EffectOverlay, DroppedGiftsShowNothing) {
     gift.Play();
     EXPECT_FALSE(Shown()) << c.why;
     if (g_pEffectPlayWnd) {
-      EXPECT_TRUE(Player().Queue().empty()) << c.why;
+      EXPECT_TRUE(Player().Queue().Empty()) << c.why;
     }
   }
 }
@@ -214,7 +214,7 @@ TEST_F(EffectOverlay, TheVisibilityRuleShowsWhileAnyPlayerRuns) {
 TEST_F(EffectOverlay, ExpensiveGiftsPlayNextButNeverDisplaceThePlayingOne) {
   auto order = [&] {
     std::vector<uint32_t> items;
-    for (const GiftEffectInfo& g : Player().Queue()) items.push_back(g.itemid);
+    for (const GiftEffectInfo& g : Player().Queue().Records()) items.push_back(g.itemid);
     return items;
   };
   Gift(5, 10).Play();
