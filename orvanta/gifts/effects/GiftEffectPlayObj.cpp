@@ -24,8 +24,22 @@ bool RoomInFront() {
 CGiftEffectPlayObj::CGiftEffectPlayObj() : m_shapeDriver(RECT{0, 30, 1024, 720}) {}
 
 CGiftEffectPlayObj::~CGiftEffectPlayObj() {
-  m_shapeDriver.Clear();
+  Unbind();
+}
+
+void CGiftEffectPlayObj::Unbind() {
   if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+  m_tierBackground.Clear();
+  m_giftImage.Clear();
+  m_luckStar.Clear();
+  m_countImage.Clear();
+  m_textBanner.Clear();
+  m_shapeDriver.Clear();
+  m_queue.Clear();
+  m_dwActive = 0;
+  m_combo.Bind(nullptr);
+  m_pOwner = nullptr;
+  m_pGiftControl = nullptr;
 }
 
 int CGiftEffectPlayObj::Init(CWnd* owner, CSkinObjResBaseCom* form, CSkinObjResBaseCom* giftControl) {

@@ -28,6 +28,9 @@ class CGiftEffectPlayObj : public ITimerCallBack {
 
   // The overlay, its form and "SKLFreeDrawCtrl_GiftEffect"; 1.
   int Init(CWnd* owner, CSkinObjResBaseCom* form, CSkinObjResBaseCom* giftControl);
+  // The overlay's window is going: stops playback and its timers, drops the queue and every
+  // pointer into the window.
+  void Unbind();
   // Queues a copy of the record.
   void AddEffect(const GiftEffectInfo& info);
   int OnTimer(UINT id) override;

@@ -274,6 +274,30 @@ TEST_F(EffectOverlay, ATickAfterTheQueueEmptiedStopsItsTimer) {
   EXPECT_EQ(Player().OnTimer(999), 0);
 }
 
+// The room closes mid-gift: the overlay's window goes with it, and the ticks that follow find
+// neither the player's timers nor anything of the window.
+TEST_F(EffectOverlay, ClosingTheRoomMidGiftStopsThePlayerAndItsTimers) {
+  Gift(95, 30).Play();
+  ASSERT_NE(Overlay(), nullptr);
+  ASSERT_EQ(Player().IsActive(), 1u);
+  auto running = [&] {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == &Player() && e.bActive) return true;
+    return false;
+  };
+  EXPECT_TRUE(running());
+  CEffectPlayWnd* overlay = g_pEffectPlayWnd;
+  GetLiveRoomWindow()->CWnd::DestroyWindow();
+  EXPECT_EQ(overlay->GetSafeHwnd(), nullptr);
+  Run(1000);
+  Ticks(2);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(Player().IsActive(), 0u);
+  EXPECT_TRUE(Player().Queue().Empty());
+  EXPECT_EQ(Player().GetComboSendButton(), nullptr);
+  EXPECT_EQ(overlay->GetGiftControl(), nullptr);
+}
+
 TEST_F(EffectOverlay, SoundsPlayOncePerFrameWhileTheRoomIsInFront) {
   Gift(48, 1).Play();
   ASSERT_TRUE(Shown());
