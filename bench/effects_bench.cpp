@@ -250,10 +250,10 @@ class RoomWithOverlay {
  private:
   // Gifts arrive while others play: one is always queued behind the one playing.
   static void KeepGiftsComing() {
-    while (!g_pEffectPlayWnd || g_pEffectPlayWnd->GetGiftPlayer().Queue().size() < 2) {
-      const size_t before = g_pEffectPlayWnd ? g_pEffectPlayWnd->GetGiftPlayer().Queue().size() : 0;
+    while (!g_pEffectPlayWnd || g_pEffectPlayWnd->GetGiftPlayer().Queue().Size() < 2) {
+      const size_t before = g_pEffectPlayWnd ? g_pEffectPlayWnd->GetGiftPlayer().Queue().Size() : 0;
       Gift().Play();
-      if (!g_pEffectPlayWnd || g_pEffectPlayWnd->GetGiftPlayer().Queue().size() == before) return;
+      if (!g_pEffectPlayWnd || g_pEffectPlayWnd->GetGiftPlayer().Queue().Size() == before) return;
     }
   }
 

@@ -1,6 +1,7 @@
 #include "orvanta/gifts/effects/BannerQueue.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 int32_t CBannerQueue::HoldTicks(size_t queued) {
@@ -15,6 +16,8 @@ int32_t CBannerQueue::ScrollStep(int centre, int end, size_t queued) {
 }
 
 bool CBannerQueue::Push(BroadcastItem item) {
+  for (size_t drop = m_ceiling.MakeRoom(m_items.size()); drop > 0 && m_items.size() > 1; --drop)
+    m_items.erase(std::next(m_items.begin()));
   m_items.push_back(std::move(item));
   return m_items.size() == 1;
 }

@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <deque>
 
+#include "orvanta/gifts/QueueCeiling.h"
 #include "orvanta/gifts/effects/BroadcastItem.h"
 
 class CBannerQueue {
  public:
+  // Far beyond a normal room: each banner stands for 1.4 s or more.
+  static constexpr size_t kCeiling = 100;
+
   // Where the banner control lies (window client x) and where the scroll offset counts from.
   struct Geometry {
     int controlLeft = 0;
@@ -32,7 +36,8 @@ class CBannerQueue {
   // more for every 10 px past that and one for every 10 items queued.
   static int32_t ScrollStep(int centre, int end, size_t queued);
 
-  // Appends the item; true when it is the only one, so the banner starts (see Start).
+  // Appends the item; true when it is the only one, so the banner starts (see Start). At the ceiling
+  // the oldest waiting banners go; the one shown stays.
   bool Push(BroadcastItem item);
   // The first item starts from the beginning: offset 0, tick 0, holds recomputed.
   void Start();
@@ -43,6 +48,7 @@ class CBannerQueue {
   bool Empty() const { return m_items.empty(); }
   size_t Size() const { return m_items.size(); }
   const BroadcastItem* Front() const { return m_items.empty() ? nullptr : &m_items.front(); }
+  const std::deque<BroadcastItem>& Items() const { return m_items; }
   int32_t Tick() const { return m_tick; }
   int32_t Offset() const { return m_offset; }
 
@@ -50,4 +56,5 @@ class CBannerQueue {
   std::deque<BroadcastItem> m_items;
   int32_t m_tick = 0;
   int32_t m_offset = 0;
+  CQueueCeiling m_ceiling{"CBroadcastEffectObj", kCeiling};
 };

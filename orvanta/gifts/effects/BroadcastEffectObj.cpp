@@ -56,6 +56,19 @@ bool Contains(const RECT& r, POINT p) {
 
 }  // namespace
 
+CBroadcastEffectObj::~CBroadcastEffectObj() {
+  Unbind();
+}
+
+void CBroadcastEffectObj::Unbind() {
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+  m_queue.Clear();
+  m_pOwner = nullptr;
+  m_pForm = nullptr;
+  m_pControl = nullptr;
+  m_startBox = RECT{};
+}
+
 void CBroadcastEffectObj::Init(CWnd* owner, CSkinObjResBaseCom* form) {
   m_pOwner = owner;
   m_pForm = form;
@@ -85,6 +98,10 @@ void CBroadcastEffectObj::AddBroadcast(const BroadcastInfo& info) {
 
 int CBroadcastEffectObj::OnTimer(UINT id) {
   if (id != kTimerId) return 0;
+  if (!m_pForm) {  // unbound: nothing left to move
+    if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, kTimerId);
+    return 1;
+  }
   switch (m_queue.Advance(Geometry(), HitTest() != -1)) {
     case CBannerQueue::Step::kEmpty:
     case CBannerQueue::Step::kFinished: Hide(); break;

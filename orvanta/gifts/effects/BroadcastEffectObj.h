@@ -16,11 +16,14 @@ class CBroadcastEffectObj : public ITimerCallBack {
   static constexpr uint32_t kTickMs = 70;
 
   CBroadcastEffectObj() = default;
+  ~CBroadcastEffectObj() override;
   CBroadcastEffectObj(const CBroadcastEffectObj&) = delete;
   CBroadcastEffectObj& operator=(const CBroadcastEffectObj&) = delete;
 
   // Binds the player to the overlay and its "UIForm_Broadcast" form.
   void Init(CWnd* owner, CSkinObjResBaseCom* form);
+  // The overlay's window is going: stops the timer, drops the queue and every pointer into it.
+  void Unbind();
   // Queues a copy of the banner; records of kinds that are not shown, horn texts that do not parse
   // and records before the overlay has its window are dropped.
   void AddBroadcast(const BroadcastInfo& info);

@@ -56,7 +56,13 @@ LRESULT CEffectPlayWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_bPressed = true;
       break;
     case WM_LBUTTONUP: m_bPressed = false; break;
-    case WM_DESTROY: m_pGiftControl = nullptr; break;
+    case WM_DESTROY:
+      // The players' forms and controls go with the window; their timers must not reach them.
+      m_gift.Unbind();
+      m_broadcast.Unbind();
+      m_mount.Unbind();
+      m_pGiftControl = nullptr;
+      break;
     default: break;
   }
   return CPembaBaseWnd::WindowProc(msg, wParam, lParam);

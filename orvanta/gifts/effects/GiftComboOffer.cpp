@@ -24,6 +24,7 @@ bool GiftComboOffer::Offered(uint32_t item, uint32_t count, bool channelKnown, b
 
 void GiftComboOffer::Bind(CSkinObjResBaseCom* form) {
   m_pForm = form ? form->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_DoubleOO", 0) : nullptr;
+  m_pSendButton = m_pCount = m_pBackground = nullptr;
   if (!m_pForm) return;
   m_pSendButton = m_pForm->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_Send", 0);
   m_pCount = m_pForm->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Scenenum", 0);

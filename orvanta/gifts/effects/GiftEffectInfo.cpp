@@ -29,7 +29,8 @@ void GiftEffectInfo::Play() {
   if (showeffects == 1) return;
   uint32_t price = 0;
   // Small cheap gifts play nothing; an item the catalogue does not hold passes this test.
-  if (itemnum < 10 && g_catalogue && g_catalogue->FindItemPrice(itemid, &price) && price * itemnum < 100)
+  if (itemnum < 10 && g_catalogue && g_catalogue->FindItemPrice(itemid, &price) &&
+      uint64_t{price} * itemnum < 100)
     return;
   if (itemid == 151 && itemnum < 100) return;
   playcount = g_catalogue ? g_catalogue->GetPlayPicCount(itemid, itemnum) : 0;

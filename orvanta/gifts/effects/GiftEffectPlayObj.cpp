@@ -24,8 +24,22 @@ bool RoomInFront() {
 CGiftEffectPlayObj::CGiftEffectPlayObj() : m_shapeDriver(RECT{0, 30, 1024, 720}) {}
 
 CGiftEffectPlayObj::~CGiftEffectPlayObj() {
-  m_shapeDriver.Clear();
+  Unbind();
+}
+
+void CGiftEffectPlayObj::Unbind() {
   if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+  m_tierBackground.Clear();
+  m_giftImage.Clear();
+  m_luckStar.Clear();
+  m_countImage.Clear();
+  m_textBanner.Clear();
+  m_shapeDriver.Clear();
+  m_queue.Clear();
+  m_dwActive = 0;
+  m_combo.Bind(nullptr);
+  m_pOwner = nullptr;
+  m_pGiftControl = nullptr;
 }
 
 int CGiftEffectPlayObj::Init(CWnd* owner, CSkinObjResBaseCom* form, CSkinObjResBaseCom* giftControl) {
@@ -43,23 +57,9 @@ uint32_t CGiftEffectPlayObj::PriceOf(uint32_t item) {
   return price;
 }
 
-void CGiftEffectPlayObj::Enqueue(const GiftEffectInfo& info) {
-  const uint32_t price = PriceOf(info.itemid);
-  // An expensive gift plays next; the playing one is never displaced, equal prices keep their order.
-  if (m_queue.size() >= 2 && price / 100 > 298) {
-    for (auto it = std::next(m_queue.begin()); it != m_queue.end(); ++it) {
-      if (PriceOf(it->itemid) < price) {
-        m_queue.insert(it, info);
-        return;
-      }
-    }
-  }
-  m_queue.push_back(info);
-}
-
 void CGiftEffectPlayObj::AddEffect(const GiftEffectInfo& info) {
-  Enqueue(info);
-  if (m_queue.size() != 1) return;
+  m_queue.Push(info, PriceOf(info.itemid));
+  if (m_queue.Size() != 1) return;
   m_dwActive = 1;
   PlayNext();
   // A gift whose pictures are missing was dropped, and playback has stopped already.
@@ -72,10 +72,10 @@ void CGiftEffectPlayObj::AddEffect(const GiftEffectInfo& info) {
 }
 
 void CGiftEffectPlayObj::PlayNext() {
-  while (!m_queue.empty()) {
+  while (!m_queue.Empty()) {
     m_dwTick = 0;
-    if (StartEffect(m_queue.front())) return;
-    m_queue.pop_front();
+    if (StartEffect(m_queue.Front())) return;
+    m_queue.PopFront();
   }
   StopAll();
 }
@@ -112,20 +112,20 @@ bool CGiftEffectPlayObj::StartEffect(const GiftEffectInfo& info) {
 
 int CGiftEffectPlayObj::OnTimer(UINT id) {
   if (id != kGiftFrameTimer && id != kGiftShapeTimer) return 0;
-  if (m_queue.empty()) {
+  if (m_queue.Empty()) {
     if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, static_cast<int>(id));
     WriteLog("理论上不应该走这里来。记录下\n");
     return 1;
   }
   ++m_dwTick;
-  const GiftEffectInfo& playing = m_queue.front();
+  const GiftEffectInfo& playing = m_queue.Front();
   GiftSceneGeometry geometry;
   const IGiftCatalogue* catalogue = Catalogue();
   if (catalogue && catalogue->FindSceneGeometry(m_giftImage.Item(), &geometry))
     m_giftImage.Advance(m_dwTick, playing.playcount, geometry);
   m_combo.Blink(m_dwTick, m_dwTick <= playing.playcount);
   if (m_dwTick > playing.playcount) {
-    m_queue.pop_front();
+    m_queue.PopFront();
     PlayNext();
     return 1;
   }

@@ -3,12 +3,11 @@
 // gifts 21, 36 and 49 as number shapes. Sounds of three gifts play while the room is in front.
 #pragma once
 
-#include <list>
-
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/gifts/effects/GiftComboOffer.h"
 #include "orvanta/gifts/effects/GiftCountImage.h"
 #include "orvanta/gifts/effects/GiftEffectInfo.h"
+#include "orvanta/gifts/effects/GiftEffectQueue.h"
 #include "orvanta/gifts/effects/GiftFrameImage.h"
 #include "orvanta/gifts/effects/GiftLuckStar.h"
 #include "orvanta/gifts/effects/GiftTextBanner.h"
@@ -29,6 +28,9 @@ class CGiftEffectPlayObj : public ITimerCallBack {
 
   // The overlay, its form and "SKLFreeDrawCtrl_GiftEffect"; 1.
   int Init(CWnd* owner, CSkinObjResBaseCom* form, CSkinObjResBaseCom* giftControl);
+  // The overlay's window is going: stops playback and its timers, drops the queue and every
+  // pointer into the window.
+  void Unbind();
   // Queues a copy of the record.
   void AddEffect(const GiftEffectInfo& info);
   int OnTimer(UINT id) override;
@@ -47,7 +49,7 @@ class CGiftEffectPlayObj : public ITimerCallBack {
   // 1 while playback runs.
   uint32_t IsActive() const { return m_dwActive; }
   uint32_t Tick() const { return m_dwTick; }
-  const std::list<GiftEffectInfo>& Queue() const { return m_queue; }
+  const GiftEffectQueue& Queue() const { return m_queue; }
   CSkinObjResBaseCom* GetComboSendButton() const { return m_combo.SendButton(); }
   const GiftComboOffer& Combo() const { return m_combo; }
   const GiftTierBackground& TierBackground() const { return m_tierBackground; }
@@ -58,7 +60,6 @@ class CGiftEffectPlayObj : public ITimerCallBack {
 
  private:
   static uint32_t PriceOf(uint32_t item);
-  void Enqueue(const GiftEffectInfo& info);
   void PlayNext();
   bool StartEffect(const GiftEffectInfo& info);
   void PaintOrdinary(HDC dc);
@@ -67,7 +68,7 @@ class CGiftEffectPlayObj : public ITimerCallBack {
   CWnd* m_pOwner = nullptr;
   CSkinObjResBaseCom* m_pGiftControl = nullptr;
   uint32_t m_dwTick = 0;
-  std::list<GiftEffectInfo> m_queue;
+  GiftEffectQueue m_queue;
   GiftTierBackground m_tierBackground;
   GiftFrameImage m_giftImage;
   GiftLuckStar m_luckStar;

@@ -79,9 +79,20 @@ void Redraw(CSkinObjResBaseCom* control) {
 }  // namespace
 
 CMountEnterEffectObj::~CMountEnterEffectObj() {
+  Unbind();
+}
+
+void CMountEnterEffectObj::Unbind() {
   StopHeadWait();
-  for (CSKLImageListCom* list : {m_pMountFrames, m_pGuardBack, m_pGuardHead})
-    if (list) list->DeleteImageList();
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+  m_waiting.Clear();
+  m_playList.clear();
+  EmptyLists();
+  m_nFrame = m_nFrameCount = 0;
+  m_pOwner = nullptr;
+  m_pForm = nullptr;
+  m_pUserInfoForm = nullptr;
+  m_pDrawControl = nullptr;
 }
 
 int CMountEnterEffectObj::Init(CWnd* owner, CSkinObjResBaseCom* form) {

@@ -30,6 +30,9 @@ class CMountEnterEffectObj : public ITimerCallBack {
 
   // Binds the player to the overlay and its "UIForm_MountEnter" form; 1.
   int Init(CWnd* owner, CSkinObjResBaseCom* form);
+  // The overlay's window is going: stops both timers, drops the waiting and playing entries and
+  // every pointer into the window.
+  void Unbind();
   // Queues a copy of the entry and asks the host for the user's head picture.
   void AddEntry(const MountEnterInfo& info);
   // A user's head picture (host record kind 5); an answer nobody waits for is ignored.

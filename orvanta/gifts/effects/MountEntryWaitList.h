@@ -20,6 +20,7 @@ class CMountEntryWaitList {
   // Takes out, in order, every entry that has waited kLongestWaitMs or more by `now`, with the
   // default picture.
   std::vector<MountEnterInfo> Expire(uint32_t now);
+  void Clear() { m_entries.clear(); }
   bool Empty() const { return m_entries.empty(); }
   size_t Size() const { return m_entries.size(); }
 

@@ -15,14 +15,14 @@ constexpr UINT kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
 
 CString Number(uint32_t value) {
   CString text;
-  text.Format(u"%d", static_cast<int>(value));
+  text.Format(u"%u", value);  // counts past 2^31 stay positive
   return text;
 }
 
 // Hundredths of a coin as "whole.hundredths".
 CString Coins(uint32_t hundredths) {
   CString text;
-  text.Format(u"%d.%02d", static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100));
+  text.Format(u"%u.%02u", hundredths / 100, hundredths % 100);
   return text;
 }
 

@@ -59,6 +59,10 @@ void CVideoBonusDelayWnd::AddPending(uint32_t key, uint32_t amount, uint32_t sec
     if (GetRowCount() == 0) Finish();
     return;
   }
+  for (size_t drop = m_ceiling.MakeRoom(m_pending.size()); drop > 0 && !m_pending.empty(); --drop) {
+    m_pList->RemoveItem(m_pList->FindItem(m_pending.front().row));
+    m_pending.erase(m_pending.begin());
+  }
   CSkinObjResBaseCom* row = m_pList->InsertItem(-1, TRUE);
   if (!row) return;
   m_pList->SetItemData(m_pList->FindItem(row), key);

@@ -7,6 +7,7 @@
 
 #include "common/PembaBaseWnd.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/gifts/QueueCeiling.h"
 
 struct PendingWinning {
   uint32_t key = 0;     // the user id of the message that announced it
@@ -18,13 +19,16 @@ struct PendingWinning {
 class CVideoBonusDelayWnd : public CPembaBaseWnd, public ITimerCallBack {
  public:
   static constexpr UINT kCountdownTimer = 1025;
+  // Rows kept: far more winnings than a user waits for at once.
+  static constexpr size_t kMaxPending = 100;
 
   explicit CVideoBonusDelayWnd(CWnd* owner);
 
   int OnCreate(LPCREATESTRUCT cs) override;
   void PostNcDestroy() override;
 
-  // A winning paid out after `seconds`; one of 0 seconds is due at once and adds no row.
+  // A winning paid out after `seconds`; one of 0 seconds is due at once and adds no row. At the
+  // ceiling the oldest rows go.
   void AddPending(uint32_t key, uint32_t amount, uint32_t seconds);
   void UpdatePosition();
   // Rows of the list; the room asks before it closes while winnings are pending.
@@ -41,6 +45,7 @@ class CVideoBonusDelayWnd : public CPembaBaseWnd, public ITimerCallBack {
 
   CSKLScrollContainerCom* m_pList = nullptr;  // "ScrollContainer_list"
   std::vector<PendingWinning> m_pending;      // arrival order
+  CQueueCeiling m_ceiling{"CVideoBonusDelayWnd", kMaxPending};
 };
 
 extern CVideoBonusDelayWnd* g_pVideoBonusDelayWnd;

@@ -84,6 +84,10 @@ void CVideoShowBonusWnd::AddPacket(uint32_t id, const char* name, uint32_t delay
     return;
   }
   if (entry.OpenNow()) entry.ready = 1;
+  // The packets with rows come first; the oldest without one go.
+  const size_t rows = static_cast<size_t>(std::max(RowCount(), 0));
+  for (size_t drop = m_ceiling.MakeRoom(m_packets.size()); drop > 0 && m_packets.size() > rows; --drop)
+    m_packets.erase(m_packets.begin() + static_cast<std::ptrdiff_t>(rows));
   if (m_pList && RowCount() < kMaxRows) AddRow(entry);
   m_packets.push_back(entry);
 }

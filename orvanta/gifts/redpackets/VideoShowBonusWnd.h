@@ -9,12 +9,15 @@
 #include "KChannelMsg.pb.h"
 #include "common/PembaBaseWnd.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/gifts/QueueCeiling.h"
 #include "orvanta/gifts/redpackets/RedPacketEntry.h"
 #include "platform/mfc/cstring.h"
 
 class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
  public:
   static constexpr int kMaxRows = 6;
+  // Packets listed, with or without a row: a room never has this many open at once.
+  static constexpr size_t kMaxPackets = 100;
   static constexpr UINT kCountdownTimer = 1025;
   static constexpr UINT kPasswordTimer = 1026;
   static constexpr uint32_t kPasswordTipMs = 10000;
@@ -25,7 +28,8 @@ class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
 
-  // An announcement; a packet already listed becomes grabbable at once.
+  // An announcement; a packet already listed becomes grabbable at once. At the ceiling the oldest
+  // packets without a row go; the rows stay.
   void AddPacket(uint32_t id, const char* name, uint32_t delay, uint32_t people, uint32_t channelIdLow,
                  uint32_t channelIdHigh, const char* password);
   // Closes the window when the last packet goes (hides it while a password packet is current).
@@ -58,6 +62,7 @@ class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
   std::vector<RedPacketEntry> m_packets;      // arrival order; the first six have rows
   RedPacketEntry m_passwordPacket;            // id 0: none
   CSkinObjResBaseCom* m_pTips = nullptr;      // the chat panel's "Static_BonusTips"
+  CQueueCeiling m_ceiling{"CVideoShowBonusWnd", kMaxPackets};
 };
 
 extern CVideoShowBonusWnd* g_pVideoShowBonusWnd;

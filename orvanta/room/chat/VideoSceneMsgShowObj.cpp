@@ -40,7 +40,7 @@ bool SwitchOpen(int id) {
 
 std::u16string Format(const char* format, uint32_t value) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
+  std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned>(value));
   return platform::AnsiToWide(buffer);
 }
 
@@ -148,8 +148,13 @@ bool CVideoSceneMsgShowObj::OnNotifyPresentItem(const KChannelMsg::NotifyPresent
     OnSunshineSent(gift.presenterid, gift.itemnum);
   gift.Play();
   gift.reserved = 0;
+  // The front gift is the one being written: the oldest behind it go.
+  for (size_t drop = m_ceiling.MakeRoom(m_pending.size()); drop > 0 && m_pending.size() > 1; --drop) {
+    m_qwPendingTotal -= std::next(m_pending.begin())->itemnum;
+    m_pending.erase(std::next(m_pending.begin()));
+  }
   m_pending.push_back(gift);
-  m_dwPendingTotal += gift.itemnum;
+  m_qwPendingTotal += gift.itemnum;
   if (m_pending.size() == 1 && CTimerManager::GetInstance())
     CTimerManager::GetInstance()->SetTimer(this, kFlushTimer, kFlushIntervalMs, 1);
   const CMainCharacter* me = CMainCharacter::GetInstance();
@@ -166,8 +171,8 @@ void CVideoSceneMsgShowObj::FlushGiftLines() {
   }
   GiftEffectInfo& gift = m_pending.front();
   // A backlog makes the count climb faster: the step grows with everything still waiting.
-  uint32_t written = gift.reserved + (m_dwPendingTotal - gift.reserved) / 25 + 1;
-  if (written > gift.itemnum) written = gift.itemnum;
+  const uint64_t climbed = gift.reserved + (m_qwPendingTotal - gift.reserved) / 25 + 1;
+  const uint32_t written = static_cast<uint32_t>(std::min<uint64_t>(climbed, gift.itemnum));
   gift.reserved = written;
   if (m_pDisplay) {
     m_pDisplay->BeginLine();
@@ -184,14 +189,14 @@ void CVideoSceneMsgShowObj::FlushGiftLines() {
       m_pDisplay->InsertStaticImage(path.c_str(), LoadSceneMsgImage);
     else
       m_pDisplay->InsertAnimatedImage(path.c_str(), LoadSceneMsgImage);
-    Run(Format(" %d", written), kText);
+    Run(Format(" %u", written), kText);
     m_pDisplay->EndLine();
     m_pDisplay->Scroll(3);
   }
   if (gift.itemid == kFreePresent && g_pVideoRoomMainWnd)
     g_pVideoRoomMainWnd->m_videoShow.GetFreePresentEffect().StartBurst();
   if (written == gift.itemnum) {
-    m_dwPendingTotal -= gift.itemnum;
+    m_qwPendingTotal -= gift.itemnum;
     m_pending.pop_front();
   }
 }
@@ -206,9 +211,9 @@ bool CVideoSceneMsgShowObj::OnNotifyEnter(const KChannelMsg::NotifyEnterKChannel
   const uint32_t user = message.userid();
   std::u16string name;
   if (user >= 1000000000u && user < 1900000000u) {
-    name = Format("游客%04d", user % 10000);
+    name = Format("游客%04u", user % 10000);
   } else if (user >= 1900000000u && user < 2000000000u) {
-    name = Format("来自Zelmora的%04d", user % 10000);
+    name = Format("来自Zelmora的%04u", user % 10000);
   } else {
     InsertWealthBadges(m_pDisplay, true, static_cast<int>(message.wealthlevel()),
                        static_cast<int>(message.wealthstar()));

@@ -8,6 +8,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/gifts/QueueCeiling.h"
 #include "orvanta/gifts/effects/GiftEffectInfo.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
@@ -16,6 +17,9 @@ class CSKLShowRichEditCom;
 
 class CVideoSceneMsgShowObj : public ITimerCallBack {
  public:
+  // Gifts waiting for their lines: a busy room writes them for minutes past this.
+  static constexpr size_t kMaxPendingGifts = 500;
+
   CVideoSceneMsgShowObj() = default;
   CVideoSceneMsgShowObj(const CVideoSceneMsgShowObj&) = delete;
   CVideoSceneMsgShowObj& operator=(const CVideoSceneMsgShowObj&) = delete;
@@ -38,7 +42,7 @@ class CVideoSceneMsgShowObj : public ITimerCallBack {
 
   CSKLShowRichEditCom* Display() const { return m_pDisplay; }
   const std::list<GiftEffectInfo>& PendingGifts() const { return m_pending; }
-  uint32_t PendingTotal() const { return m_dwPendingTotal; }
+  uint64_t PendingTotal() const { return m_qwPendingTotal; }
 
  private:
   void Run(const std::u16string& text, COLORREF color);
@@ -53,7 +57,9 @@ class CVideoSceneMsgShowObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pDouble = nullptr;
   CSkinObjResBaseCom* m_pBonus = nullptr;
   std::list<GiftEffectInfo> m_pending;  // front first; `reserved` counts the items written
-  uint32_t m_dwPendingTotal = 0;
+  // 64 bits: a few counts near 2^32 must not wrap the total and stall the climbing line.
+  uint64_t m_qwPendingTotal = 0;
+  CQueueCeiling m_ceiling{"CVideoSceneMsgShowObj", kMaxPendingGifts};
 };
 
 // The display's image source for the gift pictures: the bytes from the resource store.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,46 @@ TEST_F(SceneMessages, GiftsWaitingBehindMakeTheFrontGiftClimbFaster) {
   EXPECT_EQ(counts[2], 10u);  // capped at the gift's count
   EXPECT_EQ(counts[3], 4u);   // the second gift starts over: 90 / 25 + 1
   EXPECT_EQ(counts.back(), 90u);
+}
+
+// Counts near 2^32 neither wrap the pending total nor print negative, and the line still reaches its
+// count in a few hundred steps before the next gift's lines.
+TEST_F(SceneMessages, HugeCountsKeepTheirTotalAndPrintUnsigned) {
+  ASSERT_TRUE(Gift(1, 4294967295u));
+  ASSERT_TRUE(Gift(2, 2));
+  EXPECT_EQ(panel().PendingTotal(), 4294967297ull);
+  panel().FlushGiftLines();
+  const std::u16string first = LastLine();
+  EXPECT_EQ(first.substr(first.find_last_of(u' ')), u" 171798692");  // 4294967297 / 25 + 1
+  const std::vector<uint32_t> counts = FlushAll();
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_EQ(counts[counts.size() - 3], 4294967295u);
+  EXPECT_EQ(std::vector<uint32_t>(counts.end() - 2, counts.end()), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(panel().PendingTotal(), 0u);
+}
+
+// A flood keeps the gift being written, drops the oldest waiting ones with their items from the
+// total, and logs once for the burst.
+TEST_F(SceneMessages, AFloodDropsTheOldestWaitingGiftsAndLogsOnce) {
+  orvanta_test::LogTail log;
+  ASSERT_TRUE(Gift(1, 100));
+  panel().FlushGiftLines();
+  const uint32_t ceiling = CVideoSceneMsgShowObj::kMaxPendingGifts, sent = 3 * ceiling;
+  for (uint32_t count = 1; count <= sent; ++count) ASSERT_TRUE(Gift(2, count));
+  const std::list<GiftEffectInfo>& pending = panel().PendingGifts();
+  ASSERT_EQ(pending.size(), ceiling);
+  EXPECT_EQ(pending.front().itemid, 1u);
+  EXPECT_EQ(pending.front().reserved, 5u) << "the line being written goes on where it was";
+  uint64_t total = 100;
+  uint32_t expected = sent - ceiling + 2;
+  for (auto it = std::next(pending.begin()); it != pending.end(); ++it, ++expected) {
+    ASSERT_EQ(it->itemnum, expected);
+    total += it->itemnum;
+  }
+  EXPECT_EQ(panel().PendingTotal(), total);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("[CVideoSceneMsgShowObj] "), std::string::npos);
+  EXPECT_EQ(text.find("[CVideoSceneMsgShowObj] "), text.rfind("[CVideoSceneMsgShowObj] ")) << text;
 }
 
 TEST_F(SceneMessages, GiftsForOthersOrOfNoItemsAreDropped) {

@@ -188,7 +188,7 @@ TEST_F(EffectOverlay, DroppedGiftsShowNothing) {
     gift.Play();
     EXPECT_FALSE(Shown()) << c.why;
     if (g_pEffectPlayWnd) {
-      EXPECT_TRUE(Player().Queue().empty()) << c.why;
+      EXPECT_TRUE(Player().Queue().Empty()) << c.why;
     }
   }
 }
@@ -214,7 +214,7 @@ TEST_F(EffectOverlay, TheVisibilityRuleShowsWhileAnyPlayerRuns) {
 TEST_F(EffectOverlay, ExpensiveGiftsPlayNextButNeverDisplaceThePlayingOne) {
   auto order = [&] {
     std::vector<uint32_t> items;
-    for (const GiftEffectInfo& g : Player().Queue()) items.push_back(g.itemid);
+    for (const GiftEffectInfo& g : Player().Queue().Records()) items.push_back(g.itemid);
     return items;
   };
   Gift(5, 10).Play();
@@ -272,6 +272,30 @@ TEST_F(EffectOverlay, ATickAfterTheQueueEmptiedStopsItsTimer) {
   EXPECT_EQ(Player().OnTimer(kGiftFrameTimer), 1);
   EXPECT_TRUE(log.Contains(orvanta_test::Utf8("理论上不应该走这里来。记录下")));
   EXPECT_EQ(Player().OnTimer(999), 0);
+}
+
+// The room closes mid-gift: the overlay's window goes with it, and the ticks that follow find
+// neither the player's timers nor anything of the window.
+TEST_F(EffectOverlay, ClosingTheRoomMidGiftStopsThePlayerAndItsTimers) {
+  Gift(95, 30).Play();
+  ASSERT_NE(Overlay(), nullptr);
+  ASSERT_EQ(Player().IsActive(), 1u);
+  auto running = [&] {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == &Player() && e.bActive) return true;
+    return false;
+  };
+  EXPECT_TRUE(running());
+  CEffectPlayWnd* overlay = g_pEffectPlayWnd;
+  GetLiveRoomWindow()->CWnd::DestroyWindow();
+  EXPECT_EQ(overlay->GetSafeHwnd(), nullptr);
+  Run(1000);
+  Ticks(2);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(Player().IsActive(), 0u);
+  EXPECT_TRUE(Player().Queue().Empty());
+  EXPECT_EQ(Player().GetComboSendButton(), nullptr);
+  EXPECT_EQ(overlay->GetGiftControl(), nullptr);
 }
 
 TEST_F(EffectOverlay, SoundsPlayOncePerFrameWhileTheRoomIsInFront) {

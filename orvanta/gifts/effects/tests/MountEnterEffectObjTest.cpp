@@ -10,6 +10,7 @@
 #include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/gifts/BannerNotices.h"
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/MountCardPlacer.h"
 #include "orvanta/gifts/effects/MountEntryWaitList.h"
@@ -270,3 +271,50 @@ TEST_F(MountOverlay, AHeadPathOutsideTheHeadFolderGivesTheDefaultPicture) {
 }
 
 }  // namespace
+
+// The room closes while a horn scrolls and a mount rides: the overlay's window goes with it, and the
+// ticks that follow find neither player's timer nor anything of the window.
+TEST_F(MountOverlay, ClosingTheRoomMidPlayStopsTheBannerAndMountPlayers) {
+  KChannelMsg::NotifyHornToChannel horn;
+  horn.set_json("{\"type\":1,\"txt\":\"[channelid=5]a horn[/channelid]\"}");
+  OnNotifyHorn(horn);
+  Mount().AddEntry(Entry(30003, 17));
+  Mount().OnHeadImage(30003, 0, 5, u"");
+  Run(200);
+  CEffectPlayWnd* overlay = g_pEffectPlayWnd;
+  CBroadcastEffectObj& banner = overlay->GetBroadcastPlayer();
+  ASSERT_EQ(banner.Queue().Size(), 1u);
+  ASSERT_EQ(Mount().Playing(), 1u);
+  struct Player {
+    const char* name;
+    ITimerCallBack* timers;
+    CSkinObjResBaseCom* form;
+  };
+  const Player players[] = {{"banner", &banner, banner.GetForm()}, {"mount", &Mount(), Mount().GetForm()}};
+  auto running = [&](const ITimerCallBack* player) {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == player && e.bActive) return true;
+    return false;
+  };
+  for (const Player& p : players) {
+    ASSERT_NE(p.form, nullptr) << p.name;
+    EXPECT_TRUE(p.form->IsVisible()) << p.name;
+    EXPECT_TRUE(running(p.timers)) << p.name;
+  }
+
+  GetLiveRoomWindow()->CWnd::DestroyWindow();
+  EXPECT_EQ(overlay->GetSafeHwnd(), nullptr);
+  Run(3000);
+  for (const Player& p : players) EXPECT_FALSE(running(p.timers)) << p.name;
+  EXPECT_EQ(banner.GetForm(), nullptr);
+  EXPECT_EQ(banner.GetControl(), nullptr);
+  EXPECT_TRUE(banner.Queue().Empty());
+  EXPECT_EQ(banner.OnTimer(CBroadcastEffectObj::kTimerId), 1);  // a stray tick does nothing
+  EXPECT_EQ(Mount().GetForm(), nullptr);
+  EXPECT_EQ(Mount().GetDrawControl(), nullptr);
+  EXPECT_EQ(Mount().GetUserCard(), nullptr);
+  EXPECT_EQ(Mount().Playing(), 0u);
+  EXPECT_EQ(Mount().OnTimer(CMountEnterEffectObj::kTimerId), 1);
+  EXPECT_FALSE(running(&banner));
+  EXPECT_FALSE(running(&Mount()));
+}

@@ -128,6 +128,9 @@ TEST(LuckyDoorPrize, TheAnswerChoosesTheBackgroundAndTexts) {
       {0, 0, 0, 3, 1033, 2, u"BlessDoorNotify_BG13", u"", u"2", u"3", false},
       {0, 0, 0, 3, 1099, 2, u"BlessDoorNotify_BG4", u"3", u"", u"", false},
       {0, 5, 0, 0, 0, 0, u"BlessDoorNotify_BG2", u"5", u"", u"", false},
+      // Counts past 2^31 print unsigned.
+      {4294967295u, 0, 3000000000u, 3, 0, 0, u"BlessDoorNotify_BG14", u"", u"42949672.95", u"3000000000",
+       false},
       {0, 0, 9, 0, 1027, 2, u"BlessDoorNotify_BG7", u"", u"", u"", true},
   };
   for (const Case& c : cases) {

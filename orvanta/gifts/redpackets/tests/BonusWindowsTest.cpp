@@ -206,6 +206,20 @@ TEST_F(BonusWindows, PendingWinningsCountDownAndTheHostAlwaysKnowsHowManyRemain)
   EXPECT_EQ(PendingCounts().back(), 0u);
 }
 
+TEST_F(BonusWindows, AFloodOfPendingWinningsKeepsTheNewestRows) {
+  orvanta_test::LogTail log;
+  const uint32_t ceiling = CVideoBonusDelayWnd::kMaxPending, sent = 3 * ceiling;
+  for (uint32_t coin = 1; coin <= sent; ++coin) Pending(coin, 60);
+  ASSERT_NE(g_pVideoBonusDelayWnd, nullptr);
+  EXPECT_EQ(g_pVideoBonusDelayWnd->GetRowCount(), static_cast<int>(ceiling));
+  ASSERT_EQ(g_pVideoBonusDelayWnd->Pending().size(), ceiling);
+  EXPECT_EQ(g_pVideoBonusDelayWnd->Pending().front().amount, sent - ceiling + 1);
+  EXPECT_EQ(PendingCounts().back(), ceiling);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("[CVideoBonusDelayWnd] "), std::string::npos);
+  EXPECT_EQ(text.find("[CVideoBonusDelayWnd] "), text.rfind("[CVideoBonusDelayWnd] ")) << text;
+}
+
 TEST_F(BonusWindows, TheRoomsCloseButtonAsksExactlyWhileWinningsArePending) {
   orvanta_test::LogTail log;
   Pending(100, 5);

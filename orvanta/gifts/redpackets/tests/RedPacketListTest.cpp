@@ -146,6 +146,22 @@ TEST_F(RedPacketList, SixRowsAtMostAWaitingPacketTakesAFreedRowAndTheServersList
   EXPECT_TRUE(List()->IsWindowVisible());
 }
 
+// Announcements of ever new ids: the six rows stay, the oldest packets waiting without a row go,
+// and the burst is logged once.
+TEST_F(RedPacketList, AFloodOfPacketsKeepsTheRowsAndDropsTheOldestWaiting) {
+  orvanta_test::LogTail log;
+  const uint32_t ceiling = CVideoShowBonusWnd::kMaxPackets, sent = 3 * ceiling;
+  for (uint32_t id = 1; id <= sent; ++id) Announce(id);
+  EXPECT_EQ(RowIds(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  std::vector<uint32_t> expected{1, 2, 3, 4, 5, 6}, listed;
+  for (uint32_t id = sent - ceiling + 7; id <= sent; ++id) expected.push_back(id);
+  for (const RedPacketEntry& e : List()->Packets()) listed.push_back(e.id);
+  EXPECT_EQ(listed, expected);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("[CVideoShowBonusWnd] "), std::string::npos);
+  EXPECT_EQ(text.find("[CVideoShowBonusWnd] "), text.rfind("[CVideoShowBonusWnd] ")) << text;
+}
+
 TEST_F(RedPacketList, CountdownsRunForAnyDelayAndAReannouncedPacketIsOpenAtOnce) {
   Announce(1, 1);
   Announce(2, 2);
