@@ -461,6 +461,9 @@ long ResidentBytes() {
 // A 10 MB head-picture path and 10 MB of words (one word over and over) from the host: what they
 // needed while they were handled is given back afterwards.
 TEST_F(RoomWindow, LargeHostRecordsLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator holds freed blocks back on purpose";
+#endif
   constexpr size_t kLarge = 10u << 20;
   Bytes head = Record(5, {kUser, 1, 3});
   head.resize(head.size() + kLarge, 'a');
