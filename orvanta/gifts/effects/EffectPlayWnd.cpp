@@ -61,6 +61,7 @@ LRESULT CEffectPlayWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_gift.Unbind();
       m_broadcast.Unbind();
       m_mount.Unbind();
+      m_luckyDoorEggs.Unbind();
       m_pGiftControl = nullptr;
       break;
     default: break;

@@ -8,7 +8,15 @@
 #include "platform/win/win32.h"
 
 CFuLinMen_UIMgr::~CFuLinMen_UIMgr() {
-  if (OwnerAlive()) m_animation.reset();
+  Unbind();
+}
+
+void CFuLinMen_UIMgr::Unbind() {
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+  m_animation.reset();
+  m_bRunning = false;
+  m_pDrawControl = nullptr;
+  m_pOwner = nullptr;
 }
 
 void CFuLinMen_UIMgr::Init(CWnd* owner, CSkinObjResBaseCom* drawControl) {
@@ -61,6 +69,8 @@ void CFuLinMen_UIMgr::EndAnimation() {
 }
 
 void CFuLinMen_UIMgr::RedrawControl() {
+  // The control is the overlay window's: gone with it.
+  if (!OwnerAlive()) return;
   if (auto* control = dynamic_cast<CSKLControlBaseCom*>(m_pDrawControl)) control->DirectRedraw2(nullptr);
 }
 

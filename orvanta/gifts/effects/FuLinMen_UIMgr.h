@@ -45,9 +45,13 @@ class CFuLinMen_UIMgr : public ITimerCallBack {
   bool IsRunning() const { return m_bRunning; }
   // Drops a running animation (the overlay going).
   void DeleteAnimation();
+  // The overlay's window is going: stops the eggs and their timers and drops every pointer into
+  // the window, so a late tick touches nothing.
+  void Unbind();
 
   CFuLinMenAnimation* Animation() const { return m_animation.get(); }
   POINT Origin() const { return m_origin; }
+  CSkinObjResBaseCom* GetDrawControl() const { return m_pDrawControl; }
 
  private:
   void StartAnimation(uint32_t channelId, POINT origin, const RECT& band);

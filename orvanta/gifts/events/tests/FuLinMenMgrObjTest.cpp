@@ -9,6 +9,7 @@
 #include "orvanta/app/core/TipsWnd.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/FuLinMen_UIMgr.h"
 #include "orvanta/gifts/events/FuLinMenMgrObj.h"
 #include "orvanta/gifts/events/FuLinMenRobResultWnd.h"
@@ -310,6 +311,41 @@ TEST_F(LuckyEggs, OnlyAClickOnAShownEggRobsIt) {
   EXPECT_EQ(ClickAt(305, 510), 1);
   EXPECT_EQ(Robs().size(), 1u);
   EXPECT_TRUE(g_pGuestAccountTips && g_pGuestAccountTips->GetSafeHwnd());
+}
+
+// The room closes while the eggs hop over it, their end already on its way: the overlay's window
+// goes with it, and the ticks that follow find neither the eggs' timers nor the window's control.
+TEST_F(LuckyDoor, ClosingTheRoomMidEggsStopsThemAndTheirTimers) {
+  platform::ScopedClockHoldForTesting hold;
+  orvanta_test::ScriptedRandom random({0});
+  KChannelMsg::NotifyFuLinMenStatusInfo status;
+  status.set_channelid(kRoomChannel);
+  status.set_status(1);
+  OnNotifyFuLinMenStatusInfo(status);
+  ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
+  CEffectPlayWnd* overlay = g_pEffectPlayWnd;
+  CFuLinMen_UIMgr& eggs = overlay->GetLuckyDoorEggs();
+  ASSERT_TRUE(eggs.IsRunning());
+  ASSERT_NE(eggs.Animation(), nullptr);
+  ASSERT_NE(eggs.GetDrawControl(), nullptr);
+  EXPECT_EQ(eggs.GetDrawControl(), overlay->GetGiftControl());
+  Run(450);  // steps, each redrawing the control
+  status.set_status(0);
+  OnNotifyFuLinMenStatusInfo(status);
+  Run(300);
+  EXPECT_TRUE(TimerActive(&eggs, CFuLinMen_UIMgr::kStepTimer));
+  EXPECT_TRUE(TimerActive(&eggs, CFuLinMen_UIMgr::kEndTimer));
+
+  GetLiveRoomWindow()->CWnd::DestroyWindow();
+  EXPECT_EQ(overlay->GetSafeHwnd(), nullptr);
+  Run(3000);
+  EXPECT_FALSE(TimerActive(&eggs, CFuLinMen_UIMgr::kStepTimer));
+  EXPECT_FALSE(TimerActive(&eggs, CFuLinMen_UIMgr::kEndTimer));
+  EXPECT_FALSE(eggs.IsRunning());
+  EXPECT_EQ(eggs.Animation(), nullptr);
+  EXPECT_EQ(eggs.GetDrawControl(), nullptr);
+  EXPECT_EQ(eggs.OnTimer(CFuLinMen_UIMgr::kStepTimer), 1);  // a stray tick does nothing
+  EXPECT_FALSE(TimerActive(&eggs, CFuLinMen_UIMgr::kStepTimer));
 }
 
 }  // namespace
