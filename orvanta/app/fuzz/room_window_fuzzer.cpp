@@ -12,12 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/CommonLog.h"
-#include "common/SkinContext.h"
-#include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
-#include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
@@ -28,6 +24,7 @@
 #include "platform/skin/skyloom.h"
 #include "platform/win/clock.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -47,14 +44,7 @@ struct Shell {
       abort();
     }
     FrameAllocator::init();
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin;
-    c.program = SkinProgram::kOrvanta;
-    context.SetHostWindow(host.hwnd());
-    context.m_pSkin = skin;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    orvanta_test::UseOrvantaSkin(skin, context, host.hwnd());
     me.m_dwUserId = 10001;
     channel.m_nChannelId = 3000000000ull;
   }
