@@ -1,10 +1,11 @@
 // Setting up Game's window in a test program: the shell pointed at Game's skin, and a window of
-// this process standing in for the host.
+// this process standing in for the host (host_window.h).
 #pragma once
 
 #include "common/CommonLog.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
+#include "game/tests/host_window.h"
 #include "platform/win/win32.h"
 
 // Points the shell at Game's skin as the program does before it makes its window.
@@ -16,14 +17,4 @@ inline void UseGameSkin(CSKLRes* skin) {
   c.windowClass = u"GameWnd";
   c.skin = skin;
   RegisterProgramWndClass(u"GameWnd", nullptr, nullptr, &CommonLog);
-}
-
-// A small pop-up of a class of its own, answering with `proc`.
-inline HWND MakeHostWindow(LPCWSTR className, WNDPROC proc) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.lpszClassName = className;
-  RegisterClassExW(&wc);
-  return CreateWindowExW(0, className, u"host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }

@@ -6,7 +6,7 @@
 #include "game/app/HostPackets.h"
 #include "game/app/PembaUserInfo.h"
 #include "game/race/CarGameGuaJiManager.h"
-#include "game/tests/game_window_setup.h"
+#include "game/tests/host_window.h"
 #include "game/tests/race_fixture.h"
 #include "platform/win/win32.h"
 
