@@ -43,9 +43,8 @@ tail_s=${TAIL:-15}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 bin="$build/bin"
 probe="$build/bench/libbench_flood_probe.so"
-for tool in Orvanta host-sim web-sim channel-sim; do
-  [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build it first (ninja -C $build)" >&2; exit 1; }
-done
+source scripts/lib/peers.sh
+need_programs Orvanta host-sim web-sim channel-sim
 [ -f "$probe" ] || { echo "no $probe: build bench_flood_probe first" >&2; exit 1; }
 command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 
@@ -60,33 +59,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset 2> /dev/null)
-pids+=($!)
-read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb
+pids+=($xvfb_pid)
 export SDL_AUDIODRIVER=dummy
 
 # One run: prints its figures as "key value" lines into $dir/figures.txt.
 run_kind() {
   local kind=$1 dir="$work/$1"
-  mkdir -p "$dir/bin"
   local web_port channel_port stream_port
   web_port=$(free_port)
   channel_port=$(free_port)
   stream_port=$(free_port)
-  local entry
-  for entry in "$bin"/*; do
-    case "$(basename "$entry")" in
-      Orvanta) cp "$entry" "$dir/bin/" ;;
-      Orvanta_setup.ini) sed "s/127\.0\.0\.1:18080/127.0.0.1:$web_port/g" "$entry" > "$dir/bin/Orvanta_setup.ini" ;;
-      log) mkdir "$dir/bin/log" ;;
-      *) ln -s "$entry" "$dir/bin/" ;;
-    esac
-  done
-  cp -r "$bin/webdata" "$dir/webdata"
-  sed -i "s/\"port\":18090/\"port\":$channel_port/" "$dir/webdata/api/serverlist.json"
+  lay_out_program_folder "$dir/bin" "$web_port"
+  copy_web_data "$dir" "$channel_port"
   sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
 
   local flood
@@ -110,10 +95,9 @@ send-msg ${warm_up}
 sleep 5000
 flood $rate $seconds $flood
 SCRIPT
-  "$bin/web-sim" --listen "127.0.0.1:$web_port" --data "$dir/webdata" > "$dir/web.txt" 2>&1 &
+  start_web_sim "$web_port" "$dir"
   pids+=($!)
-  "$bin/channel-sim" --listen "127.0.0.1:$channel_port" --script "$dir/channel-script.txt" \
-    < /dev/null > "$dir/channel.txt" 2>&1 &
+  start_channel_sim "$channel_port" "$dir"
   local channel_pid=$!
   pids+=($channel_pid)
 
@@ -127,12 +111,8 @@ SCRIPT
     -- "$dir/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$dir/host.txt" 2> "$dir/host-err.txt" &
   local sim=$!
   pids+=($sim)
-  local pid=
-  for _ in $(seq 200); do
-    pid=$(awk '/^timing-pid / {print $2}' "$dir/host.txt" 2> /dev/null || true)
-    [ -n "$pid" ] && break
-    sleep 0.05
-  done
+  local pid
+  pid=$(timing_pid "$dir/host.txt" 200)
   [ -n "$pid" ] || { echo "host-sim did not start Orvanta" >&2; cat "$dir/host-err.txt" >&2; return 1; }
   pids+=($pid)
   python3 -c '

@@ -20,9 +20,8 @@ build=${1:-build}
 rounds=${2:-5}
 idle=${3:-3.5}
 case "$build" in /*) bin="$build/bin" ;; *) bin="$PWD/$build/bin" ;; esac
-for tool in Orvanta host-sim web-sim channel-sim bench_startup_anchor; do
-  [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build it first (ninja -C $build)" >&2; exit 1; }
-done
+source scripts/lib/peers.sh
+need_programs Orvanta host-sim web-sim channel-sim bench_startup_anchor
 command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/startup-bench.XXXXXX)
@@ -33,34 +32,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)
 channel_port=$(free_port)
-# The program folder: everything linked but the program itself (it finds its folder from its own
-# path) and its settings, which name the peers' ports.
-mkdir "$work/bin"
-for entry in "$bin"/*; do
-  case "$(basename "$entry")" in
-    Orvanta) cp "$entry" "$work/bin/" ;;
-    Orvanta_setup.ini) sed "s/127\.0\.0\.1:18080/127.0.0.1:$web_port/g" "$entry" > "$work/bin/Orvanta_setup.ini" ;;
-    log) mkdir "$work/bin/log" ;;
-    *) ln -s "$entry" "$work/bin/" ;;
-  esac
-done
-cp -r "$bin/webdata" "$work/webdata"
-sed -i "s/\"port\":18090/\"port\":$channel_port/" "$work/webdata/api/serverlist.json"
-"$bin/web-sim" --listen "127.0.0.1:$web_port" --data "$work/webdata" > "$work/web.txt" 2>&1 &
+lay_out_program_folder "$work/bin" "$web_port"
+copy_web_data "$work" "$channel_port"
+start_web_sim "$web_port" "$work"
 web_pid=$!
 printf 'enter-result 1 0\n' > "$work/channel-script.txt"
-"$bin/channel-sim" --listen "127.0.0.1:$channel_port" --script "$work/channel-script.txt" \
-  < /dev/null > "$work/channel.txt" 2>&1 &
+start_channel_sim "$channel_port" "$work"
 channel_pid=$!
 
-# A display of our own: Xvfb writes the number it took.
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset 2> /dev/null)
-xvfb_pid=$!
-read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 
@@ -72,12 +54,8 @@ ours() {
   XDG_CONFIG_HOME="$work/config" "$bin/host-sim" --timing --close-after "$close_after" --timeout 60 \
     -- "$work/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$out" 2> "$work/host-err.txt" &
   local sim=$!
-  local pid=
-  for _ in $(seq 100); do
-    pid=$(awk '/^timing-pid / {print $2}' "$out" 2> /dev/null || true)
-    [ -n "$pid" ] && break
-    sleep 0.05
-  done
+  local pid
+  pid=$(timing_pid "$out" 100)
   sleep "$idle"
   local rss
   rss=$(rss_kb "$pid")

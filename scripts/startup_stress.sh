@@ -18,9 +18,8 @@ build=${1:-build}
 starts=${2:-300}
 parallel=${3:-4}
 case "$build" in /*) bin="$build/bin" ;; *) bin="$PWD/$build/bin" ;; esac
-for tool in Orvanta host-sim web-sim channel-sim; do
-  [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build it first (ninja -C $build)" >&2; exit 1; }
-done
+source scripts/lib/peers.sh
+need_programs Orvanta host-sim web-sim channel-sim
 for tool in Xvfb stress-ng; do
   command -v "$tool" > /dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -33,39 +32,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 web_port=$(free_port)
 channel_port=$(free_port)
 # One program folder per parallel lane, so the lanes' logs and crash reports stay apart.
+# A crash is counted here, not shown: no crash dialog.
 for lane in $(seq "$parallel"); do
-  mkdir -p "$work/lane$lane/bin"
-  for entry in "$bin"/*; do
-    case "$(basename "$entry")" in
-      Orvanta) cp "$entry" "$work/lane$lane/bin/" ;;
-      Orvanta_setup.ini) sed "s/127\.0\.0\.1:18080/127.0.0.1:$web_port/g" "$entry" > "$work/lane$lane/bin/Orvanta_setup.ini" ;;
-      log) mkdir "$work/lane$lane/bin/log" ;;
-      crash-dialog) ;;  # a crash is counted here, not shown
-      *) ln -s "$entry" "$work/lane$lane/bin/" ;;
-    esac
-  done
+  lay_out_program_folder "$work/lane$lane/bin" "$web_port" crash-dialog
 done
-cp -r "$bin/webdata" "$work/webdata"
-sed -i "s/\"port\":18090/\"port\":$channel_port/" "$work/webdata/api/serverlist.json"
-"$bin/web-sim" --listen "127.0.0.1:$web_port" --data "$work/webdata" > "$work/web.txt" 2>&1 &
+copy_web_data "$work" "$channel_port"
+start_web_sim "$web_port" "$work"
 web_pid=$!
 # Every start enters the channel; the script repeats for each new connection.
 printf 'enter-result 1 0\n' > "$work/channel-script.txt"
-"$bin/channel-sim" --listen "127.0.0.1:$channel_port" --script "$work/channel-script.txt" \
-  < /dev/null > "$work/channel.txt" 2>&1 &
+start_channel_sim "$channel_port" "$work"
 channel_pid=$!
 
 # The host closes its window a moment after the registration (the first record), as a user would.
 printf 'wait-recv 700\nsleep 500\nclose\n' > "$work/host-script.txt"
 
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset 2> /dev/null)
-xvfb_pid=$!
-read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb
 
 # CPU hogs on every core plus threads that yield and switch, for the whole run.
 stress-ng --cpu "$(nproc)" --switch 2 --timeout 0 --quiet > /dev/null 2>&1 &

@@ -40,6 +40,19 @@ class RecordingNetService : public CClientNetService {
   std::vector<std::vector<uint8_t>> sent;
 };
 
+// Points the shell at the Orvanta skin as the program does before it makes the room: the log, the
+// skin context, the program context beside the host window, the program's window class.
+inline void UseOrvantaSkin(CSKLRes* skin, CProgramContext& context, HWND host) {
+  SetCommonLog(&WriteLog);
+  SkinContext& c = GetSkinContext();
+  c = SkinContext{};
+  c.skin = skin;
+  c.program = SkinProgram::kOrvanta;
+  context.SetHostWindow(host);
+  context.m_pSkin = skin;
+  RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+}
+
 class RoomFixture : public ::testing::Test {
  protected:
   static constexpr uint32_t kRoomUser = 10001;
@@ -51,14 +64,7 @@ class RoomFixture : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    UseOrvantaSkin(skin_, context_, host_.hwnd());
     me_.m_dwUserId = kRoomUser;
     channel_.m_nChannelId = kRoomChannel;
     BeforeRoom();

@@ -4,7 +4,6 @@
 // step of the held clock with the window's timers served.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "common/CommonLog.h"
-#include "common/SkinContext.h"
-#include "common/SkinStartup.h"
 #include "game/app/GameContext.h"
 #include "game/app/HostLink.h"
 #include "game/app/HostPackets.h"
 #include "game/app/PembaUserInfo.h"
 #include "game/race/CarGameGuaJiManager.h"
+#include "game/tests/game_window_setup.h"
+#include "game/tests/race_fixture.h"
 #include "game/ui/GameWnd.h"
 #include "platform/display/display.h"
 #include "platform/win/clock.h"
@@ -50,31 +48,17 @@ struct Program {
       fprintf(stderr, "run from the program folder (build-fuzz/bin): skin or image pack missing\n");
       abort();
     }
-    SetThreadLocale(2052);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.program = SkinProgram::kGame;
-    c.windowClass = u"GameWnd";
-    c.skin = skin;
-    RegisterProgramWndClass(u"GameWnd", nullptr, nullptr, &CommonLog);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = u"RaceFuzzHost";
-    RegisterClassExW(&wc);
-    host = CreateWindowExW(0, u"RaceFuzzHost", u"host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                           nullptr);
+    UseGameSkin(skin);
+    host = MakeHostWindow(u"RaceFuzzHost", HostProc);
     GameContext& g = GetGameContext();
     g.hostWindow = host;
     g.imagePack = pack;
-    char name[] = "/tmp/game-fuzz-XXXXXX";
-    folder = mkdtemp(name);
-    CCarGameGuaJiManager::SetProgramFolderForTesting(platform::Utf8ToUtf16(folder + "/"));
+    CCarGameGuaJiManager::SetProgramFolderForTesting(folder.wide);
   }
   CSKLRes* skin = nullptr;
   HMODULE pack = nullptr;
   HWND host = nullptr;
-  std::string folder;
+  TempFolder folder;
   platform::ScopedClockHoldForTesting hold;
   CWinApp app;
   CPembaUserInfo user;

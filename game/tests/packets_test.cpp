@@ -6,6 +6,7 @@
 #include "game/app/HostPackets.h"
 #include "game/app/PembaUserInfo.h"
 #include "game/race/CarGameGuaJiManager.h"
+#include "game/tests/host_window.h"
 #include "game/tests/race_fixture.h"
 #include "platform/win/win32.h"
 
@@ -70,13 +71,7 @@ class LinkTest : public ::testing::Test {
  protected:
   LinkTest() : race(view, &sink) {
     view.race = &race;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"GameLinkTestHost";
-    RegisterClassExW(&wc);
-    host = CreateWindowExW(0, u"GameLinkTestHost", u"host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                           nullptr);
+    host = MakeHostWindow(u"GameLinkTestHost", DefWindowProcW);
     link.SetAppHostWindow(host);
     link.SetRaceTarget(&race);
   }

@@ -12,6 +12,7 @@
 #include "game/app/HostLink.h"
 #include "game/app/PembaUserInfo.h"
 #include "game/race/CarGameGuaJiManager.h"
+#include "game/tests/game_window_setup.h"
 #include "game/tests/race_fixture.h"
 #include "game/ui/CarGameGuaJiResultWnd.h"
 #include "game/ui/CarGameGuaJiSettingWnd.h"
@@ -61,20 +62,8 @@ class RaceWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(skin_, nullptr) << "the build lays out the skin";
     ASSERT_NE(pack_, nullptr) << "the build draws packzeta.dll";
-    SetThreadLocale(2052);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.program = SkinProgram::kGame;
-    c.windowClass = u"GameWnd";
-    c.skin = skin_;
-    RegisterProgramWndClass(u"GameWnd", nullptr, nullptr, &CommonLog);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = u"RaceWindowTestHost";
-    RegisterClassExW(&wc);
-    host_ = CreateWindowExW(0, u"RaceWindowTestHost", u"host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
+    UseGameSkin(skin_);
+    host_ = MakeHostWindow(u"RaceWindowTestHost", HostProc);
     GameContext& g = GetGameContext();
     g.hostWindow = host_;
     g.imagePack = pack_;

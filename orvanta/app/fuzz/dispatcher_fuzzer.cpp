@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "BaseMsg.pb.h"
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
@@ -19,6 +18,7 @@
 #include "orvanta/Net/tests/recording_handlers.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/fuzz/fuzz_support.h"
 #include "testing/app_fixture.h"
 #include "testing/recording_room.h"
 
@@ -38,11 +38,7 @@ struct Channel {
     SetRoomMessageHandlers(&roomHandlers);
     SetGiftMessageHandlers(&giftHandlers);
     SetRoomServices(&chatNotices);
-    const auto* type = MSG_TYPE_descriptor();
-    for (int i = 0; i < type->value_count(); ++i) {
-      const int id = type->value(i)->number();
-      if (service.GetRouter().HasRoute(id)) routed.push_back(id);
-    }
+    routed = orvanta_fuzz::RoutedIds(service.GetRouter());
   }
   orvanta_test::ShellSingletons singletons;
   CMainCharacter me;
@@ -72,17 +68,6 @@ void OnProbe(const KChannelMsg::NotifyEnterKChannel&) {
   }
 }
 
-std::string Varint(uint64_t v) {
-  std::string out;
-  do {
-    uint8_t b = v & 0x7F;
-    v >>= 7;
-    if (v) b |= 0x80;
-    out += static_cast<char>(b);
-  } while (v);
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             c.routed.empty() || in.ConsumeIntegralInRange<int>(0, 7) == 0
                 ? in.ConsumeIntegral<uint64_t>()
                 : static_cast<uint64_t>(c.routed[in.ConsumeIntegralInRange<size_t>(0, c.routed.size() - 1)]);
-        std::string payload = "\x08" + Varint(id);
+        std::string payload = "\x08" + orvanta_fuzz::Varint(id);
         payload += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 400));
         service.PushReceivedData(payload.data(), static_cast<uint32_t>(payload.size()));
         break;

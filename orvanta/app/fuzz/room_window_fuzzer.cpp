@@ -12,22 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "BaseMsg.pb.h"
-#include "common/CommonLog.h"
-#include "common/SkinContext.h"
-#include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
-#include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/fuzz/fuzz_support.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skyloom.h"
 #include "platform/win/clock.h"
 #include "testing/app_fixture.h"
+#include "testing/room_fixture.h"
 
 namespace {
 
@@ -47,14 +44,7 @@ struct Shell {
       abort();
     }
     FrameAllocator::init();
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin;
-    c.program = SkinProgram::kOrvanta;
-    context.SetHostWindow(host.hwnd());
-    context.m_pSkin = skin;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    orvanta_test::UseOrvantaSkin(skin, context, host.hwnd());
     me.m_dwUserId = 10001;
     channel.m_nChannelId = 3000000000ull;
   }
@@ -68,17 +58,6 @@ struct Shell {
   KeepingNetService net;
   std::vector<int> routed;  // the message ids the room and its parts route
 };
-
-std::string Varint(uint64_t v) {
-  std::string out;
-  do {
-    uint8_t b = v & 0x7F;
-    v >>= 7;
-    if (v) b |= 0x80;
-    out += static_cast<char>(b);
-  } while (v);
-  return out;
-}
 
 void Deliver(Shell& shell, const std::string& payload) {
   shell.net.PushReceivedData(payload.data(), static_cast<uint32_t>(payload.size()));
@@ -100,19 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CreateVideoRoomMainWnd() != 1 || !GetLiveRoomWindow()) abort();
   CWnd* const room = GetLiveRoomWindow();
   orvanta_test::DrainMessages();
-  if (shell->routed.empty()) {
-    const auto* type = MSG_TYPE_descriptor();
-    for (int i = 0; i < type->value_count(); ++i)
-      if (shell->net.GetRouter().HasRoute(type->value(i)->number()))
-        shell->routed.push_back(type->value(i)->number());
-  }
+  if (shell->routed.empty()) shell->routed = orvanta_fuzz::RoutedIds(shell->net.GetRouter());
   FuzzedDataProvider in(data, size);
   while (in.remaining_bytes() > 0 && GetLiveRoomWindow() == room) {
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
       case 0:
       case 1: {  // a routed message: its id, then any fields
         const int id = shell->routed[in.ConsumeIntegralInRange<size_t>(0, shell->routed.size() - 1)];
-        Deliver(*shell, "\x08" + Varint(static_cast<uint32_t>(id)) +
+        Deliver(*shell, "\x08" + orvanta_fuzz::Varint(static_cast<uint32_t>(id)) +
                             in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 600)));
         break;
       }

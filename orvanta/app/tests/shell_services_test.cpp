@@ -299,37 +299,41 @@ TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
   EXPECT_EQ(registry.EventCount(), 0u);
 }
 
-TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
+namespace {
+
+// The shell's software timers on the held clock, ticked as the main frame ticks them, beside an
+// observer registry.
+struct HeldTimers {
+  HeldTimers() { CTimerManager::GetInstance()->OnTick(); }
+  void Tick(uint32_t ms) {
+    platform::AdvanceClockForTesting(ms);
+    CTimerManager::GetInstance()->OnTick();
+  }
   platform::ScopedClockHoldForTesting hold;
   orvanta_test::ShellSingletons shell;
   CObserverManage registry;
-  CTimerManager::GetInstance()->OnTick();
-  auto tick = [](uint32_t ms) {
-    platform::AdvanceClockForTesting(ms);
-    CTimerManager::GetInstance()->OnTick();
-  };
+};
+
+}  // namespace
+
+TEST(Observers, TimerObserversFireEveryThreeSecondsOrOnce) {
+  HeldTimers held;
   std::vector<int> repeating, once;
   CTimerObserver observer;
   const int r = observer.AddTimer(false, [&](int id) { repeating.push_back(id); });
   const int o = observer.AddTimer(true, [&](int id) { once.push_back(id); });
-  tick(3000);
+  held.Tick(3000);
   EXPECT_TRUE(repeating.empty());
-  tick(20);
-  tick(3000);
-  tick(20);
+  held.Tick(20);
+  held.Tick(3000);
+  held.Tick(20);
   EXPECT_EQ(repeating, (std::vector<int>{r, r}));
   EXPECT_EQ(once, std::vector<int>{o});
 }
 
 TEST(Observers, AOneShotTimerFiredOrKilledLeavesNoRegistration) {
-  platform::ScopedClockHoldForTesting hold;
-  orvanta_test::ShellSingletons shell;
-  CObserverManage registry;
-  CTimerManager::GetInstance()->OnTick();
-  auto tick = [](uint32_t ms) {
-    platform::AdvanceClockForTesting(ms);
-    CTimerManager::GetInstance()->OnTick();
-  };
+  HeldTimers held;
+  CObserverManage& registry = held.registry;
   std::vector<int> fired;
   CTimerObserver observer;
   const int repeating = observer.AddTimer(false, [&](int id) { fired.push_back(id); });
@@ -337,10 +341,10 @@ TEST(Observers, AOneShotTimerFiredOrKilledLeavesNoRegistration) {
   const int killed = observer.AddTimer(true, [&](int id) { fired.push_back(id); });
   observer.KillTimer(killed);
   EXPECT_EQ(observer.TimerCount(), 2u);
-  tick(3020);
+  held.Tick(3020);
   EXPECT_EQ(fired, (std::vector<int>{repeating, fires}));
   EXPECT_EQ(observer.TimerCount(), 1u);  // only the repeating one
-  tick(20);                              // the fired one-shot's timer entry is freed
+  held.Tick(20);                         // the fired one-shot's timer entry is freed
   size_t timers = 0;
   for (const TimerEntry& e : CTimerManager::GetInstance()->entries()) timers += e.pCallBack == &observer;
   EXPECT_EQ(timers, 1u);

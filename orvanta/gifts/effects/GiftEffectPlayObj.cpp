@@ -27,14 +27,18 @@ CGiftEffectPlayObj::~CGiftEffectPlayObj() {
   Unbind();
 }
 
-void CGiftEffectPlayObj::Unbind() {
-  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+void CGiftEffectPlayObj::ClearLayers() {
   m_tierBackground.Clear();
   m_giftImage.Clear();
   m_luckStar.Clear();
   m_countImage.Clear();
   m_textBanner.Clear();
   m_shapeDriver.Clear();
+}
+
+void CGiftEffectPlayObj::Unbind() {
+  if (CTimerManager* timers = CTimerManager::GetInstance()) timers->KillTimer(this, -1);
+  ClearLayers();
   m_queue.Clear();
   m_dwActive = 0;
   m_combo.Bind(nullptr);
@@ -181,12 +185,7 @@ int CGiftEffectPlayObj::OnComboSend() {
 }
 
 void CGiftEffectPlayObj::StopAll() {
-  m_tierBackground.Clear();
-  m_giftImage.Clear();
-  m_luckStar.Clear();
-  m_countImage.Clear();
-  m_textBanner.Clear();
-  m_shapeDriver.Clear();
+  ClearLayers();
   if (CTimerManager* timers = CTimerManager::GetInstance()) {
     timers->KillTimer(this, kGiftFrameTimer);
     timers->KillTimer(this, kGiftShapeTimer);

@@ -61,6 +61,7 @@ class CGiftEffectPlayObj : public ITimerCallBack {
  private:
   static uint32_t PriceOf(uint32_t item);
   void PlayNext();
+  void ClearLayers();  // every drawn layer of the effect let go
   bool StartEffect(const GiftEffectInfo& info);
   void PaintOrdinary(HDC dc);
   void SoundCheck();

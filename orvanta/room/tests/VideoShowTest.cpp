@@ -64,14 +64,7 @@ class VideoShow : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_NE(skin_, nullptr);
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c = SkinContext{};
-    c.skin = skin_;
-    c.program = SkinProgram::kOrvanta;
-    context_.SetHostWindow(host_.hwnd());
-    context_.m_pSkin = skin_;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    orvanta_test::UseOrvantaSkin(skin_, context_, host_.hwnd());
     me_.m_dwUserId = 10001;
     ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
     room_ = GetLiveRoomWindow();

@@ -1,0 +1,66 @@
+# shellcheck shell=bash disable=SC2154,SC2034
+# What the scripts that start Orvanta against the simulators share (bench/, scripts/). Sourced from
+# the repository's root, after the script has set $build and $bin (the build's program folder).
+
+# Fails unless each program named is in $bin.
+need_programs() {
+  local tool
+  for tool; do
+    [ -x "$bin/$tool" ] || { echo "no $bin/$tool: build it first (ninja -C $build)" >&2; exit 1; }
+  done
+}
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# A program folder in $1 whose settings name the web service on port $2: the program copied (it
+# finds its folder from its own path), a log folder of its own, the rest linked. Names after the
+# port are left out.
+lay_out_program_folder() {
+  local dest=$1 web_port=$2 entry name skip
+  shift 2
+  mkdir -p "$dest"
+  for entry in "$bin"/*; do
+    name=$(basename "$entry")
+    for skip; do [ "$name" = "$skip" ] && continue 2; done
+    case "$name" in
+      Orvanta) cp "$entry" "$dest/" ;;
+      Orvanta_setup.ini) sed "s/127\.0\.0\.1:18080/127.0.0.1:$web_port/g" "$entry" > "$dest/Orvanta_setup.ini" ;;
+      log) mkdir "$dest/log" ;;
+      *) ln -s "$entry" "$dest/" ;;
+    esac
+  done
+}
+
+# The web service's data in $1/webdata, its server list naming the channel service on port $2.
+copy_web_data() {
+  cp -r "$bin/webdata" "$1/webdata"
+  sed -i "s/\"port\":18090/\"port\":$2/" "$1/webdata/api/serverlist.json"
+}
+
+# The simulators in the background, on port $1, with their files in folder $2 (the web service's
+# data in webdata, the channel's script in channel-script.txt); the caller takes the pid from $!.
+start_web_sim() { "$bin/web-sim" --listen "127.0.0.1:$1" --data "$2/webdata" > "$2/web.txt" 2>&1 & }
+start_channel_sim() {
+  "$bin/channel-sim" --listen "127.0.0.1:$1" --script "$2/channel-script.txt" < /dev/null > "$2/channel.txt" 2>&1 &
+}
+
+# A display of the script's own, in DISPLAY (Xvfb writes the number it took); its pid in xvfb_pid.
+start_xvfb() {
+  local display
+  exec 3< <(exec Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset 2> /dev/null)
+  xvfb_pid=$!
+  read -r -t 20 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$display"
+}
+
+# Orvanta's pid once `host-sim --timing` has written it to file $1, trying $2 times 50 ms apart;
+# nothing when it never came.
+timing_pid() {
+  local pid=
+  for _ in $(seq "$2"); do
+    pid=$(awk '/^timing-pid / {print $2}' "$1" 2> /dev/null || true)
+    [ -n "$pid" ] && break
+    sleep 0.05
+  done
+  echo "$pid"
+}
