@@ -233,8 +233,11 @@ TEST_F(SoftTimers, ATimerArmedByACallbackIsNotAgedByThatTick) {
   Tick(5000);  // a stall: the first retry fires, the timers it arms start from now
   EXPECT_EQ(retry.fired, std::vector<int>{1});
   EXPECT_TRUE(later.fired.empty());
-  for (const TimerEntry& e : CTimerManager::GetInstance()->entries())
-    if (e.bActive) EXPECT_EQ(e.dwElapsed, 0u) << e.nId;
+  for (const TimerEntry& e : CTimerManager::GetInstance()->entries()) {
+    if (e.bActive) {
+      EXPECT_EQ(e.dwElapsed, 0u) << e.nId;
+    }
+  }
   Tick(100);
   EXPECT_TRUE(later.fired.empty());  // 100 is not more than 100
   Tick(2900);
