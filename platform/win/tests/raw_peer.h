@@ -2,6 +2,7 @@
 // would, and the record request such a peer sends.
 #pragma once
 
+#include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -82,7 +83,9 @@ class RawPeer {
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) return false;
     char c;
-    return recv(fd_, &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    const ssize_t r = recv(fd_, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+    // A close with our request still unread reaches us as a reset: that ends it too.
+    return r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
   }
 
  private:
