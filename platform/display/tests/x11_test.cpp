@@ -273,6 +273,31 @@ TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {
   EXPECT_TRUE(PumpUntil([] { return Rec().Count(WM_CLOSE) == 1; }));
 }
 
+// Without a window manager, a window dragged where it answers HTCAPTION follows the pointer; it
+// hears nothing of the drag.
+TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {
+  HWND w = Shown(100, 100, 200, 100);
+  Rec().hitTest = 2;  // HTCAPTION
+  XTestFakeMotionEvent(probe_, -1, 150, 110, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+  for (int step = 1; step <= 4; ++step)
+    XTestFakeMotionEvent(probe_, -1, 150 + 30 * step, 110 + 15 * step, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+  XFlush(probe_);
+  RECT r{};
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(w, &r);
+    return r.left == 220 && r.top == 160;
+  })) << r.left
+      << "," << r.top;
+  const Window x = platform::display::NativeWindowOf(w);
+  EXPECT_TRUE(PumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe_, x, &a) && a.x == 220 && a.y == 160;
+  }));
+  EXPECT_EQ(Rec().Count(WM_LBUTTONDOWN) + Rec().Count(WM_LBUTTONUP), 0);
+}
+
 TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {
   HWND below = Shown(300, 300, 100, 100);
   PumpUntil([] { return !Rec().paintRects.empty(); });
