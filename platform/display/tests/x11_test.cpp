@@ -273,6 +273,32 @@ TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {
   EXPECT_TRUE(PumpUntil([] { return Rec().Count(WM_CLOSE) == 1; }));
 }
 
+// The window manager keeps an owned window above its owner; every window carries the program's
+// names, here taken from the test program's file.
+TEST_F(X11, OwnedWindowsAreTransientForTheirOwnerAndAllCarryTheProgramsNames) {
+  HWND owner = Shown(10, 10, 100, 100);
+  HWND owned = display_test::MakeWindow(30, 30, 50, 50, 0, owner);
+  windows_.insert(windows_.begin(), owned);
+  ShowWindow(owned, SW_SHOW);
+  const Window ownedX = platform::display::NativeWindowOf(owned);
+  ASSERT_TRUE(PumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe_, ownedX, &a) && a.map_state == IsViewable;
+  }));
+  Window to = 0;
+  ASSERT_TRUE(XGetTransientForHint(probe_, ownedX, &to));
+  EXPECT_EQ(to, platform::display::NativeWindowOf(owner));
+  EXPECT_FALSE(XGetTransientForHint(probe_, platform::display::NativeWindowOf(owner), &to));
+  for (HWND h : {owner, owned}) {
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(probe_, platform::display::NativeWindowOf(h), &hint));
+    EXPECT_STREQ(hint.res_name, "platform_display_x11_tests");
+    EXPECT_STREQ(hint.res_class, "platform_display_x11_tests");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+}
+
 // Without a window manager, a window dragged where it answers HTCAPTION follows the pointer; it
 // hears nothing of the drag.
 TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {

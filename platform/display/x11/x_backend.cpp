@@ -178,7 +178,7 @@ class XBackend final : public Backend {
   void IconChanged(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    if (XWindow* w = Find(hwnd)) w->SetIcons();
+    if (XWindow* w = Find(hwnd)) w->SetIcons(true);
   }
 
   void StateChanged(HWND hwnd) override {
@@ -509,8 +509,8 @@ class XBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenXBackend() {
-  auto c = Connection::Open();
+std::unique_ptr<Backend> OpenXBackend(const ProgramNames& names) {
+  auto c = Connection::Open(names);
   if (!c) return nullptr;
   return std::make_unique<XBackend>(std::move(c));
 }
