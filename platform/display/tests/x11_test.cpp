@@ -19,6 +19,7 @@
 #include "platform/display/tests/display_fixture.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/window_surface.h"
+#include "testing/child_process.h"
 #include "testing/private_x_server.h"
 
 // clang-format off
@@ -297,6 +298,74 @@ TEST_F(X11, OwnedWindowsAreTransientForTheirOwnerAndAllCarryTheProgramsNames) {
     XFree(hint.res_name);
     XFree(hint.res_class);
   }
+}
+
+// Under a window manager (openbox, where installed) an owned window stays above its owner when the
+// owner is clicked.
+TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
+  if (system("command -v openbox > /dev/null") != 0) GTEST_SKIP() << "openbox is not installed";
+  test_child::ChildProcess openbox({"openbox", "--sm-disable"});
+  const Atom check = XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(probe_, DefaultRootWindow(probe_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data);
+        if (data) XFree(data);
+        return n == 1;
+      },
+      30000));
+  // The manager is ready once it frames a window of the test's own; a map asked for while it
+  // starts up may go unanswered, so it is asked again.
+  const Window mark = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        XMapWindow(probe_, mark);
+        XSync(probe_, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(probe_, mark, &root, &parent, &children, &n);
+        if (children) XFree(children);
+        return parent != root;
+      },
+      30000));
+  // The display learns of the manager when it starts.
+  platform::display::Stop();
+  ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+  HWND owner = Shown(100, 100, 400, 300);
+  HWND owned = display_test::MakeWindow(150, 150, 100, 100, 0, owner);
+  windows_.insert(windows_.begin(), owned);
+  ShowWindow(owned, SW_SHOW);
+  // The child of the root holding a window: its manager's frame.
+  auto frame = [&](HWND h) {
+    Window w = platform::display::NativeWindowOf(h), root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(probe_, w, &root, &parent, &children, &n) && parent != root) {
+      if (children) XFree(children);
+      w = parent;
+    }
+    if (children) XFree(children);
+    return w;
+  };
+  auto above = [&] {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &n);
+    int ownerAt = -1, ownedAt = -1;
+    for (unsigned i = 0; i < n; ++i) {
+      if (children[i] == frame(owner)) ownerAt = static_cast<int>(i);
+      if (children[i] == frame(owned)) ownedAt = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return ownerAt >= 0 && ownedAt > ownerAt && frame(owned) != platform::display::NativeWindowOf(owned);
+  };
+  ASSERT_TRUE(PumpUntil(above, 10000));
+  Click(400, 350);
+  PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(above());
 }
 
 // Without a window manager, a window dragged where it answers HTCAPTION follows the pointer; it
