@@ -5,6 +5,6 @@
 CGameApp theApp;
 
 int main(int argc, char** argv) {
-  platform::display::Start();
+  platform::display::Start({"game", "Game"});
   return AfxWinMain(argc, argv);
 }

@@ -15,6 +15,12 @@
 
 #include "testing/child_process.h"
 
+// clang-format off
+// After gtest: Xlib defines None, Bool and Status as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,6 +181,25 @@ TEST(GameProcess, GreetsBetsWithChipsAndRunsTheRace) {
   EXPECT_NE(log.find("窗口状态 5 -> 6"), std::string::npos) << log;
   EXPECT_NE(log.find("窗口状态 6 -> 7"), std::string::npos) << log;
   EXPECT_EQ(lines.back().text, "exit 0");
+}
+
+// The desktop groups Game's windows by Game's own names, not by Orvanta's or a window class's.
+TEST(GameProcess, TheDesktopKnowsGameByItsOwnNames) {
+  if (!HaveDisplay() || Shell("command -v xdotool").empty()) GTEST_SKIP() << "needs a display and xdotool";
+  const std::string script = WriteScript("state 0 30\nsleep 60000\nclose\n");
+  test_child::ChildProcess host({"/bin/sh", "-c", HostSim("--timeout 90 --script " + script, "Game 0")});
+  std::string window = Shell("timeout 60 xdotool search --sync --onlyvisible --name Pemba | head -1");
+  while (!window.empty() && window.back() == '\n') window.pop_back();
+  ASSERT_FALSE(window.empty()) << "Game's window did not show";
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(dpy, std::stoul(window), &hint));
+  EXPECT_STREQ(hint.res_name, "game");
+  EXPECT_STREQ(hint.res_class, "Game");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  XCloseDisplay(dpy);
 }
 
 TEST(GameProcess, SilentServerEndsTheGameAfterFiftyReasks) {

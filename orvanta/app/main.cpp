@@ -5,8 +5,9 @@
 COrvantaApp theApp;
 
 int main(int argc, char** argv) {
-  // Real windows when there is a display; headless otherwise.
-  platform::display::Start();
+  // Real windows when there is a display, known to the desktop by the program's own names;
+  // headless otherwise.
+  platform::display::Start({"orvanta", "Orvanta"});
   theApp.SetArgumentMemory(argc, argv);
   return AfxWinMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 // mirroring to the backend in use (X11 or headless).
 #include "platform/display/display.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "platform/gfx/diagnostics.h"
 #include "platform/gfx/icons.h"
 #include "platform/gfx/window_surface.h"
+#include "platform/win/module.h"
 #include "platform/win/window.h"
 #include "platform/win/wstr.h"
 
@@ -88,7 +90,18 @@ class DisplayService final : public WindowChangeListener, public gfx::Presenter,
 std::mutex g_mu;
 std::unique_ptr<DisplayService> g_service;
 
-Mode Begin(bool allowX) {
+ProgramNames Resolved(ProgramNames names) {
+  if (names.className.empty()) {
+    const std::string path = ProgramPath();
+    names.className = path.substr(path.rfind('/') + 1);
+  }
+  if (names.instance.empty())
+    for (char ch : names.className)
+      names.instance += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return names;
+}
+
+Mode Begin(bool allowX, const ProgramNames& names) {
   {
     std::lock_guard<std::mutex> lock(g_mu);
     if (g_service) return g_service->mode();
@@ -96,7 +109,7 @@ Mode Begin(bool allowX) {
     Mode mode = Mode::kHeadless;
     const char* display = getenv("DISPLAY");
     if (allowX && display && *display) {
-      backend = x11::OpenXBackend();
+      backend = x11::OpenXBackend(Resolved(names));
       if (backend)
         mode = Mode::kX11;
       else
@@ -122,11 +135,11 @@ Mode Begin(bool allowX) {
 
 }  // namespace
 
-Mode Start() {
-  return Begin(true);
+Mode Start(const ProgramNames& names) {
+  return Begin(true, names);
 }
 Mode StartHeadless() {
-  return Begin(false);
+  return Begin(false, {});
 }
 
 void Stop() {

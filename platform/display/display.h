@@ -14,10 +14,17 @@ namespace platform::display {
 
 enum class Mode { kNone, kHeadless, kX11 };
 
+// The names the desktop knows the program's windows by (X's WM_CLASS), as its task bar and
+// window rules match them. Empty: from the program file's name ("Tool": "tool", "Tool").
+struct ProgramNames {
+  std::string instance;
+  std::string className;
+};
+
 // Starts the display for the calling thread, whose message loop then serves it: on X when a
 // display can be opened, headless otherwise. Windows that exist already are shown too. Calling it
 // again returns the mode in use.
-Mode Start();
+Mode Start(const ProgramNames& names = {});
 // Headless whatever DISPLAY says (tests, tools).
 Mode StartHeadless();
 // Closes the display; windows stay in our layer, off screen.

@@ -1,5 +1,6 @@
 #include "platform/gfx/icons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -124,6 +125,13 @@ std::unique_ptr<HICON__> LoadFromGroup(HINSTANCE module, LPCWSTR name, bool curs
   }
   auto icon = std::make_unique<HICON__>();
   icon->cursor = cursor;
+  if (!cursor) {
+    icon->groupModule = module;
+    if (IS_INTRESOURCE(name))
+      icon->groupId = reinterpret_cast<uintptr_t>(name);
+    else
+      icon->groupName = name;
+  }
   if (cursor) {
     icon->hotspot = POINT{static_cast<LONG>(Get16(picture)), static_cast<LONG>(Get16(picture + 2))};
     picture += 4;
@@ -167,7 +175,48 @@ HICON LoadShared(HINSTANCE module, LPCWSTR name, bool cursor, int cx, int cy) {
   return handle;
 }
 
+// Every picture of an icon's group, decoded; a picture that does not decode is left out.
+std::vector<std::shared_ptr<Pixmap>> GroupPictures(HICON icon) {
+  std::vector<std::shared_ptr<Pixmap>> pictures;
+  const LPCWSTR name = icon->groupName.empty() ? MAKEINTRESOURCEW(icon->groupId) : icon->groupName.c_str();
+  size_t size = 0;
+  const uint8_t* group = ResourceBytes(icon->groupModule, name, RT_GROUP_ICON, &size);
+  if (!group) return pictures;
+  for (const IconEntry& e : ParseIconGroup(group, size, false)) {
+    const uint8_t* picture = ResourceBytes(icon->groupModule, MAKEINTRESOURCEW(e.id), RT_ICON, &size);
+    if (!picture) continue;
+    if (auto decoded = DecodeImage(picture, size, "icon " + ResourceKey(name));
+        decoded && !decoded->frames.empty())
+      pictures.push_back(decoded->frames.front().pixels);
+  }
+  return pictures;
+}
+
 }  // namespace
+
+std::vector<std::shared_ptr<Pixmap>> IconPicturesAt(const std::vector<HICON>& icons,
+                                                    const std::vector<int>& sizes) {
+  std::vector<std::shared_ptr<Pixmap>> pictures;
+  for (HICON icon : icons) {
+    if (!IsIconHandle(icon) || icon->cursor) continue;
+    auto group = icon->groupModule ? GroupPictures(icon) : std::vector<std::shared_ptr<Pixmap>>{};
+    if (group.empty() && icon->image) group.push_back(icon->image);
+    pictures.insert(pictures.end(), group.begin(), group.end());
+  }
+  std::erase(pictures, nullptr);
+  if (pictures.empty()) return {};
+  const auto area = [](const std::shared_ptr<Pixmap>& p) { return p->width() * p->height(); };
+  const auto largest = *std::max_element(pictures.begin(), pictures.end(),
+                                         [&](const auto& a, const auto& b) { return area(a) < area(b); });
+  std::vector<std::shared_ptr<Pixmap>> out;
+  for (int size : sizes) {
+    auto exact = std::find_if(pictures.begin(), pictures.end(),
+                              [&](const auto& p) { return p->width() == size && p->height() == size; });
+    auto picture = exact != pictures.end() ? *exact : Scaled(largest, size, size);
+    if (picture) out.push_back(std::move(picture));
+  }
+  return out;
+}
 
 std::vector<uint8_t> EncodeIconGroup(const std::vector<IconEntry>& entries, bool cursor) {
   std::vector<uint8_t> out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/pixmap.h"
@@ -53,6 +54,10 @@ struct HICON__ {
   uintptr_t standardId = 0;  // IDC_* value of a standard cursor
   bool cursor = false;
   bool shared = false;  // loaded by LoadIcon/LoadCursor: DestroyIcon leaves it
+  // The icon group it came from, whose other sizes a desktop may show (null: none).
+  HINSTANCE groupModule = nullptr;
+  std::u16string groupName;  // when the group has a name rather than an id
+  uintptr_t groupId = 0;
 };
 
 namespace platform::gfx {
@@ -73,5 +78,10 @@ std::vector<IconEntry> ParseIconGroup(const uint8_t* data, size_t size, bool cur
 void SetCursorSink(std::function<void(HCURSOR)> sink);
 // True when `icon` is an icon or cursor alive in this process.
 bool IsIconHandle(HICON icon);
+// The icons' pictures at each of `sizes` (square): the picture of that size from an icon's group,
+// else the largest picture there is scaled to it. Icons not loaded from a group offer their own
+// picture. Empty when none of the icons has a picture.
+std::vector<std::shared_ptr<Pixmap>> IconPicturesAt(const std::vector<HICON>& icons,
+                                                    const std::vector<int>& sizes);
 
 }  // namespace platform::gfx

@@ -300,6 +300,11 @@ void CSKLLogoObjCom::PaintContent(skl::PaintContext& ctx) {
 
 // ---- free-draw ----
 
+void CSKLFreeDrawCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
+  CSKLControlBaseCom::Load(def, ctx);
+  mouse_ = def.Bool("mouse", true);
+}
+
 void CSKLFreeDrawCom::PaintContent(skl::PaintContext& ctx) {
   if (!ctx.owner || !ctx.hdc) return;
   RECT target = GetRect();

@@ -123,12 +123,18 @@ class CSKLLogoObjCom : public CSKLControlBaseCom {
 };
 
 // Painted by the owner window: each redraw sends it WM_SKL_FREEDRAW.
+// With mouse="0" in the skin it is a backdrop: clicks go to what lies under it.
 class CSKLFreeDrawCom : public CSKLControlBaseCom {
  public:
   CSKLFreeDrawCom() : CSKLControlBaseCom(SKL_TYPE_FREEDRAW) {}
+  bool TakesMouse() const override { return mouse_; }
+  void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;
+
+ private:
+  bool mouse_ = true;
 };
 
 class CSKLProgressCom : public CSKLControlBaseCom {

@@ -1,5 +1,7 @@
 #include "platform/skin/skl_form.h"
 
+#include <algorithm>
+
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_skinfile.h"
 
@@ -19,6 +21,7 @@ HWND CSkyloomCom::GetHwnd() const {
 void CSkyloomCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
   CSKLFormCom::Load(def, ctx);
   animationMs_ = def.Str("animation") == "fade" ? def.Int("animationMs", 200) : 0;
+  titleHeight_ = std::max(0, def.Int("titleHeight", 0));
 }
 
 void CSkyloomCom::Bind(HWND hwnd) {

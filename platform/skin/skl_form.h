@@ -25,6 +25,8 @@ class CSkyloomCom : public CSKLFormCom {
   // when the form has none or no window.
   BOOL BeginHideAnimation();
   BOOL BeginShowAnimation();
+  // The band along the top the window is moved by where no control lies (0: none).
+  int GetTitleHeight() const { return titleHeight_; }
 
   // The object that takes the keyboard (an edit or rich edit the user clicked), or null.
   CSkinObjResBaseCom* GetFocusObject() const;
@@ -38,4 +40,5 @@ class CSkyloomCom : public CSKLFormCom {
  private:
   std::unique_ptr<skl::WindowHost> host_;
   int animationMs_ = 0;
+  int titleHeight_ = 0;
 };

@@ -28,6 +28,7 @@ constexpr UINT_PTR kTooltipTimer = 0x5C100002;
 constexpr UINT_PTR kFirstControlTimer = 0x5C100100;
 constexpr UINT kTooltipDelayMs = 600;
 constexpr UINT kFadeStepMs = 20;
+constexpr LRESULT HTCAPTION = 2;  // WM_NCHITTEST: the title bar, which moves the window
 
 std::mutex g_mu;
 std::unordered_map<HWND, WindowHost*>& Hosts() {
@@ -198,6 +199,15 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
       }
       return 0;
     case WM_ERASEBKGND: *handled = true; return 1;
+    case WM_NCHITTEST: {
+      POINT pt = PointOf(lParam);
+      ScreenToClient(hwnd_, &pt);
+      if (InTitle(pt)) {
+        *handled = true;
+        return HTCAPTION;
+      }
+      break;
+    }
     case kComposeMessage:
       *handled = true;
       composePosted_ = false;
@@ -323,6 +333,12 @@ bool WindowHost::SetHot(CSkinObjResBaseCom* object) {
   if (hot_ == object && object->GetTooltip() && hwnd_)
     ::SetTimer(hwnd_, kTooltipTimer, kTooltipDelayMs, nullptr);
   return true;
+}
+
+bool WindowHost::InTitle(POINT pt) {
+  const RECT client = root_->GetRect();
+  return pt.y >= 0 && pt.y < root_->GetTitleHeight() && pt.x >= 0 && pt.x < client.right - client.left &&
+         !root_->HitTest(pt);
 }
 
 void WindowHost::OnMouseMove(POINT pt) {

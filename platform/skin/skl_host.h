@@ -69,6 +69,8 @@ class WindowHost {
  private:
   static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
+  // In the form's title band and on no control: the window is moved from there.
+  bool InTitle(POINT pt);
   void OnMouseMove(POINT pt);
   bool OnButtonDown(POINT pt);
   void OnButtonUp(POINT pt);

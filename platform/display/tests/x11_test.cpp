@@ -19,6 +19,7 @@
 #include "platform/display/tests/display_fixture.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/window_surface.h"
+#include "testing/child_process.h"
 #include "testing/private_x_server.h"
 
 // clang-format off
@@ -271,6 +272,125 @@ TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {
   XSendEvent(probe_, e.xclient.window, False, NoEventMask, &e);
   XFlush(probe_);
   EXPECT_TRUE(PumpUntil([] { return Rec().Count(WM_CLOSE) == 1; }));
+}
+
+// The window manager keeps an owned window above its owner; every window carries the program's
+// names, here taken from the test program's file.
+TEST_F(X11, OwnedWindowsAreTransientForTheirOwnerAndAllCarryTheProgramsNames) {
+  HWND owner = Shown(10, 10, 100, 100);
+  HWND owned = display_test::MakeWindow(30, 30, 50, 50, 0, owner);
+  windows_.insert(windows_.begin(), owned);
+  ShowWindow(owned, SW_SHOW);
+  const Window ownedX = platform::display::NativeWindowOf(owned);
+  ASSERT_TRUE(PumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe_, ownedX, &a) && a.map_state == IsViewable;
+  }));
+  Window to = 0;
+  ASSERT_TRUE(XGetTransientForHint(probe_, ownedX, &to));
+  EXPECT_EQ(to, platform::display::NativeWindowOf(owner));
+  EXPECT_FALSE(XGetTransientForHint(probe_, platform::display::NativeWindowOf(owner), &to));
+  for (HWND h : {owner, owned}) {
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(probe_, platform::display::NativeWindowOf(h), &hint));
+    EXPECT_STREQ(hint.res_name, "platform_display_x11_tests");
+    EXPECT_STREQ(hint.res_class, "platform_display_x11_tests");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+  }
+}
+
+// Under a window manager (openbox, where installed) an owned window stays above its owner when the
+// owner is clicked.
+TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
+  if (system("command -v openbox > /dev/null") != 0) GTEST_SKIP() << "openbox is not installed";
+  test_child::ChildProcess openbox({"openbox", "--sm-disable"});
+  const Atom check = XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(probe_, DefaultRootWindow(probe_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data);
+        if (data) XFree(data);
+        return n == 1;
+      },
+      30000));
+  // The manager is ready once it frames a window of the test's own; a map asked for while it
+  // starts up may go unanswered, so it is asked again.
+  const Window mark = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        XMapWindow(probe_, mark);
+        XSync(probe_, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(probe_, mark, &root, &parent, &children, &n);
+        if (children) XFree(children);
+        return parent != root;
+      },
+      30000));
+  // The display learns of the manager when it starts.
+  platform::display::Stop();
+  ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+  HWND owner = Shown(100, 100, 400, 300);
+  HWND owned = display_test::MakeWindow(150, 150, 100, 100, 0, owner);
+  windows_.insert(windows_.begin(), owned);
+  ShowWindow(owned, SW_SHOW);
+  // The child of the root holding a window: its manager's frame.
+  auto frame = [&](HWND h) {
+    Window w = platform::display::NativeWindowOf(h), root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(probe_, w, &root, &parent, &children, &n) && parent != root) {
+      if (children) XFree(children);
+      w = parent;
+    }
+    if (children) XFree(children);
+    return w;
+  };
+  auto above = [&] {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &n);
+    int ownerAt = -1, ownedAt = -1;
+    for (unsigned i = 0; i < n; ++i) {
+      if (children[i] == frame(owner)) ownerAt = static_cast<int>(i);
+      if (children[i] == frame(owned)) ownedAt = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return ownerAt >= 0 && ownedAt > ownerAt && frame(owned) != platform::display::NativeWindowOf(owned);
+  };
+  ASSERT_TRUE(PumpUntil(above, 10000));
+  Click(400, 350);
+  PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(above());
+}
+
+// Without a window manager, a window dragged where it answers HTCAPTION follows the pointer; it
+// hears nothing of the drag.
+TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {
+  HWND w = Shown(100, 100, 200, 100);
+  Rec().hitTest = 2;  // HTCAPTION
+  XTestFakeMotionEvent(probe_, -1, 150, 110, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+  for (int step = 1; step <= 4; ++step)
+    XTestFakeMotionEvent(probe_, -1, 150 + 30 * step, 110 + 15 * step, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+  XFlush(probe_);
+  RECT r{};
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowRect(w, &r);
+    return r.left == 220 && r.top == 160;
+  })) << r.left
+      << "," << r.top;
+  const Window x = platform::display::NativeWindowOf(w);
+  EXPECT_TRUE(PumpUntil([&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe_, x, &a) && a.x == 220 && a.y == 160;
+  }));
+  EXPECT_EQ(Rec().Count(WM_LBUTTONDOWN) + Rec().Count(WM_LBUTTONUP), 0);
 }
 
 TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {

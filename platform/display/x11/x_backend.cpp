@@ -17,6 +17,7 @@
 #include "platform/display/x11/x_input.h"
 #include "platform/display/x11/x_shm_segment.h"
 #include "platform/display/x11/x_window.h"
+#include "platform/display/x11/x_window_mover.h"
 #include "platform/gfx/diagnostics.h"
 #include "platform/gfx/icons.h"
 #include "platform/gfx/window_surface.h"
@@ -84,6 +85,9 @@ class XBackend final : public Backend {
     SetScreenRect(RECT{0, 0, DisplayWidth(dpy, c_->screen()), DisplayHeight(dpy, c_->screen())});
     AddMessageLoopSource(c_->fd(), [this] { Pump(); });
     AddMessageLoopSource(c_->wakeFd(), [this] { Pump(); });
+    input_.SetCaptionMover([this](HWND top, POINT at, unsigned button) {
+      return mover_.Begin(NativeWindowOf(top), at.x, at.y, button);
+    });
     XFlush(dpy);
   }
 
@@ -174,7 +178,7 @@ class XBackend final : public Backend {
   void IconChanged(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    if (XWindow* w = Find(hwnd)) w->SetIcons();
+    if (XWindow* w = Find(hwnd)) w->SetIcons(true);
   }
 
   void StateChanged(HWND hwnd) override {
@@ -420,11 +424,16 @@ class XBackend final : public Backend {
             static_cast<Atom>(e.xclient.data.l[0]) == c_->atoms().wmDeleteWindow)
           PostMessageW(hwnd, WM_CLOSE, 0, 0);
         break;
-      case MotionNotify:
-        while (XCheckTypedWindowEvent(c_->dpy(), e.xany.window, MotionNotify, &e)) {
-        }  // only the latest position matters
+      case MotionNotify: {
+        // Only the latest position matters, but of the motions in a row: one queued after a press
+        // or a release must not overtake it.
+        XEvent next;
+        while (XEventsQueued(c_->dpy(), QueuedAlready) > 0 && XPeekEvent(c_->dpy(), &next) &&
+               next.type == MotionNotify && next.xany.window == e.xany.window)
+          XNextEvent(c_->dpy(), &e);
         input_.Motion(e.xmotion, hwnd);
         break;
+      }
       case ButtonPress:
       case ButtonRelease: input_.Button(e.xbutton, hwnd); break;
       case EnterNotify: {
@@ -494,13 +503,14 @@ class XBackend final : public Backend {
   Window pointerWindow_ = 0;
   HWND syncingFromX_ = nullptr;
   XClipboard clipboard_;
+  WindowMover mover_{*c_};
   InputRouter input_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenXBackend() {
-  auto c = Connection::Open();
+std::unique_ptr<Backend> OpenXBackend(const ProgramNames& names) {
+  auto c = Connection::Open(names);
   if (!c) return nullptr;
   return std::make_unique<XBackend>(std::move(c));
 }

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "platform/display/backend.h"
+#include "platform/display/display.h"
 
 namespace platform::display::x11 {
 
 // Null when no X display can be opened. The calling thread's message loop serves the connection.
-std::unique_ptr<Backend> OpenXBackend();
+// Its windows carry `names` as their WM_CLASS.
+std::unique_ptr<Backend> OpenXBackend(const ProgramNames& names);
 
 }  // namespace platform::display::x11

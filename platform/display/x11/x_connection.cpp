@@ -26,7 +26,7 @@ int OnXError(Display* dpy, XErrorEvent* e) {
 
 }  // namespace
 
-std::unique_ptr<Connection> Connection::Open() {
+std::unique_ptr<Connection> Connection::Open(const ProgramNames& programNames) {
   XInitThreads();
   // A server that just lost its last client resets and refuses connections for a moment.
   Display* dpy = nullptr;
@@ -35,6 +35,7 @@ std::unique_ptr<Connection> Connection::Open() {
   XSetErrorHandler(OnXError);
   auto c = std::make_unique<Connection>(Key());
   c->dpy_ = dpy;
+  c->names_ = programNames;
   c->screen_ = DefaultScreen(dpy);
   c->root_ = RootWindow(dpy, c->screen_);
   const char* names[] = {"WM_PROTOCOLS",

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/display/display.h"
+
 namespace platform::display::x11 {
 
 struct Atoms {
@@ -18,7 +20,7 @@ struct Atoms {
 
 class Connection {
  public:
-  static std::unique_ptr<Connection> Open();
+  static std::unique_ptr<Connection> Open(const ProgramNames& names);
   struct Key {
    private:
     Key() = default;
@@ -33,6 +35,8 @@ class Connection {
   int screen() const { return screen_; }
   Window root() const { return root_; }
   const Atoms& atoms() const { return atoms_; }
+  // What the program's windows are called in WM_CLASS.
+  const ProgramNames& names() const { return names_; }
 
   // The 32-bit visual with alpha, when the server has one (layered windows use it).
   bool hasArgb() const { return argbVisual_ != nullptr; }
@@ -54,6 +58,7 @@ class Connection {
   int screen_ = 0;
   Window root_ = 0;
   Atoms atoms_{};
+  ProgramNames names_;
   Visual* argbVisual_ = nullptr;
   Colormap argbColormap_ = 0;
   int wakeFd_ = -1;

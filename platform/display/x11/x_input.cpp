@@ -165,6 +165,7 @@ void InputRouter::Button(const XButtonEvent& e, HWND top) {
     if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return;
   }
   if (hit == HTCAPTION && e.button == 1) {  // the window said this is its title bar: move it
+    if (mover_ && mover_(top, screen, e.button)) return;
     RECT r;
     GetWindowRect(top, &r);
     drag_ = Drag{top, POINT{screen.x - r.left, screen.y - r.top}};

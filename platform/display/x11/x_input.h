@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <set>
 
 #include "platform/win/types.h"
@@ -20,6 +21,10 @@ class InputRouter {
   void Leave(const XCrossingEvent& e, HWND top);
   void Key(XKeyEvent& e, HWND top, XIC ic);
   void TrackLeave(HWND hwnd) { tracked_ = hwnd; }
+  // A press on a window's title bar is offered here first (the window manager moves the window);
+  // when it is declined, the window follows the pointer until the button is released.
+  using CaptionMover = std::function<bool(HWND top, POINT screen, unsigned button)>;
+  void SetCaptionMover(CaptionMover mover) { mover_ = std::move(mover); }
   void Forget(HWND hwnd);
 
  private:
@@ -46,6 +51,7 @@ class InputRouter {
   Drag drag_;
   std::set<unsigned> keysDown_;
   HWND tracked_ = nullptr;
+  CaptionMover mover_;
 };
 
 }  // namespace platform::display::x11

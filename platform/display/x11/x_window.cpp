@@ -33,10 +33,11 @@ bool Layered(HWND hwnd) {
   return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
 
-// Appends one icon to a _NET_WM_ICON list: width, height, then straight ARGB pixels.
-void AppendIcon(HICON icon, std::vector<unsigned long>* out) {
-  if (!platform::gfx::IsIconHandle(icon) || !icon->image) return;
-  const platform::gfx::Pixmap& p = *icon->image;
+// The sizes task bars, switchers and docks ask for.
+const std::vector<int> kIconSizes{16, 32, 48, 64, 128};
+
+// Appends one picture to a _NET_WM_ICON list: width, height, then straight ARGB pixels.
+void AppendIcon(const platform::gfx::Pixmap& p, std::vector<unsigned long>* out) {
   out->push_back(static_cast<unsigned long>(p.width()));
   out->push_back(static_cast<unsigned long>(p.height()));
   std::vector<uint8_t> row(static_cast<size_t>(p.width()) * 4);
@@ -82,14 +83,14 @@ void XWindow::Create() {
   const long pid = getpid();
   XChangeProperty(dpy, win_, c_.atoms().netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
-  WCHAR className[256] = {};
-  GetClassNameW(hwnd_, className, 256);
-  std::string name = Utf16ToUtf8(className);
-  XClassHint hint{const_cast<char*>("orvanta"), name.data()};
+  // Every window of a program carries the program's names, so the desktop groups them as one.
+  XClassHint hint{const_cast<char*>(c_.names().instance.c_str()),
+                  const_cast<char*>(c_.names().className.c_str())};
   XSetClassHint(dpy, win_, &hint);
   if (im_) CreateInputContext();
   shaped_ = false;
   shape_.clear();
+  sentIcons_ = false;
   put_ = std::make_unique<ShmImage>(link_, dpy, argb_ ? c_.argbVisual() : DefaultVisual(dpy, c_.screen()),
                                     argb_ ? 32 : DefaultDepth(dpy, c_.screen()));
   Retitle();
@@ -186,8 +187,9 @@ void XWindow::ApplyHints(Window owner) {
   SetIcons();
 }
 
-void XWindow::SetIcons() {
+void XWindow::SetIcons(bool changed) {
   Display* dpy = c_.dpy();
+  if (changed) sentIcons_ = false;
   // The icons the window was given win over those of its class.
   HICON big = nullptr, small = nullptr;
   GetWindowIcons(hwnd_, &big, &small);
@@ -197,10 +199,14 @@ void XWindow::SetIcons() {
     if (!big) big = wc.hIcon;
     if (!small) small = wc.hIconSm ? wc.hIconSm : wc.hIcon;
   }
+  if (sentIcons_ && big == sentBig_ && small == sentSmall_) return;  // shown again: the property stays
   std::vector<unsigned long> icons;
-  AppendIcon(big, &icons);
-  if (small != big) AppendIcon(small, &icons);
+  for (const auto& picture : platform::gfx::IconPicturesAt({big, small}, kIconSizes))
+    AppendIcon(*picture, &icons);
   if (icons.empty()) return;
+  sentIcons_ = true;
+  sentBig_ = big;
+  sentSmall_ = small;
   XChangeProperty(dpy, win_, c_.atoms().netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(icons.data()), static_cast<int>(icons.size()));
   XFlush(dpy);

@@ -43,8 +43,9 @@ class XWindow {
   void Map();
   void Unmap();
   void Iconify();
-  // The window's own icons, else its class's, as the window manager's icon property.
-  void SetIcons();
+  // The window's own icons, else its class's, at the sizes desktops show, as the window manager's
+  // icon property; sent again only when the icons are others or `changed` says they were.
+  void SetIcons(bool changed = false);
   // Follows the window's rectangle in our layer.
   void SyncGeometry();
   void Retitle();
@@ -77,6 +78,9 @@ class XWindow {
   std::vector<XRectangle> shape_;
   bool shapeBounds_ = false;
   std::unique_ptr<ShmImage> put_;
+  bool sentIcons_ = false;
+  HICON sentBig_ = nullptr;
+  HICON sentSmall_ = nullptr;
 };
 
 }  // namespace platform::display::x11

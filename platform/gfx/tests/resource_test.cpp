@@ -12,9 +12,9 @@
 
 namespace {
 
-std::vector<uint8_t> Png(int w, int h) {
+std::vector<uint8_t> Png(int w, int h, art::Rgba colour = {1, 0, 0}) {
   art::Sketch s(w, h);
-  s.Fill({1, 0, 0});
+  s.Fill(colour);
   return s.Png();
 }
 
@@ -22,7 +22,7 @@ class Pack : public testing::Test {
  protected:
   void SetUp() override {
     path_ = "/tmp/orvanta_gfx_pack_" + std::to_string(getpid()) + ".dll";
-    const auto small = Png(16, 16), big = Png(32, 32), chip = Png(32, 32);
+    const auto small = Png(16, 16, {0, 0, 1}), big = Png(32, 32), chip = Png(32, 32);
     std::vector<uint8_t> cursor(4 + chip.size());
     cursor[0] = 5;  // hot spot (5, 7)
     cursor[2] = 7;
@@ -104,6 +104,23 @@ TEST_F(Pack, IconsPickTheNearestSize) {
   EXPECT_EQ(LoadIconW(module_, MAKEINTRESOURCEW(129)), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("corrupt"), std::string::npos);
   EXPECT_EQ(LoadIconW(module_, MAKEINTRESOURCEW(130)), nullptr);
+}
+
+// Desktops ask for many sizes: the group's own picture where it has one, else its largest scaled.
+TEST_F(Pack, AnIconOffersItsGroupsPicturesAtEachSize) {
+  HICON icon = LoadIconW(module_, MAKEINTRESOURCEW(128));
+  ASSERT_NE(icon, nullptr);
+  const auto pictures = platform::gfx::IconPicturesAt({icon, nullptr}, {16, 32, 64});
+  ASSERT_EQ(pictures.size(), 3u);
+  const int sizes[] = {16, 32, 64};
+  const uint32_t colours[] = {0xFF0000FF, 0xFFFF0000, 0xFFFF0000};  // the 16 px picture is blue
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(pictures[i]->width(), sizes[i]);
+    EXPECT_EQ(pictures[i]->height(), sizes[i]);
+    pictures[i]->Flush();
+    EXPECT_EQ(pictures[i]->Row(sizes[i] / 2)[sizes[i] / 2], colours[i]) << sizes[i];
+  }
+  EXPECT_TRUE(platform::gfx::IconPicturesAt({nullptr}, {16}).empty());
 }
 
 TEST_F(Pack, CursorsCarryTheirHotSpot) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_image.h"
@@ -358,6 +359,48 @@ TEST(SkinFiles, TheRoomsOverlayKeepsClicksFromThePanelsUntilItGoes) {
   st::Find(w.hwnd(), u"Animate_FansTask")->SetVisible2(TRUE, FALSE, 0);
   ASSERT_TRUE(st::Click(w.hwnd(), u"Animate_FansTask"));
   EXPECT_EQ(clicked(), fansTask);
+}
+
+// A window is moved by the band its skin names as its title, where no control lies: there it
+// answers WM_NCHITTEST with HTCAPTION; on a control, below the band and in forms without one, the
+// point is the client's.
+TEST(SkinFiles, TitleBandsMoveTheirWindowsWhereNoControlLies) {
+  constexpr LRESULT kClient = 1, kCaption = 2;
+  struct Case {
+    const char* skin;
+    const char16_t* form;
+    POINT at;
+    LRESULT hit;
+  };
+  const Case cases[] = {
+      {"Orvanta", u"Skyloom_VideoLive", {60, 20}, kCaption},      // over the title, which takes no mouse
+      {"Orvanta", u"Skyloom_VideoLive", {300, 20}, kClient},      // the online count's button
+      {"Orvanta", u"Skyloom_VideoLive", {60, 45}, kClient},       // under the top bar
+      {"Orvanta", u"Skyloom_SystemNotify", {150, 15}, kCaption},  // the text is drawn under it
+      {"Orvanta", u"Skyloom_SystemNotify", {340, 18}, kClient},   // the close button
+      {"Orvanta", u"Skyloom_SystemNotify", {150, 100}, kClient},
+      {"Orvanta", u"Skyloom_GetBonus", {40, 10}, kCaption},
+      {"Orvanta", u"Skyloom_GuestTips", {100, 5}, kClient},  // a notice: not moved
+      {"GameSkin", u"Skyloom_CarGame", {100, 15}, kCaption},
+      {"GameSkin", u"Skyloom_CarGame", {340, 18}, kClient},
+      {"GameSkin", u"Skyloom_AutoHangUp_Setting", {100, 15}, kCaption},
+  };
+  std::map<std::string, CSKLRes*> skins;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.form) + " at " + std::to_string(c.at.x) + "," +
+                 std::to_string(c.at.y));
+    const std::string base = ProgramDir() + "skin/" + c.skin;
+    CSKLRes*& skin = skins[c.skin];
+    if (!skin) skin = Open(base + ".skl", base + ".skn");
+    ASSERT_NE(skin, nullptr);
+    skin_test::FormWindow w(c.form, skin);
+    ASSERT_NE(w.form(), nullptr);
+    POINT screen = c.at;
+    ClientToScreen(w.hwnd(), &screen);
+    EXPECT_EQ(SendMessageW(w.hwnd(), WM_NCHITTEST, 0,
+                           MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))),
+              c.hit);
+  }
 }
 
 TEST(SkinFiles, ABrokenOrMissingFileGivesNoSkinAndALogLine) {

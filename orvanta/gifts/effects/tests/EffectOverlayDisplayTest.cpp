@@ -145,11 +145,12 @@ TEST_F(OverlayOnScreen, AGiftMapsTheOverlayOverTheRoomAndClicksPassItsClearPixel
   EXPECT_EQ(::GetForegroundWindow(), hwnd()) << "the room stays the active window";
   EXPECT_NE(Screen(room.left + 380, room.top + 340, 200, 150), before) << "the tier background shows";
 
-  // A press where the overlay is clear (the room's title bar) reaches the room.
+  // A press where the overlay is clear (the room's left edge, under the title bar, which would
+  // start a move) reaches the room.
   g_roomProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd(), GWLP_WNDPROC));
   SetWindowLongPtrW(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountPresses));
   g_roomPresses = 0;
-  XTestFakeMotionEvent(dpy_, -1, room.left + 50, room.top + 20, 0);
+  XTestFakeMotionEvent(dpy_, -1, room.left + 50, room.top + 60, 0);
   XTestFakeButtonEvent(dpy_, 1, True, 0);
   XTestFakeButtonEvent(dpy_, 1, False, 0);
   XFlush(dpy_);
