@@ -16,7 +16,8 @@ programs=(orvanta_net_tests orvanta_app_tests orvanta_resources_tests orvanta_ro
           platform_gfx_tests platform_win_tests platform_net_tests game_core_tests
           orvanta_startup_display_tests skin_display_tests pixmap_exit_test
           orvanta_gift_panel_tests orvanta_effects_tests orvanta_overlay_players_tests orvanta_red_packet_tests
-          orvanta_room_events_tests orvanta_lucky_door_tests game_window_tests game_shell_tests game_process_tests)
+          orvanta_room_events_tests orvanta_lucky_door_tests orvanta_game_list_tests orvanta_free_present_tests
+          game_window_tests game_shell_tests game_process_tests)
 ninja -C build-asan "${programs[@]}" Orvanta Game host-sim web-sim channel-sim win_peer skin_files orvanta-rcdb art
 jobs=$(nproc)
 # Test programs left out of this build show up as NOT_BUILT placeholders.

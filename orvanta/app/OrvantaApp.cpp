@@ -363,8 +363,7 @@ BOOL COrvantaApp::InitWindows() {
   }
   m_bWinsockStarted = true;
   WriteLog("[COrvantaApp::InitWindows] 创建房间窗口\n");
-  CreateVideoRoomMainWnd();
-  RegisterWithHost();
+  CreateVideoRoomMainWnd();  // registers with the host once the room is up
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);

@@ -49,6 +49,10 @@ void CRoomWindowHandlers::OnReturnPresentItemInfoList(
     const KChannelMsg::ReturnPresentItemInfoListKChannel& message) {
   GetChannelSceneHelper()->OnReturnPresentItemInfoList(message);
 }
+void CRoomWindowHandlers::OnNotifySingerFollowChange(
+    const KChannelMsg::NotifySingerFollowChangeKChannel& message) {
+  m_room.m_videoShow.GetSingerInfo().OnNotifySingerFollowChange(message);
+}
 void CRoomWindowHandlers::OnReturnNotifyGuardState(
     const KChannelMsg::ReturnNotifyGuardStateKChannel& message) {
   ::OnReturnNotifyGuardState(message);

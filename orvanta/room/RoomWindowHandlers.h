@@ -35,6 +35,7 @@ class CRoomWindowHandlers : public IRoomMessageHandlers {
   void OnNotifyRefreshDailyRichRednecksPoint(
       const KChannelMsg::NotifyRefreshDailyRichRednecksPointKChannel& message) override;
   void OnReturnPresentItemInfoList(const KChannelMsg::ReturnPresentItemInfoListKChannel& message) override;
+  void OnNotifySingerFollowChange(const KChannelMsg::NotifySingerFollowChangeKChannel& message) override;
   void OnReturnPublicChat(const KChannelMsg::ReturnPublicChatKChannel& message) override;
   void OnNotifyPublicChat(const KChannelMsg::NotifyPublicChatKChannel& message) override;
   void OnNotifySingerWinsActivity(const KChannelMsg::NotifySingerWinsActivity& message) override;

@@ -127,6 +127,7 @@ int CreateVideoRoomMainWnd() {
   if (g_pVideoRoomMainWnd && g_pVideoRoomMainWnd->GetSafeHwnd()) {
     g_pVideoRoomMainWnd->ShowWindow(SW_SHOWNORMAL);
     g_pVideoRoomMainWnd->SetForegroundWindow();
+    RegisterWithHost();
     return 1;
   }
   if (g_pVideoRoomMainWnd) {  // an object without its window
@@ -138,10 +139,11 @@ int CreateVideoRoomMainWnd() {
   g_pVideoRoomMainWnd = new CVideoRoomMainWnd;
   if (!g_pVideoRoomMainWnd->Create(u"Orvanta", nullptr) || !GetLiveRoomWindow()) {
     WriteLog("[CreateVideoRoomMainWnd] 房间窗口创建失败\n");
-    return 0;
+    return 0;  // no room to tell the host about
   }
   g_pVideoRoomMainWnd->ShowWindow(SW_SHOWNORMAL);
   g_pVideoRoomMainWnd->SetForegroundWindow();
+  RegisterWithHost();
   return 1;
 }
 

@@ -118,8 +118,8 @@ class CVideoRoomMainWnd : public CPembaBaseWnd, public IChannelModelView {
 
 extern CVideoRoomMainWnd* g_pVideoRoomMainWnd;
 
-// Creates the single room window or shows the existing one. Returns 1 when a room window exists
-// afterwards.
+// Creates the single room window or shows the existing one, then registers with the host. Returns 1
+// when a room window exists afterwards; without one nothing is registered.
 int CreateVideoRoomMainWnd();
 
 // The room window when it exists with its window, else null.

@@ -274,9 +274,9 @@ int CBroadcastEffectObj::HitTestAt(POINT cursor) const {
   if (!item || !m_pControl) return -1;
   const RECT r = m_pControl->GetRect();
   const int x0 = m_startBox.left + m_queue.Offset();
-  // What shows of the content: inside the control only.
-  const RECT visible{std::max<int>(x0, r.left), r.top, std::min<int>(r.right, x0 + item->contentWidth),
-                     r.bottom};
+  // The content's box, cut at the control's right edge only: left of the control lies the
+  // banner's trumpet, and resting there holds a banner that is scrolling out.
+  const RECT visible{x0, r.top, std::min<int>(r.right, x0 + item->contentWidth), r.bottom};
   if (visible.left >= visible.right || visible.top >= visible.bottom) return -1;
   int index = 1;
   for (const BannerSegment& segment : item->segments) {

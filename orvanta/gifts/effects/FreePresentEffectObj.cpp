@@ -23,11 +23,16 @@ int BaseLine(const RECT& picture) {
   return std::min(kBaseLine, static_cast<int>(picture.bottom) - kCellHeight);
 }
 
-// Whether a picture of w x h at (x, y) lies wholly inside the picture. Only such are drawn: the blend
-// takes no source offset from the top, and drawing past the composing bitmap's edges is not left to
-// the blend.
-bool Inside(const RECT& picture, int x, int y, int w, int h) {
-  return x >= picture.left && y >= picture.top && x + w <= picture.right && y + h <= picture.bottom;
+// Blends the part of a w x h picture at (x, y), its source `srcX` along the bitmap, that lies inside
+// the picture box: an icon rising past the top slides out as it fades instead of vanishing, and
+// nothing is drawn past the composing bitmap's edges.
+void BlendInside(HDC hdc, HBITMAP bitmap, const RECT& picture, int x, int y, int w, int h, int srcX,
+                 BYTE alpha) {
+  const int left = std::max<int>(x, picture.left), top = std::max<int>(y, picture.top);
+  const int right = std::min<int>(x + w, picture.right), bottom = std::min<int>(y + h, picture.bottom);
+  if (left >= right || top >= bottom) return;
+  AlphaBlendBitmap(hdc, bitmap, left, top, right - left, bottom - top, srcX + (left - x), top - y,
+                   right - left, bottom - top, alpha);
 }
 
 SIZE BitmapSize(HBITMAP bitmap) {
@@ -61,14 +66,12 @@ int CFreePresentEffectObj::Draw(HDC hdc) {
   for (const FloatPaint& paint : paints) {
     HBITMAP icon = cache->GetDbBitmap(GetResImagePath(kIconType, static_cast<uint16_t>(paint.freeitemid)));
     const SIZE size = BitmapSize(icon);  // a missing icon still ages and moves, only unseen
-    const int x = kIconLeft + paint.x, y = base + paint.y;
-    if (!icon || !Inside(picture, x, y, size.cx, size.cy)) continue;
-    AlphaBlendBitmap(hdc, icon, x, y, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(paint.alpha), FALSE);
+    if (icon)
+      BlendInside(hdc, icon, picture, kIconLeft + paint.x, base + paint.y, size.cx, size.cy, 0,
+                  static_cast<BYTE>(paint.alpha));
   }
   HBITMAP strip = cell >= 0 ? cache->GetDbBitmap(GetResImagePath(kStripType)) : nullptr;
-  if (strip && Inside(picture, kStripLeft, base, kCellWidth, kCellHeight) &&
-      (cell + 1) * kCellWidth <= BitmapSize(strip).cx)
-    AlphaBlendBitmap(hdc, strip, kStripLeft, base, kCellWidth, kCellHeight, cell * kCellWidth, 0, kCellWidth,
-                     kCellHeight, 255, FALSE);
+  if (strip && (cell + 1) * kCellWidth <= BitmapSize(strip).cx)
+    BlendInside(hdc, strip, picture, kStripLeft, base, kCellWidth, kCellHeight, cell * kCellWidth, 255);
   return 1;
 }

@@ -64,8 +64,7 @@ void CActivityTabObj::HideCommonActivity() {
   if (index < 0) return;
   m_pTab->SetItemVisible(index, FALSE);
   m_pTab->Invalidate();
-  // The host's window goes with its page until the host hands over the next one.
-  m_placer.Show(SW_HIDE);
+  // The host's embedded window is the host's to hide: it answers the request below.
   SendCommonActivityRequest(CurrentPerformerId());
   UpdateNeighbour();
 }

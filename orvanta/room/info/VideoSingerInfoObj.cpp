@@ -11,6 +11,7 @@
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/TipsWnd.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
@@ -90,9 +91,12 @@ void CVideoSingerInfoObj::SetFollowState(uint32_t state) {
     }
   }
   SendHostCode(2, state);
-  if (state == 0)
+  if (state == 0) {
     if (CPembaClientWndMgr* windows = CPembaClientWndMgr::GetInstance())
       windows->CloseClientWnd(kFansTaskWindow);
+    // The fans tasks are gone with the follow, so is their sparkle in the chat.
+    RoomServices().ShowFansTaskAnimation(false);
+  }
 }
 
 int CVideoSingerInfoObj::ToggleFollow(bool fromFansTask) {

@@ -22,6 +22,7 @@ int CMobileDownLoadWnd::OnCreate(LPCREATESTRUCT cs) {
     m_pIos = m_pFgForm->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_iosDownload", 0);
     m_pAndroid = m_pFgForm->GetObjectByCaption(SKL_TYPE_BUTTON, u"Button_AndroidDownload", 0);
   }
+  m_bWindowMade = true;
   return 1;
 }
 
@@ -48,6 +49,9 @@ LRESULT CMobileDownLoadWnd::OnSklClick(CSkinObjResBaseCom* control) {
 }
 
 void CMobileDownLoadWnd::PostNcDestroy() {
+  // A window that failed in its creation goes without its object: the caller still holds it and
+  // the next showing tries again.
+  if (!m_bWindowMade) return;
   if (g_pMobileDownLoadWnd == this) g_pMobileDownLoadWnd = nullptr;
   delete this;
 }
@@ -61,6 +65,7 @@ void ShowMobileDownLoadWnd(CWnd* owner, CSkinObjResBaseCom* anchor) {
   }
   CMobileDownLoadWnd* popup = g_pMobileDownLoadWnd;
   if (made || !popup->GetSafeHwnd()) {
+    popup->m_pOwner = owner;  // an object kept from a failed try may have outlived its first owner
     popup->Create(u"", owner->GetSafeHwnd());
     if (!popup->GetSafeHwnd()) return;
     const LONG_PTR style = GetWindowLongPtrW(popup->GetSafeHwnd(), GWL_EXSTYLE);

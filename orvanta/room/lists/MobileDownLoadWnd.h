@@ -15,9 +15,13 @@ class CMobileDownLoadWnd : public CPembaBaseWnd {
 
   CSkinObjResBaseCom* m_pIos = nullptr;      // "Button_iosDownload"
   CSkinObjResBaseCom* m_pAndroid = nullptr;  // "Button_AndroidDownload"
+
+ private:
+  // Set once the window is up: a window whose creation failed leaves the object for the next try.
+  bool m_bWindowMade = false;
 };
 
-// The pop-up, or null while none is shown.
+// The pop-up, or null while none is shown; it stays without a window when its window could not be made.
 extern CMobileDownLoadWnd* g_pMobileDownLoadWnd;
 
 // Makes the pop-up over `owner` and shows it under `anchor`.

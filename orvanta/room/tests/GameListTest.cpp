@@ -1,8 +1,11 @@
 // The game row on the real room skin: buttons follow the activity switches as one centred row 35 px
 // apart, a click tells the host which game; the row's left edge for narrow forms.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "orvanta/room/lists/MobileDownLoadWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/wstr.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
 
@@ -89,6 +93,47 @@ TEST_F(GameList, TheMobilePopUpOpensOnceUnderItsAnchorAndItsCloseButtonEndsIt) {
   EXPECT_NE(popup->m_pIos, nullptr);
   EXPECT_EQ(popup->OnSklClick(popup->m_pBtnClose), 0);
   orvanta_test::DrainMessages();
+  EXPECT_EQ(g_pMobileDownLoadWnd, nullptr);
+}
+
+// A skin without the pop-up's form: the window cannot be made, the object stays for the next try.
+CSKLRes* SkinWithoutThePopUp() {
+  static CSKLRes* skin = [] {
+    const std::string dir = "/tmp/skin-nopopup-" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    std::ofstream(dir + "/other.skl")
+        << R"(<Skin version="1"><Form name="Skyloom_Other" width="10" height="10"/></Skin>)";
+    std::ofstream(dir + "/other.skn") << "<Resources version=\"1\"/>";
+    CSKLRes* opened =
+        SKLGetSKLFacade()->OpenSkinW(platform::Utf8ToUtf16(dir + "/other.skl").c_str(),
+                                     platform::Utf8ToUtf16(dir + "/other.skn").c_str(), 0, 0, 0);
+    unlink((dir + "/other.skl").c_str());
+    unlink((dir + "/other.skn").c_str());
+    rmdir(dir.c_str());
+    return opened;
+  }();
+  return skin;
+}
+
+TEST_F(GameList, AMobilePopUpWhoseFormIsMissingIsKeptAndMadeOnTheNextShowing) {
+  CSkinObjResBaseCom* anchor = st::Find(room_->GetSafeHwnd(), u"Button_Mobile");
+  ASSERT_NE(anchor, nullptr);
+  CSKLRes* other = SkinWithoutThePopUp();
+  ASSERT_NE(other, nullptr);
+  GetSkinContext().skin = other;
+  ShowMobileDownLoadWnd(room_, anchor);
+  ShowMobileDownLoadWnd(room_, anchor);  // tries again on the same object
+  GetSkinContext().skin = skin_;
+  CMobileDownLoadWnd* popup = g_pMobileDownLoadWnd;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetSafeHwnd(), nullptr);
+
+  ShowMobileDownLoadWnd(room_, anchor);
+  EXPECT_EQ(g_pMobileDownLoadWnd, popup);
+  ASSERT_NE(popup->GetSafeHwnd(), nullptr);
+  EXPECT_TRUE(popup->IsWindowVisible());
+  EXPECT_NE(popup->m_pIos, nullptr);
+  popup->DestroyWindow();
   EXPECT_EQ(g_pMobileDownLoadWnd, nullptr);
 }
 

@@ -478,6 +478,21 @@ TEST_F(PublicChat, TheFansTaskButtonAsksNonFollowersToFollowAndTellsTheHostForFo
   EXPECT_FALSE(button->IsVisible());
 }
 
+TEST_F(PublicChat, UnfollowingHidesTheFansTaskSparkle) {
+  channel_.m_performer.id = 777;
+  room_->m_publicChat.ShowFansTaskButton(true);
+  CSkinObjResBaseCom* sparkle = skl::testing::Find(room_->GetSafeHwnd(), u"Animate_FansTask");
+  ASSERT_NE(sparkle, nullptr);
+  CVideoSingerInfoObj& singer = room_->m_videoShow.GetSingerInfo();
+  singer.SetFollowState(1);
+  RoomServices().ShowFansTaskAnimation(true);  // the host's record kind 1 code 19
+  ASSERT_TRUE(sparkle->IsVisible());
+  singer.SetFollowState(1);  // following again keeps it
+  EXPECT_TRUE(sparkle->IsVisible());
+  singer.SetFollowState(0);
+  EXPECT_FALSE(sparkle->IsVisible());
+}
+
 TEST_F(PublicChat, OnlyTheOwnUsersKickEndsTheProgram) {
   KChannelMsg::NotifyKickUserWithTimeKChannel kick;
   kick.set_useridlimit(kUser + 1);

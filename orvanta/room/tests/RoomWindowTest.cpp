@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -327,6 +328,61 @@ TEST(RoomWithoutItsObjects, RunsOnAFormThatHoldsNoneOfThem) {
   EXPECT_EQ(channel.PerformerId(), 9u);
   room->CWnd::DestroyWindow();
   QuitPosted();
+  c = SkinContext{};
+}
+
+// The room registers with the host only once its window is up: a skin without the room's form
+// makes no room and no registration; the next creation registers, and so does showing it again.
+TEST(RoomRegistration, FollowsTheRoomWindowsCreation) {
+  platform::display::StartHeadless();
+  const std::string dir = testing::TempDir() + "registration/";
+  std::filesystem::create_directories(dir);
+  auto open = [&](const std::string& name, const std::string& forms) {
+    std::ofstream(dir + name + ".skl") << "<Skin version=\"1\">" << forms << "</Skin>";
+    std::ofstream(dir + name + ".skn") << R"(<Resources version="1"></Resources>)";
+    return SKLGetSKLFacade()->OpenSkinW(platform::Utf8ToUtf16(dir + name + ".skl").c_str(),
+                                        platform::Utf8ToUtf16(dir + name + ".skn").c_str(), 0, 0, 0);
+  };
+  CSKLRes* without = open("without", R"(<Form name="Skyloom_Other" width="40" height="30"/>)");
+  CSKLRes* bare = open("bare", R"(<Form name="Skyloom_VideoLive" width="400" height="300"/>)");
+  ASSERT_TRUE(without && bare);
+  SkinContext& c = GetSkinContext();
+  c = SkinContext{};
+  c.skin = without;
+  RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+  orvanta_test::ShellSingletons shell;
+  orvanta_test::FakeHost host;
+  CProgramContext context;
+  context.SetHostWindow(host.hwnd());
+  CMainCharacter me;
+  me.m_dwUserId = kUser;
+  CVideoChannelInfo channel;
+  CClientNetService net;
+  EXPECT_EQ(CreateVideoRoomMainWnd(), 0);
+  orvanta_test::DrainMessages();
+  EXPECT_TRUE(host.records.empty());
+
+  c.skin = bare;
+  ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
+  CVideoRoomMainWnd* room = GetLiveRoomWindow();
+  ASSERT_NE(room, nullptr);
+  auto kinds = [&] {
+    std::vector<int> k;
+    for (const auto& r : host.records)
+      if (r.size() >= 2) k.push_back(r[0] | r[1] << 8);
+    return k;
+  };
+  ASSERT_EQ(kinds(), (std::vector<int>{2, 6, 7}));
+  ASSERT_EQ(host.records[0].size(), 10u);
+  uint32_t roomHandle = 0;
+  memcpy(&roomHandle, host.records[0].data() + 6, 4);
+  EXPECT_EQ(roomHandle, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(room->GetSafeHwnd())));
+  host.records.clear();
+  EXPECT_EQ(CreateVideoRoomMainWnd(), 1);
+  EXPECT_EQ(GetLiveRoomWindow(), room);
+  EXPECT_EQ(kinds(), (std::vector<int>{2, 6, 7}));
+  room->CWnd::DestroyWindow();
+  orvanta_test::DrainMessages();
   c = SkinContext{};
 }
 

@@ -14,6 +14,7 @@
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/NetDispatch.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/SetupConfig.h"
@@ -216,19 +217,26 @@ TEST_F(VideoShow, FollowToggleAndItsReplies) {
   me_.m_bGuest = 0;
 }
 
+// The server's notice goes through the channel's router to the anchor panel.
 TEST_F(VideoShow, TheFansNumberFollowsTheCurrentPerformersNotice) {
   channel_.m_performer.id = 20001;
   CVideoSingerInfoObj& singer = view().GetSingerInfo();
   auto* fans = dynamic_cast<CSKLTextControlCom*>(singer.GetFansButton());
   ASSERT_NE(fans, nullptr);
-  KChannelMsg::NotifySingerFollowChangeKChannel notice;
-  notice.set_performerid(30003);
-  notice.set_follownumber(77);
-  EXPECT_FALSE(singer.OnNotifySingerFollowChange(notice));
+  auto dispatch = [](uint32_t performer, uint32_t count) {
+    KChannelMsg::NotifySingerFollowChangeKChannel notice;
+    notice.set_msg(eNotifySingerFollowChangeKChannel);
+    notice.set_performerid(performer);
+    notice.set_follownumber(count);
+    const std::string payload = notice.SerializeAsString();
+    DispatchNetMessage(payload.data(), static_cast<int>(payload.size()));
+  };
+  dispatch(30003, 77);
   EXPECT_EQ(std::u16string(fans->GetText()), u"0");
-  notice.set_performerid(20001);
-  EXPECT_TRUE(singer.OnNotifySingerFollowChange(notice));
-  EXPECT_EQ(std::u16string(fans->GetText()), u"77");
+  dispatch(20001, 4242);
+  EXPECT_EQ(std::u16string(fans->GetText()), u"4242");
+  dispatch(20001, 0);
+  EXPECT_EQ(std::u16string(fans->GetText()), u"0");
 }
 
 // The report menu offers the performer item (722) only while a performer is on the air; the head

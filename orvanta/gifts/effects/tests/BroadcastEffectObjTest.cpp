@@ -274,6 +274,32 @@ TEST_F(BannerOverlay, AHornShowsOverTheRoomAndItsClickGoesToTheChannel) {
   EXPECT_FALSE(IsWindowVisible(g_pEffectPlayWnd->GetSafeHwnd()));
 }
 
+// A banner scrolling out has its head left of the control, over the trumpet: resting there holds it.
+TEST_F(BannerOverlay, RestingOnTheTrumpetHoldsABannerScrollingOut) {
+  PointAt(-100, -100);
+  std::u16string text = u"[channelid=123]";
+  for (int i = 0; i < 9; ++i) text += u"精彩表演";
+  Horn(text + u"[/channelid]");
+  ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
+  ASSERT_EQ(Banner().Queue().Size(), 1u);
+  const RECT control = Banner().GetControl()->GetRect();
+  const int width = Banner().Queue().Front()->contentWidth;
+  ASSERT_GT(width, 200);
+  auto left = [&] { return control.right + 53 + Banner().Queue().Offset(); };
+  for (int i = 0; i < 1000 && left() > control.left - 20; ++i)
+    Banner().OnTimer(CBroadcastEffectObj::kTimerId);
+  ASSERT_LE(left(), control.left - 20);
+  ASSERT_GT(left() + width, control.left + 20);
+  PointAt(control.left - 10, (control.top + control.bottom) / 2);
+  EXPECT_NE(Banner().HitTest(), -1);
+  const int32_t offset = Banner().Queue().Offset();
+  for (int i = 0; i < 20; ++i) Banner().OnTimer(CBroadcastEffectObj::kTimerId);
+  EXPECT_EQ(Banner().Queue().Offset(), offset);
+  PointAt(-100, -100);
+  Banner().OnTimer(CBroadcastEffectObj::kTimerId);
+  EXPECT_LT(Banner().Queue().Offset(), offset);
+}
+
 TEST_F(BannerOverlay, GameLinksOpenTheGameAndChannelZeroGoesNowhere) {
   Horn(u"[gameid=7]赛车开始了[/gameid]");
   ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());

@@ -14,6 +14,7 @@
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/MountCardPlacer.h"
 #include "orvanta/gifts/effects/MountEntryWaitList.h"
+#include "orvanta/gifts/events/FuLinMenMgrObj.h"
 #include "platform/win/clock.h"
 #include "platform/win/resources.h"
 #include "platform/win/sound.h"
@@ -317,4 +318,59 @@ TEST_F(MountOverlay, ClosingTheRoomMidPlayStopsTheBannerAndMountPlayers) {
   EXPECT_EQ(Mount().OnTimer(CMountEnterEffectObj::kTimerId), 1);
   EXPECT_FALSE(running(&banner));
   EXPECT_FALSE(running(&Mount()));
+}
+
+// The overlay's window goes on its own while the banner, the mount and the eggs run: the ticks
+// that follow find none of their timers nor anything of the window, and the next overlay binds
+// them again.
+TEST_F(MountOverlay, TheOverlayGoingAloneStopsEveryPlayerAndTheNextOneBindsThemAgain) {
+  KChannelMsg::NotifyHornToChannel horn;
+  horn.set_json("{\"type\":1,\"txt\":\"[channelid=5]a horn[/channelid]\"}");
+  OnNotifyHorn(horn);
+  Mount().AddEntry(Entry(30003, 17));
+  Mount().OnHeadImage(30003, 0, 5, u"");
+  KChannelMsg::NotifyFuLinMenStatusInfo status;
+  status.set_channelid(kRoomChannel);
+  status.set_status(1);
+  OnNotifyFuLinMenStatusInfo(status);
+  Run(200);
+  CEffectPlayWnd* overlay = g_pEffectPlayWnd;
+  CBroadcastEffectObj& banner = overlay->GetBroadcastPlayer();
+  CFuLinMen_UIMgr& eggs = overlay->GetLuckyDoorEggs();
+  ASSERT_EQ(banner.Queue().Size(), 1u);
+  ASSERT_EQ(Mount().Playing(), 1u);
+  ASSERT_TRUE(eggs.IsRunning());
+  const ITimerCallBack* players[] = {&banner, &Mount(), &eggs, &overlay->GetGiftPlayer()};
+  auto running = [&](const ITimerCallBack* player) {
+    for (const TimerEntry& e : shell_.timers.entries())
+      if (e.pCallBack == player && e.bActive) return true;
+    return false;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(running(players[i])) << i;
+
+  overlay->DestroyWindow();
+  ASSERT_EQ(overlay->GetSafeHwnd(), nullptr);
+  ASSERT_NE(GetLiveRoomWindow(), nullptr);
+  Run(3000);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(running(players[i])) << i;
+  EXPECT_EQ(banner.GetControl(), nullptr);
+  EXPECT_EQ(Mount().GetDrawControl(), nullptr);
+  EXPECT_EQ(eggs.GetDrawControl(), nullptr);
+  EXPECT_EQ(overlay->GetGiftPlayer().GetComboSendButton(), nullptr);
+  for (UINT id : {1025u, 1026u}) {  // stray ticks do nothing
+    banner.OnTimer(id);
+    Mount().OnTimer(id);
+    eggs.OnTimer(id);
+    overlay->GetGiftPlayer().OnTimer(id);
+  }
+
+  EnsureEffectPlayWnd();
+  ASSERT_EQ(g_pEffectPlayWnd, overlay);
+  ASSERT_NE(overlay->GetSafeHwnd(), nullptr);
+  OnNotifyHorn(horn);
+  EXPECT_NE(banner.GetControl(), nullptr);
+  EXPECT_EQ(banner.Queue().Size(), 1u);
+  EXPECT_TRUE(running(&banner));
+  for (int i = 0; i < 200 && !banner.Queue().Empty(); ++i) Run(100);
+  EXPECT_TRUE(banner.Queue().Empty());
 }

@@ -238,7 +238,9 @@ TEST_F(ActivityTab, TheHostsWindowIsPlacedOverItsPageAndTheMobilePanelGivesWay) 
   ClientToScreen(hwnd(), &corner);
   EXPECT_EQ(placed.left, corner.x + ((a.right - a.left) - 120) / 2);
 
-  // The performer changes: the page goes and the host is asked again with the performer's id.
+  // The performer changes: the page goes and the host is asked again with the performer's id; the
+  // host's window stays the host's to hide.
+  ASSERT_TRUE(IsWindowVisible(web));
   host_.records.clear();
   Tab().HideCommonActivity();
   Bytes ask{10, 0};
@@ -246,6 +248,7 @@ TEST_F(ActivityTab, TheHostsWindowIsPlacedOverItsPageAndTheMobilePanelGivesWay) 
   EXPECT_EQ(RecordsOfKind(10), (std::vector<Bytes>{ask}));
   EXPECT_FALSE(ItemVisible(102));
   EXPECT_TRUE(Mobile()->IsVisible());
+  EXPECT_TRUE(IsWindowVisible(web));
   DestroyWindow(web);
 }
 

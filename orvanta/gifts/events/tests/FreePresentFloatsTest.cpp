@@ -1,10 +1,19 @@
 // The free-present floaters on a fake server clock: the list limit, the fade, the sway band and the
-// burst, with the random source scripted.
+// burst, with the random source scripted; an icon rising past the picture's top edge.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "common/DrawHelpers.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/gifts/effects/FreePresentEffectObj.h"
 #include "orvanta/gifts/effects/FreePresentFloats.h"
+#include "platform/gfx/pixmap.h"
+#include "platform/win/win32.h"
 #include "testing/scripted_random.h"
 
 namespace {
@@ -119,6 +128,55 @@ TEST(FreePresentFloats, TheBurstsFramesWrapAfterTwentyEight) {
   EXPECT_EQ(floats.frameIndex(), 0);
   Step(floats, kNow + 28, &cell);
   EXPECT_EQ(cell, 0);
+}
+
+// An icon rising past the picture's top is cut at the edge, not left out: its rows below the edge
+// are drawn from the matching rows of the icon.
+TEST(FreePresentFloats, AnIconCrossingThePicturesTopIsCutAtTheEdge) {
+  const std::string dir = ::testing::TempDir() + "floats_" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(dir + "rcfiles/publicscene/scene_png");
+  {
+    // 16 x 16: the top row blue, the rest red, all opaque.
+    auto icon = platform::gfx::Pixmap::Create(16, 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) icon->Row(y)[x] = y == 0 ? 0xFF0000FFu : 0xFFFF0000u;
+    icon->MarkDirty();
+    ASSERT_TRUE(platform::gfx::WritePng(*icon, dir + "rcfiles/publicscene/scene_png/atmosphere_7.png"));
+  }
+  CRcDbManager store(RcDbLocations{dir, ""});       // no database: the loose file
+  orvanta_test::ScriptedRandom random({10, 1, 2});  // column 10, no drift, 4 px a paint
+  CFreePresentEffectObj floats;
+  KChannelMsg::NotifyFreePresentItemKChannel notice;
+  notice.set_freeitemid(7);
+  floats.OnNotifyFreePresentItem(notice);
+  for (int paint = 1; paint < 30; ++paint) floats.Draw(nullptr);
+
+  // A picture 200 px high: the base line 81 px above its bottom, at 119; paint 30 has risen 120 px,
+  // so the icon's first row lies just above the picture.
+  constexpr int kW = 400, kH = 200;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP target = CreateDib32(dc, kW, kH, &bits);
+  ASSERT_TRUE(target && bits);
+  HGDIOBJ old = SelectObject(dc, target);
+  floats.Draw(dc);
+  std::unique_ptr<Gdiplus::Bitmap> copy(CreateBitmapFromHBITMAP(target));
+  ASSERT_NE(copy, nullptr);
+  auto pixel = [&](int x, int y) {
+    Gdiplus::Color c;
+    copy->GetPixel(x, y, &c);
+    return static_cast<uint32_t>(c.GetValue());
+  };
+  const int left = 280 + 10;
+  EXPECT_EQ(pixel(left + 4, 0) & 0xFFFFFF, 0xFF0000u);  // the icon's second row
+  EXPECT_EQ(pixel(left + 4, 14) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixel(left + 4, 15), 0u);  // below the icon
+  EXPECT_EQ(pixel(left - 1, 5), 0u);
+  for (int x = 0; x < kW; ++x) EXPECT_NE(pixel(x, 0) & 0xFFFFFF, 0x0000FFu) << x;
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
