@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "orvanta/app/res/ResImagePath.h"
+#include "tools/art/gift_art.h"
 #include "tools/art/sketch.h"
 
 namespace {
@@ -109,20 +110,18 @@ std::vector<EffectPicture> EffectPictures(const std::string& programDir) {
                      return Strip(size, 40 + count % 300, art::U8(u8"×") + std::to_string(count));
                    }});
   for (const auto& [id, size] : SceneStrips(programDir))
-    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)),
-                   [size = size, id = id] { return Strip(size, id * 47.0, "gift " + std::to_string(id)); }});
+    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)), [size = size, id = id] {
+                     return art::GiftEffectStrip(id, size.width, size.height, size.frames);
+                   }});
   // The number-shape gifts: two frames side by side, each one copy in the shape.
   for (int id : {21, 36, 49})
-    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)), [=] {
-                     return Strip({32, 32, 2}, id * 47.0, std::to_string(id));
-                   }});
+    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)),
+                   [=] { return art::GiftEffectStrip(id, 32, 32, 2); }});
   for (int id : {37, 48, 81, 88})
-    out.push_back({GetResImagePath(105, static_cast<uint16_t>(id)), [=] {
-                     return Strip({200, 200, 6}, id * 31.0, "gift " + std::to_string(id));
-                   }});
+    out.push_back({GetResImagePath(105, static_cast<uint16_t>(id)),
+                   [=] { return art::GiftEffectStrip(id, 200, 200, 6); }});
   for (int variant = 1; variant <= 3; ++variant)
-    out.push_back({GetResImagePath(127, static_cast<uint16_t>(variant)), [=] {
-                     return Strip({160, 160, 6}, variant * 110.0, "120-" + std::to_string(variant));
-                   }});
+    out.push_back({GetResImagePath(127, static_cast<uint16_t>(variant)),
+                   [=] { return art::GiftEffectStrip(120, 160, 160, 6); }});
   return out;
 }
