@@ -108,30 +108,74 @@ std::vector<uint8_t> GiftEffectStrip(int id, int width, int height, int frames) 
     cairo_save(cr);
     cairo_rectangle(cr, f * width, 0, width, height);
     cairo_clip(cr);
-    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, full / 2);
-    const double g = 0.35 + 0.35 * in;
-    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, g);
-    cairo_pattern_add_color_stop_rgba(glow, 0.35, p.glow.r, p.glow.g, p.glow.b, g * 0.8);
-    cairo_pattern_add_color_stop_rgba(glow, 1, p.glow.r, p.glow.g, p.glow.b, 0);
-    cairo_set_source(cr, glow);
-    cairo_paint(cr);
-    cairo_pattern_destroy(glow);
-    for (int i = 0; i < 12; ++i) {  // rays turning slowly
-      const double a = i * M_PI / 6 + t * 0.6;
-      cairo_move_to(cr, cx, cy);
-      cairo_arc(cr, cx, cy, full * 0.5 * in, a - 0.07, a + 0.07);
-      cairo_close_path(cr);
+    // Behind the gift a burst of light, opaque: a window without a compositor shows partly clear
+    // pixels over black.
+    const double burst = full * 0.47 * in;
+    cairo_new_path(cr);
+    for (int i = 0; i < 32; ++i) {
+      const double r = i % 2 ? burst * 0.8 : burst, a = i * M_PI / 16 + t * 0.5;
+      cairo_line_to(cr, cx + std::cos(a) * r, cy + std::sin(a) * r);
     }
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.18 * in);
+    cairo_close_path(cr);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, burst);
+    cairo_pattern_add_color_stop_rgb(glow, 0, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgb(glow, 0.55, p.light.r, p.light.g, p.light.b);
+    cairo_pattern_add_color_stop_rgb(glow, 1, p.main.r, p.main.g, p.main.b);
+    cairo_set_source(cr, glow);
     cairo_fill(cr);
+    cairo_pattern_destroy(glow);
     for (int i = 0; i < 10; ++i) {  // sparks flying out
       const double a = i * 2 * M_PI / 10 + (i % 2) * 0.3;
-      const double r = full * (0.18 + 0.3 * t + (i % 3) * 0.04);
-      const Rgba c = i % 2 ? Rgba{1, 1, 0.8, 1 - t * 0.6} : p.light.WithAlpha(1 - t * 0.5);
+      const double r = std::min(full * 0.47, full * (0.3 + 0.2 * t + (i % 3) * 0.03));
+      const Rgba c = i % 2 ? Rgba{1, 0.95, 0.6} : p.light;
       s.Star(cx + std::cos(a) * r, cy + std::sin(a) * r, full * 0.045, full * 0.018, 4, a, c);
     }
     DrawMotif(cr, LookOfGift(id).motif, cx, cy, full * 0.7 * scale, p);
     cairo_restore(cr);
+  }
+  return s.Png();
+}
+
+std::vector<uint8_t> TierRingStrip(int tier, int width, int height, int frames) {
+  Sketch s(width * frames, height);
+  const Palette p = TierPalette(tier);
+  const double r = std::min(width, height) * 0.42;
+  for (int f = 0; f < frames; ++f) {
+    const double cx = f * width + width / 2.0, cy = height / 2.0, turn = 2 * M_PI * f / std::max(1, frames);
+    s.Ring(cx, cy, r, std::max(2.0, r * 0.06), p.main);
+    s.Ring(cx, cy, r * 0.9, std::max(1.0, r * 0.02), p.light);
+    for (int i = 0; i < 12; ++i) {  // beads running round the ring
+      const double a = turn / 3 + i * M_PI / 6;
+      s.Circle(cx + std::cos(a) * r, cy + std::sin(a) * r, std::max(2.0, r * (i % 3 ? 0.04 : 0.07)),
+               i % 3 ? p.light : Rgba{1, 1, 1});
+    }
+    s.Star(cx + std::cos(turn) * r, cy + std::sin(turn) * r, r * 0.14, r * 0.05, 4, turn, {1, 1, 1});
+  }
+  return s.Png();
+}
+
+std::vector<uint8_t> CountMedalStrip(const std::string& text, int width, int height, int frames) {
+  Sketch s(width * frames, height);
+  const Palette p = TierPalette(3);
+  const double r = std::min(width, height) * 0.44;
+  for (int f = 0; f < frames; ++f) {
+    const double cx = f * width + width / 2.0, cy = height / 2.0,
+                 t = static_cast<double>(f) / std::max(1, frames);
+    const double k = 0.92 + 0.08 * std::sin(t * 2 * M_PI);
+    cairo_t* cr = s.cr();
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r * k, 0, 2 * M_PI);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, cy - r, 0, cy + r);
+    cairo_pattern_add_color_stop_rgb(g, 0, p.light.r, p.light.g, p.light.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, p.dark.r, p.dark.g, p.dark.b);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    s.Ring(cx, cy, r * k * 0.86, std::max(1.5, r * 0.05), {1, 1, 1});
+    s.Star(cx + std::cos(t * 2 * M_PI) * r * 0.7, cy + std::sin(t * 2 * M_PI) * r * 0.7, r * 0.16, r * 0.06,
+           4, 0, {1, 1, 1});
+    s.Text(text, f * width, 0, width, height, std::min(r * 0.75, width / (text.size() * 0.5 + 1.0)),
+           {1, 1, 1}, true, Align::kCenter, true);
   }
   return s.Png();
 }

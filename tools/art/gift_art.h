@@ -32,4 +32,9 @@ std::vector<uint8_t> GiftIconGif(int id, int size, int frames);
 // then pulses while sparks fly out.
 std::vector<uint8_t> GiftEffectStrip(int id, int width, int height, int frames);
 
+// The effect's tier background: a ring of beads in the tier's colours turning over the frames.
+std::vector<uint8_t> TierRingStrip(int tier, int width, int height, int frames);
+// The count's medallion ("×10" and the like), pulsing over the frames.
+std::vector<uint8_t> CountMedalStrip(const std::string& utf8, int width, int height, int frames);
+
 }  // namespace art
