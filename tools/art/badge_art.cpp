@@ -101,7 +101,7 @@ std::vector<uint8_t> GuardNumber(int level, int size) {
   Sketch s(size, size);
   const Rgba c = BandColour(level, 18);
   s.Panel(1, 1, size - 2, size - 2, size * 0.3, c.Lighter(0.35), c.Darker(0.15));
-  BadgeText(s, std::to_string(level), 0, 0, size, size, level >= 10 ? size * 0.55 : size * 0.66);
+  BadgeText(s, std::to_string(level), 0, 0, size, size, level >= 10 ? size * 0.6 : size * 0.68);
   return s.Png();
 }
 
@@ -117,7 +117,7 @@ std::vector<uint8_t> RankFlag(int rank, int width, int height) {
   cairo_line_to(cr, 0.5, height - 0.5);
   cairo_close_path(cr);
   ShadePath(cr, c, 0, height);
-  BadgeText(s, "NO." + std::to_string(rank), 0, 0, width - height * 0.3, height, height * 0.58);
+  BadgeText(s, "NO." + std::to_string(rank), 0, 0, width - height * 0.3, height, height * 0.66);
   return s.Png();
 }
 

@@ -131,9 +131,9 @@ std::vector<Series> PlannedSeries() {
       {117, 300, 300, {}},
       {118, 150, 150, {}},
       {119, 32, 32, items},
-      {120, 24, 24, Range(0, 16)},  // guard symbols: 0 for a guard mode, else 1 to 16 by level
-      {121, 24, 24, Range(1, 18)},  // guard level numbers up to 18
-      {125, 40, 20, Range(1, 10)},
+      {120, 18, 18, Range(0, 16)},  // guard symbols: 0 for a guard mode, else 1 to 16 by level
+      {121, 16, 16, Range(1, 18)},  // guard level numbers up to 18
+      {125, 32, 14, Range(1, 10)},
       {126, 20, 20, Range(1, 10)},
       {127, 48, 48, Range(1, 10)},
       {210, 300, 300, Range(1, 20)},
