@@ -68,8 +68,13 @@ TEST(GiftArt, EffectStripDrawsEveryFrame) {
   const auto image = platform::gfx::DecodeImage(bytes.data(), bytes.size(), "strip");
   ASSERT_TRUE(image);
   ASSERT_EQ(image->width(), 960);
-  for (int f = 0; f < 6; ++f)
-    EXPECT_NE(image->frames[0].pixels->Pixel(f * 160 + 80, 80) >> 24, 0u) << "frame " << f;
+  const platform::gfx::Pixmap& pixels = *image->frames[0].pixels;
+  for (int f = 0; f < 6; ++f) {
+    int drawn = 0;
+    for (int y = 0; y < 160; ++y)
+      for (int x = f * 160; x < (f + 1) * 160; ++x) drawn += (pixels.Pixel(x, y) >> 24) != 0;
+    EXPECT_GT(drawn, 160 * 160 / 20) << "frame " << f;
+  }
 }
 
 // Both programs' icon groups hold every size a window manager asks for.
