@@ -135,7 +135,8 @@ std::vector<uint8_t> SystemBadge(int width, int height) {
   Sketch s(width, height);
   const Rgba c{0.98, 0.36, 0.5};
   s.Panel(0, 0, width, height, height * 0.35, c.Lighter(0.3), c.Darker(0.1));
-  BadgeText(s, U8(u8"系统"), 0, 0, width, height, height * 0.72);
+  // On a solid pill the word reads better without the rim.
+  s.Text(U8(u8"系统"), 0, 0, width, height, height * 0.7, {1, 1, 1}, true);
   return s.Png();
 }
 

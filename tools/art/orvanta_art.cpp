@@ -18,15 +18,15 @@ std::vector<uint8_t> WealthBadge(int level, int width) {
   return art::WealthBadge(level, width, kBadgeHeight);
 }
 
-// One frame of a star strip: the star sits at the badge's right end and twinkles over five frames.
+// One frame of a star strip: a small star twinkling over five frames at the badge's top right
+// corner, clear of the level's number.
 std::vector<uint8_t> StarFrame(int star, int frame, int width) {
   Sketch s(width, kBadgeHeight);
   const Rgba c = Hsv(45 + star * 25, 0.75, 1.0);
   const double pulse = 1.0 + 0.18 * std::sin(frame * 2 * M_PI / 5);
-  const double cx = width - 8, cy = kBadgeHeight / 2.0;
-  s.Circle(cx, cy, 7 * pulse, c.WithAlpha(0.25));
-  s.Star(cx, cy, 6.5 * pulse, 2.8 * pulse, 5, frame * M_PI / 25, c);
-  s.Star(cx, cy, 2.5, 1.1, 4, 0, {1, 1, 1, 0.9});
+  const double cx = width - 4.5, cy = 4.5;
+  s.Star(cx, cy, 4.5 * pulse, 1.9 * pulse, 5, frame * M_PI / 25, c);
+  s.Star(cx, cy, 1.6, 0.7, 4, 0, {1, 1, 1, 0.9});
   return s.Png();
 }
 
