@@ -16,15 +16,20 @@ std::shared_ptr<platform::gfx::Pixmap> ContactSheet::Render() const {
   Sketch s(kColumns * kCellWidth, rows * kCellHeight);
   s.Fill({0.13, 0.11, 0.17});
   cairo_t* cr = s.cr();
+  Sketch tile(16, 16);
+  tile.Fill({0.3, 0.28, 0.34});
+  tile.RoundRect(0, 0, 8, 8, 0, {0.24, 0.22, 0.28});
+  tile.RoundRect(8, 8, 8, 8, 0, {0.24, 0.22, 0.28});
+  cairo_pattern_t* checks = cairo_pattern_create_for_surface(tile.pixels()->surface());
+  cairo_pattern_set_extend(checks, CAIRO_EXTEND_REPEAT);
   for (size_t i = 0; i < cells_.size(); ++i) {
     const Cell& cell = cells_[i];
     const double x = static_cast<double>(i % kColumns) * kCellWidth,
                  y = static_cast<double>(i / kColumns) * kCellHeight;
     // A checked ground shows where a picture is clear.
-    for (int cy = 0; cy < kThumb; cy += 8)
-      for (int cx = 0; cx < kThumb; cx += 8)
-        s.RoundRect(x + 8 + cx, y + 4 + cy, 8, 8, 0,
-                    (cx + cy) / 8 % 2 ? Rgba{0.24, 0.22, 0.28} : Rgba{0.3, 0.28, 0.34});
+    cairo_rectangle(cr, x + 8, y + 4, kThumb, kThumb);
+    cairo_set_source(cr, checks);
+    cairo_fill(cr);
     const int w = cell.picture->width(), h = cell.picture->height();
     const double scale = std::min(1.0, static_cast<double>(kThumb) / std::max(w, h));
     cairo_save(cr);
@@ -38,6 +43,7 @@ std::shared_ptr<platform::gfx::Pixmap> ContactSheet::Render() const {
     s.Text(std::to_string(w) + "x" + std::to_string(h), x + 2, y + kThumb + 15, kCellWidth - 4, 9, 8,
            {0.6, 0.58, 0.68});
   }
+  cairo_pattern_destroy(checks);
   return s.pixels();
 }
 
