@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,15 +107,17 @@ void ReadDatabase(const std::string& folder, std::vector<Item>* items) {
   if (sqlite3_open_v2((folder + "rc.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
       sqlite3_key(db, key, 16) == SQLITE_OK &&
       sqlite3_prepare_v2(db, "SELECT PATH, IMAGE FROM table1", -1, &rows, nullptr) == SQLITE_OK) {
-    const std::regex numbered(R"((.*?)(\d+)(\.\w+)$)");
     while (sqlite3_step(rows) == SQLITE_ROW) {
       const std::string path = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
       const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(rows, 1));
       Item item{path, -1, ShortName(path), {blob, blob + sqlite3_column_bytes(rows, 1)}};
-      std::smatch m;
-      if (std::regex_match(path, m, numbered)) {
-        item.group = m[1].str() + "#" + m[3].str();
-        item.number = std::stol(m[2]);
+      // "folder\\name_12.png": the group "folder\\name_#.png", the number 12.
+      const size_t dot = path.rfind('.');
+      size_t digits = dot == std::string::npos ? 0 : dot;
+      while (digits > 0 && std::isdigit(static_cast<unsigned char>(path[digits - 1]))) --digits;
+      if (dot != std::string::npos && digits < dot && dot - digits < 9) {
+        item.group = path.substr(0, digits) + "#" + path.substr(dot);
+        item.number = std::stol(path.substr(digits, dot - digits));
       }
       if (ReadSize(item)) items->push_back(std::move(item));
     }
