@@ -251,10 +251,11 @@ PY
   grep -E "^GET /api/scenelist" "$out/web.txt" || echo "(no scene list)"
   echo "== the ad pictures in the ad folder, compared with what web-sim serves"
   for ad in ad1.png ad2.png; do
-    cmp "$out/config/pemba/common/ad_show/$ad" "sim/web/data/files/ads/$ad" && echo "$ad identical"
+    cmp "$out/config/pemba/common/ad_show/$ad" "$bin/webdata/files/ads/$ad" && echo "$ad identical"
   done || true
   local log
-  log=$(ls -t "$bin"/log/Orvanta_*.log | head -1)
+  # The program folder's log folder, or the demo's own where the build has none yet.
+  log=$(ls -t "$bin"/log/Orvanta_*.log "$out"/bin/log/Orvanta_*.log 2> /dev/null | head -1 || true)
   echo "== pictures asked of rc.db that it lacks: $(iconv -c -f GB18030 -t UTF-8 "$log" | grep -c 'Failed to get rcfile' || true) (0 expected)"
   echo "== Orvanta's log ($log)"
   iconv -c -f GB18030 -t UTF-8 "$log" | tail -25
@@ -321,7 +322,7 @@ SCRIPT
   wait "$sim" || true
   wait "$shooter" 2>/dev/null || true
   local log
-  log=$(ls -t "$bin"/log/Game_*.log | head -1)
+  log=$(ls -t "$bin"/log/Game_*.log "$out"/bin/log/Game_*.log 2> /dev/null | head -1 || true)
   echo "== the transcript ($transcript): $(grep -c '^recv' "$transcript") packets from Game, $(grep -c '^send' "$transcript") to it"
   grep -E '^(recv 400 2443|recv 400 0001|exit)' "$transcript" || true
   echo "== Game's window states ($log)"

@@ -1,8 +1,10 @@
-// orvanta_art <program folder>: draws the placeholder art and writes the image packs and the
-// programs' resource packs into the program folder. A build step; nothing it makes is kept in the
+// orvanta_art <program folder>: draws the art and writes the image packs, the programs' resource
+// packs and the ads web-sim serves into the program folder. A build step; nothing it makes is kept in the
 // repository.
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,18 @@ int main(int argc, char** argv) {
   for (auto& w : workers) w.join();
 
   int failures = 0;
+  for (const art::FilePlan& file : art::WebFiles()) {
+    const std::filesystem::path path = folder + file.path;
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    const std::vector<uint8_t> bytes = file.draw();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      fprintf(stderr, "orvanta_art: cannot write %s\n", path.c_str());
+      ++failures;
+    }
+  }
   for (size_t p = 0; p < plans.size(); ++p) {
     std::vector<platform::PackEntry> entries;
     for (auto& job : jobs[p])

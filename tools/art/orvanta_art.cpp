@@ -1,9 +1,11 @@
 // The image packs of Orvanta: wealth badges and stars, emoticons, default head pictures and the
-// mounts' frame strips.
+// mounts' frame strips; and the banner ads web-sim serves.
 #include <cmath>
 
+#include "tools/art/badge_art.h"
 #include "tools/art/gif_writer.h"
 #include "tools/art/packs.h"
+#include "tools/art/room_art.h"
 #include "tools/art/sketch.h"
 
 namespace art {
@@ -12,33 +14,19 @@ namespace {
 
 constexpr int kBadgeHeight = 16;
 
-Rgba BandColor(int level) {
-  if (level <= 0) return {0.55, 0.55, 0.58};
-  if (level <= 6) return {0.20, 0.66, 0.33};
-  if (level <= 12) return {0.16, 0.48, 0.86};
-  if (level <= 18) return {0.55, 0.27, 0.85};
-  if (level <= 24) return {0.93, 0.52, 0.10};
-  return {0.86, 0.16, 0.18};
-}
-
 std::vector<uint8_t> WealthBadge(int level, int width) {
-  Sketch s(width, kBadgeHeight);
-  const Rgba c = BandColor(level);
-  s.Panel(0, 0, width, kBadgeHeight, 4, c.Lighter(0.35), c.Darker(0.1));
-  s.Text("Lv" + std::to_string(level), 1, 0, width - 2, kBadgeHeight, 10, {1, 1, 1}, true, Align::kCenter,
-         true);
-  return s.Png();
+  return art::WealthBadge(level, width, kBadgeHeight);
 }
 
-// One frame of a star strip: the star sits at the badge's right end and twinkles over five frames.
+// One frame of a star strip: a small star twinkling over five frames at the badge's top right
+// corner, clear of the level's number.
 std::vector<uint8_t> StarFrame(int star, int frame, int width) {
   Sketch s(width, kBadgeHeight);
   const Rgba c = Hsv(45 + star * 25, 0.75, 1.0);
   const double pulse = 1.0 + 0.18 * std::sin(frame * 2 * M_PI / 5);
-  const double cx = width - 8, cy = kBadgeHeight / 2.0;
-  s.Circle(cx, cy, 7 * pulse, c.WithAlpha(0.25));
-  s.Star(cx, cy, 6.5 * pulse, 2.8 * pulse, 5, frame * M_PI / 25, c);
-  s.Star(cx, cy, 2.5, 1.1, 4, 0, {1, 1, 1, 0.9});
+  const double cx = width - 4.5, cy = 4.5;
+  s.Star(cx, cy, 4.5 * pulse, 1.9 * pulse, 5, frame * M_PI / 25, c);
+  s.Star(cx, cy, 1.6, 0.7, 4, 0, {1, 1, 1, 0.9});
   return s.Png();
 }
 
@@ -115,7 +103,6 @@ std::vector<uint8_t> DefaultHead(int n) {
   cairo_arc(cr, kSize / 2.0, 100, 36, M_PI, 2 * M_PI);
   cairo_set_source_rgba(cr, person.r, person.g, person.b, person.a);
   cairo_fill(cr);
-  s.Text(std::to_string(n), 60, 78, 38, 20, 13, {1, 1, 1}, true, Align::kRight, true);
   return s.Png();
 }
 
@@ -158,75 +145,8 @@ constexpr MountStrip kMounts[] = {
     {10002, u8"五洲震荡风雷激", 1000, 390, 1, 870, 894},
 };
 
-// A four-legged creature trotting on the spot, with the mount's name on a ribbon below it.
-std::vector<uint8_t> MountFrame(const MountStrip& m, int frame) {
-  Sketch s(m.width, m.height);
-  const int frames = m.last - m.first + 1;
-  const double phase = 2 * M_PI * frame / frames;
-  const double w = m.width, h = m.height;
-  const double unit = std::min(w / 5.0, h / 3.2);
-  const double cx = w / 2, ground = h - unit * 0.75;
-  const double bob = std::sin(phase * 2) * unit * 0.05;
-  const Rgba body = Hsv(m.id * 53.0, 0.6, 0.85);
-  cairo_t* cr = s.cr();
-
-  cairo_save(cr);  // shadow
-  cairo_translate(cr, cx, ground + unit * 0.05);
-  cairo_scale(cr, unit * 1.3, unit * 0.15);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-  cairo_fill(cr);
-  cairo_restore(cr);
-
-  const double bodyY = ground - unit * 1.05 + bob;
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_width(cr, unit * 0.16);
-  for (int leg = 0; leg < 4; ++leg) {  // legs swing in diagonal pairs
-    const double lx = cx + (leg < 2 ? -1 : 1) * unit * 0.7 + (leg % 2) * unit * 0.2;
-    const double swing = std::sin(phase * 2 + (leg % 2 == leg / 2 ? 0 : M_PI)) * unit * 0.25;
-    cairo_move_to(cr, lx, bodyY + unit * 0.2);
-    cairo_line_to(cr, lx + swing, ground);
-    const Rgba legColor = body.Darker(leg % 2 ? 0.35 : 0.2);
-    cairo_set_source_rgba(cr, legColor.r, legColor.g, legColor.b, 1);
-    cairo_stroke(cr);
-  }
-  cairo_save(cr);  // body
-  cairo_translate(cr, cx, bodyY);
-  cairo_scale(cr, unit * 1.15, unit * 0.55);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
-  cairo_pattern_t* shade = cairo_pattern_create_linear(0, bodyY - unit * 0.55, 0, bodyY + unit * 0.55);
-  const Rgba top = body.Lighter(0.3), bottom = body.Darker(0.2);
-  cairo_pattern_add_color_stop_rgb(shade, 0, top.r, top.g, top.b);
-  cairo_pattern_add_color_stop_rgb(shade, 1, bottom.r, bottom.g, bottom.b);
-  cairo_set_source(cr, shade);
-  cairo_fill(cr);
-  cairo_pattern_destroy(shade);
-  const double headX = cx + unit * 1.25, headY = bodyY - unit * 0.55 + std::sin(phase * 2 + 1) * unit * 0.04;
-  s.Circle(headX, headY, unit * 0.38, body);
-  s.Circle(headX + unit * 0.14, headY - unit * 0.08, unit * 0.06, {1, 1, 1});
-  s.Circle(headX + unit * 0.16, headY - unit * 0.08, unit * 0.03, {0.1, 0.1, 0.1});
-  cairo_move_to(cr, cx - unit * 1.1, bodyY - unit * 0.1);  // tail
-  cairo_curve_to(cr, cx - unit * 1.6, bodyY - unit * 0.6, cx - unit * 1.5,
-                 bodyY + std::sin(phase * 2) * unit * 0.3, cx - unit * 1.9, bodyY - unit * 0.2);
-  cairo_set_line_width(cr, unit * 0.1);
-  const Rgba tail = body.Darker(0.3);
-  cairo_set_source_rgb(cr, tail.r, tail.g, tail.b);
-  cairo_stroke(cr);
-  for (int i = 0; i < 3; ++i) {  // sparkles circling the mount
-    const double a = phase + i * 2 * M_PI / 3;
-    s.Star(cx + std::cos(a) * unit * 1.8, bodyY - unit * 0.3 + std::sin(a) * unit * 0.7, unit * 0.12,
-           unit * 0.05, 4, a, Hsv(m.id * 53.0 + 60, 0.4, 1));
-  }
-
-  const double ribbonH = std::max(22.0, unit * 0.42), ribbonW = std::min(w * 0.8, unit * 3.2);
-  s.Panel(cx - ribbonW / 2, h - ribbonH - 4, ribbonW, ribbonH, ribbonH / 2, {0.18, 0.1, 0.3, 0.85},
-          {0.08, 0.04, 0.16, 0.85});
-  s.Text(U8(m.name), cx - ribbonW / 2, h - ribbonH - 4, ribbonW, ribbonH, ribbonH * 0.6, {1, 0.9, 0.55},
-         true);
-  s.Text(std::to_string(frame + 1) + "/" + std::to_string(frames), w - 90, 4, 84, 18, 12, {1, 1, 1, 0.7},
-         false, Align::kRight, true);
-  return s.Png();
+std::vector<uint8_t> MountFramePng(const MountStrip& m, int frame) {
+  return MountFrame(m.id, U8(m.name), m.width, m.height, frame, m.last - m.first + 1);
 }
 
 template <class Make>
@@ -272,11 +192,21 @@ std::vector<PackPlan> OrvantaPacks() {
 
   for (const MountStrip& m : kMounts)
     for (int id = m.first; id <= m.last; ++id)
-      AddPng(eps[m.pack - 1], id, [&m, id] { return MountFrame(m, id - m.first); });
+      AddPng(eps[m.pack - 1], id, [&m, id] { return MountFramePng(m, id - m.first); });
 
   std::vector<PackPlan> plans{alpha, beta, gamma, delta};
   plans.insert(plans.end(), eps.begin(), eps.end());
   return plans;
+}
+
+std::vector<FilePlan> WebFiles() {
+  // The ads of web-sim's list, under the titles it gives them.
+  return {
+      {"webdata/files/ads/ad1.png",
+       [] { return AdBanner(U8(u8"夏日活动"), U8(u8"清凉一夏 好礼天天送"), 1, 240, 100); }},
+      {"webdata/files/ads/ad2.png",
+       [] { return AdBanner(U8(u8"新人礼包"), U8(u8"新用户专享 进房即领"), 0, 240, 100); }},
+  };
 }
 
 platform::PackEntry PngEntry(unsigned id, std::vector<uint8_t> png) {

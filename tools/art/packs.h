@@ -26,8 +26,15 @@ inline std::string Id(unsigned id) {
 // A PNG resource of type "PNG".
 platform::PackEntry PngEntry(unsigned id, std::vector<uint8_t> png);
 
+// A picture written as a file of its own, at `path` under the program folder.
+struct FilePlan {
+  std::string path;
+  std::function<std::vector<uint8_t>()> draw;
+};
+
 std::vector<PackPlan> OrvantaPacks();  // packalpha … packeps_4
 std::vector<PackPlan> GamePacks();     // packzeta
 std::vector<PackPlan> ProgramPacks();  // Orvanta.res, Game.res
+std::vector<FilePlan> WebFiles();      // the pictures web-sim serves
 
 }  // namespace art

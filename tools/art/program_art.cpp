@@ -55,11 +55,11 @@ Entries String(unsigned id, const char8_t* text) {
 
 std::vector<PackPlan> ProgramPacks() {
   PackPlan orvanta{"Orvanta.res", {}}, game{"Game.res", {}};
-  orvanta.jobs.push_back([] { return IconGroup(128, 1, {16, 32, 48}, false); });
+  orvanta.jobs.push_back([] { return IconGroup(128, 1, {16, 32, 48, 64, 128}, false); });
   orvanta.jobs.push_back([] { return String(100, u8"OLE 初始化失败。  请确保 OLE 库是正确的版本。"); });
   // The game's big icon (128) and small icon (129).
-  game.jobs.push_back([] { return IconGroup(128, 1, {32, 48}, true); });
-  game.jobs.push_back([] { return IconGroup(129, 3, {16}, true); });
+  game.jobs.push_back([] { return IconGroup(128, 1, {16, 32, 48, 64, 128}, true); });
+  game.jobs.push_back([] { return IconGroup(129, 6, {16, 32}, true); });
   return {orvanta, game};
 }
 

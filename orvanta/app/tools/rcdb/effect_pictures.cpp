@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "orvanta/app/res/ResImagePath.h"
+#include "tools/art/gift_art.h"
 #include "tools/art/sketch.h"
 
 namespace {
@@ -15,33 +16,11 @@ struct StripSize {
   int width, height, frames;
 };
 
-// One cell of an animated strip: a glowing disc whose ring turns with the frame, and a label.
-void Cell(art::Sketch& s, int x0, int w, int h, int frame, int frames, double hue, const std::string& label,
-          double alpha) {
-  const art::Rgba c = art::Hsv(hue, 0.6, 0.95);
-  const double cx = x0 + w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.42;
-  const double pulse = 0.85 + 0.15 * std::sin(2 * M_PI * frame / std::max(1, frames));
-  s.Circle(cx, cy, r * pulse, c.WithAlpha(alpha * 0.55));
-  s.Circle(cx, cy, r * pulse * 0.7, c.Lighter(0.3).WithAlpha(alpha * 0.8));
-  const double a = 2 * M_PI * frame / std::max(1, frames);
-  s.Circle(cx + std::cos(a) * r * 0.85, cy + std::sin(a) * r * 0.85, std::max(2.0, r / 7), {1, 1, 1, 0.95});
-  if (!label.empty())
-    s.Text(label, x0, 0, w, h, std::clamp(h / 4.0, 8.0, 40.0), {1, 1, 1}, true, art::Align::kCenter, true);
-}
-
-std::vector<uint8_t> Strip(StripSize size, double hue, const std::string& label, double alpha = 1.0) {
-  art::Sketch s(size.width * size.frames, size.height);
-  for (int f = 0; f < size.frames; ++f)
-    Cell(s, f * size.width, size.width, size.height, f, size.frames, hue, label, alpha);
-  return s.Png();
-}
-
 std::vector<uint8_t> StarStrip() {
   const StripSize size{296, 218, 15};
   art::Sketch s(size.width * size.frames, size.height);
   for (int f = 0; f < size.frames; ++f) {
     const double cx = f * size.width + size.width / 2.0, cy = size.height / 2.0;
-    s.Circle(cx, cy, 90, {1.0, 0.85, 0.2, 0.25});
     s.Star(cx, cy, 80 + 8 * std::sin(f * 0.8), 34, 5, f * 2 * M_PI / 15 / 5, {1.0, 0.84, 0.1, 0.95});
     s.Text(art::U8(u8"幸运"), f * size.width, cy - 20, size.width, 40, 26, {0.75, 0.1, 0.1}, true);
   }
@@ -95,8 +74,10 @@ std::vector<EffectPicture> EffectPictures(const std::string& programDir) {
   const StripSize tiers[] = {{242, 182, 8},  {305, 207, 10}, {162, 152, 8},
                              {218, 165, 14}, {245, 184, 9},  {230, 171, 7}};
   for (int level = 0; level < 6; ++level)
-    out.push_back({effects + "effect_bg_level" + std::to_string(level + 1) + ".png",
-                   [=] { return Strip(tiers[level], 280 + level * 20, "", 0.75); }});
+    out.push_back({effects + "effect_bg_level" + std::to_string(level + 1) + ".png", [=] {
+                     return art::TierRingStrip(std::min(level, 4), tiers[level].width, tiers[level].height,
+                                               tiers[level].frames);
+                   }});
   out.push_back({effects + "luck_star.png", [] { return StarStrip(); }});
   out.push_back({effects + "text_show_back.png", [] { return TextBack(); }});
   out.push_back({GetResImagePath(109), [] { return Glyphs(); }});
@@ -106,23 +87,22 @@ std::vector<EffectPicture> EffectPictures(const std::string& programDir) {
   // Captured by name: the fuzz build's clang cannot capture structured bindings.
   for (const auto& [count, size] : counts)
     out.push_back({GetResImagePath(108, static_cast<uint16_t>(count)), [size = size, count = count] {
-                     return Strip(size, 40 + count % 300, art::U8(u8"×") + std::to_string(count));
+                     return art::CountMedalStrip(art::U8(u8"×") + std::to_string(count), size.width,
+                                                 size.height, size.frames);
                    }});
   for (const auto& [id, size] : SceneStrips(programDir))
-    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)),
-                   [size = size, id = id] { return Strip(size, id * 47.0, "gift " + std::to_string(id)); }});
+    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)), [size = size, id = id] {
+                     return art::GiftEffectStrip(id, size.width, size.height, size.frames);
+                   }});
   // The number-shape gifts: two frames side by side, each one copy in the shape.
   for (int id : {21, 36, 49})
-    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)), [=] {
-                     return Strip({32, 32, 2}, id * 47.0, std::to_string(id));
-                   }});
+    out.push_back({GetResImagePath(104, static_cast<uint16_t>(id)),
+                   [=] { return art::GiftEffectStrip(id, 32, 32, 2); }});
   for (int id : {37, 48, 81, 88})
-    out.push_back({GetResImagePath(105, static_cast<uint16_t>(id)), [=] {
-                     return Strip({200, 200, 6}, id * 31.0, "gift " + std::to_string(id));
-                   }});
+    out.push_back({GetResImagePath(105, static_cast<uint16_t>(id)),
+                   [=] { return art::GiftEffectStrip(id, 200, 200, 6); }});
   for (int variant = 1; variant <= 3; ++variant)
-    out.push_back({GetResImagePath(127, static_cast<uint16_t>(variant)), [=] {
-                     return Strip({160, 160, 6}, variant * 110.0, "120-" + std::to_string(variant));
-                   }});
+    out.push_back({GetResImagePath(127, static_cast<uint16_t>(variant)),
+                   [=] { return art::GiftEffectStrip(120, 160, 160, 6); }});
   return out;
 }

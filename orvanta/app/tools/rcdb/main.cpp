@@ -1,5 +1,5 @@
 // orvanta_rcdb PROGRAM_DIR: writes PROGRAM_DIR/rc.db, the resource database of Orvanta, with a
-// placeholder picture for every name of the image path table the programs ask for. The file is
+// drawn picture for every name of the image path table the programs ask for. The file is
 // encrypted with SQLCipher under the key RcDbKey of PROGRAM_DIR/Orvanta_setup.ini.
 #include <sqlcipher/sqlite3.h>
 
@@ -18,6 +18,7 @@
 #include "orvanta/app/res/ResImagePath.h"
 #include "orvanta/app/tools/rcdb/effect_pictures.h"
 #include "tools/art/gif_writer.h"
+#include "tools/art/room_art.h"
 #include "tools/art/sketch.h"
 
 namespace {
@@ -28,34 +29,12 @@ struct Picture {
   std::vector<uint8_t> bytes;
 };
 
-// A labelled panel in a colour of its own.
-std::shared_ptr<platform::gfx::Pixmap> Panel(int width, int height, double hue, const std::string& label,
-                                             int frame, int frames) {
+// A plain panel for a name no drawing knows; no picture carries a label.
+std::vector<uint8_t> Plain(int width, int height, double hue) {
   art::Sketch s(width, height);
   const art::Rgba c = art::Hsv(hue, 0.55, 0.9);
   s.Panel(0, 0, width, height, std::min(width, height) / 8.0, c.Lighter(0.3), c.Darker(0.2));
-  if (frames > 1) {  // a dot circling the middle shows the animation
-    const double a = 2 * M_PI * frame / frames, r = std::min(width, height) / 3.0;
-    s.Circle(width / 2.0 + std::cos(a) * r, height / 2.0 + std::sin(a) * r, std::max(2.0, r / 5),
-             {1, 1, 1, 0.9});
-  }
-  const double px = std::clamp(std::min(width / (label.size() * 0.6 + 1), height / 3.0), 6.0, 48.0);
-  s.Text(label, 0, 0, width, height, px, {1, 1, 1}, true, art::Align::kCenter, true);
-  return s.pixels();
-}
-
-std::vector<uint8_t> Png(int width, int height, double hue, const std::string& label) {
-  art::Sketch s(width, height);
-  const auto pixels = Panel(width, height, hue, label, 0, 1);
-  cairo_set_source_surface(s.cr(), pixels->surface(), 0, 0);
-  cairo_paint(s.cr());
   return s.Png();
-}
-
-std::vector<uint8_t> Gif(int width, int height, double hue, const std::string& label, int frames) {
-  std::vector<art::GifFrame> list;
-  for (int f = 0; f < frames; ++f) list.push_back({Panel(width, height, hue, label, f, frames), 100});
-  return art::EncodeGif(list);
 }
 
 // The connecting overlay's waiting mark: a ring of dots, one lit with a fading tail, turning one
@@ -86,6 +65,24 @@ std::vector<uint8_t> Circle(int r) {
   return s.Png();
 }
 
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (; text && *text; ++text) {
+    const char32_t c = *text;  // the names hold no surrogate pairs
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 struct Series {
   int type;
   int width, height;
@@ -110,8 +107,8 @@ std::vector<Series> PlannedSeries() {
   for (int door = 0; door <= 6; ++door)
     for (int k = 1; k <= 9; ++k) bags.push_back(door * 10 + k);
   return {
-      {1, 200, 40, {}},
-      {2, 200, 40, {}},
+      {1, 34, 16, {}},  // the chat's system badge, shown at its own size
+      {2, 20, 20, {}},
       {3, 0, 0, {15, 18, 22, 25, 30}},
       {20, 40, 40, {}, 8},
       {75, 60, 60, {}},
@@ -127,16 +124,16 @@ std::vector<Series> PlannedSeries() {
       {109, 300, 60, {}},
       {110, 400, 60, {}},
       {112, 36, 36, Range(0, 10)},  // free-present floaters: items 0-4, 5 from the burst
-      {113, 1638, 81, {}},  // the burst strip: 14 cells of 117 x 81
+      {113, 1638, 81, {}},          // the burst strip: 14 cells of 117 x 81
       {114, 200, 200, {}},
       {115, 200, 200, {}},
       {116, 200, 200, {}},
       {117, 300, 300, {}},
       {118, 150, 150, {}},
       {119, 32, 32, items},
-      {120, 24, 24, Range(0, 16)},  // guard symbols: 0 for a guard mode, else 1 to 16 by level
-      {121, 24, 24, Range(1, 18)},  // guard level numbers up to 18
-      {125, 40, 20, Range(1, 10)},
+      {120, 18, 18, Range(0, 16)},  // guard symbols: 0 for a guard mode, else 1 to 16 by level
+      {121, 16, 16, Range(1, 18)},  // guard level numbers up to 18
+      {125, 32, 14, Range(1, 10)},
       {126, 20, 20, Range(1, 10)},
       {127, 48, 48, Range(1, 10)},
       {210, 300, 300, Range(1, 20)},
@@ -153,18 +150,18 @@ std::vector<Picture> Plan() {
     const std::vector<int> indexes = series.indexes.empty() ? std::vector<int>{65535} : series.indexes;
     for (int index : indexes) {
       const std::string name = GetResImagePath(series.type, static_cast<uint16_t>(index));
-      const std::string label =
-          std::to_string(series.type) + (series.indexes.empty() ? "" : "-" + std::to_string(index));
       const double hue = series.type * 37.0 + index * 11.0;
       std::function<std::vector<uint8_t>()> draw;
       if (series.type == 3)
         draw = [index] { return Circle(index); };
       else if (series.type == 20)
         draw = [=] { return Spinner(series.width, series.frames); };
-      else if (series.frames > 1)
-        draw = [=] { return Gif(series.width, series.height, hue, label, series.frames); };
       else
-        draw = [=] { return Png(series.width, series.height, hue, label); };
+        draw = [=] {
+          std::vector<uint8_t> bytes =
+              art::RoomPicture(series.type, index, series.width, series.height, series.frames);
+          return bytes.empty() ? Plain(series.width, series.height, hue) : bytes;
+        };
       plan.push_back({name, draw, {}});
     }
   }
@@ -176,9 +173,12 @@ std::vector<Picture> Plan() {
       bool known = false;
       for (const Picture& p : plan) known = known || p.name == name;
       if (known) continue;  // two mount ids share some series
-      const std::string label = "mount " + std::to_string(m.id) + " " + std::to_string(i - m.first + 1) +
-                                "/" + std::to_string(m.frameCount);
-      plan.push_back({name, [m, label] { return Png(m.width, m.height, m.id * 53.0, label); }, {}});
+      plan.push_back({name,
+                      [m, i] {
+                        return art::MountFrame(m.id, Utf8(m.name), m.width, m.height, i - m.first,
+                                               m.frameCount);
+                      },
+                      {}});
     }
   }
   return plan;
@@ -240,9 +240,12 @@ int main(int argc, char** argv) {
   std::vector<Picture> pictures = Plan();
   // The gift effects' pictures, at the sizes the effects draw them, replace placeholders of their name.
   for (EffectPicture& effect : EffectPictures(dir)) {
-    auto same = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) { return p.name == effect.name; });
-    if (same != pictures.end()) same->draw = std::move(effect.draw);
-    else pictures.push_back({effect.name, std::move(effect.draw), {}});
+    auto same = std::find_if(pictures.begin(), pictures.end(),
+                             [&](const Picture& p) { return p.name == effect.name; });
+    if (same != pictures.end())
+      same->draw = std::move(effect.draw);
+    else
+      pictures.push_back({effect.name, std::move(effect.draw), {}});
   }
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;

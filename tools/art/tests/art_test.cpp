@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/gfx/icons.h"
+#include "platform/gfx/image_decoder.h"
+#include "platform/win/resources.h"
+#include "tools/art/gift_art.h"
+#include "tools/art/motif.h"
+#include "tools/art/room_art.h"
+#include "tools/art/sketch.h"
+
+namespace {
+
+TEST(GiftArt, NamesPickTheirMotifs) {
+  const struct {
+    const char8_t* name;
+    art::Motif motif;
+  } cases[] = {
+      {u8"玫瑰", art::Motif::kFlower},      {u8"钻戒", art::Motif::kRing},
+      {u8"么么哒", art::Motif::kKiss},      {u8"跑车", art::Motif::kCar},
+      {u8"棒棒糖", art::Motif::kLollipop},  {u8"阳光", art::Motif::kSun},
+      {u8"生日蛋糕", art::Motif::kCake},    {u8"超级火箭", art::Motif::kRocket},
+      {u8"免费礼物", art::Motif::kGiftBox}, {u8"无名", art::Motif::kBalloon},  // no known word: the fallback
+      {u8"", art::Motif::kBalloon},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(art::MotifForName(art::U8(c.name), art::Motif::kBalloon), c.motif) << art::U8(c.name);
+}
+
+TEST(GiftArt, PricesClimbTheTiers) {
+  const std::pair<int, int> cases[] = {{0, 0},    {100, 0},   {101, 1},  {1000, 1},
+                                       {5000, 2}, {20000, 3}, {20001, 4}};
+  for (auto [price, tier] : cases) EXPECT_EQ(art::TierOfPrice(price), tier) << price;
+  EXPECT_EQ(art::LookOfGift(6).motif, art::Motif::kCar);  // a named gift keeps its name's motif
+  EXPECT_GT(art::LookOfGift(8).tier, art::LookOfGift(1).tier);
+}
+
+// Every kind of picture the room asks the database for comes out drawn at the size asked.
+TEST(RoomArt, EachTypeIsDrawnAtItsSize) {
+  const struct {
+    int type, index, width, height, frames;
+  } cases[] = {
+      {1, 0, 34, 16, 1},     {2, 0, 20, 20, 1},      {75, 0, 60, 60, 1},    {93, 0, 80, 80, 1},
+      {101, 5, 120, 120, 1}, {102, 5, 48, 48, 4},    {103, 7, 160, 160, 6}, {104, 99, 48, 48, 1},
+      {105, 3, 48, 48, 1},   {106, 8, 300, 60, 1},   {112, 3, 36, 36, 1},   {113, 0, 1638, 81, 1},
+      {114, 0, 200, 200, 1}, {117, 0, 300, 300, 1},  {119, 151, 32, 32, 1}, {120, 0, 18, 18, 1},
+      {120, 16, 18, 18, 1},  {121, 18, 16, 16, 1},   {125, 10, 32, 14, 1},  {126, 1, 20, 20, 1},
+      {127, 2, 48, 48, 1},   {210, 20, 300, 300, 1}, {211, 1, 300, 300, 1}, {300, 62, 45, 45, 1},
+      {301, 115, 65, 65, 4}, {350, 69, 60, 60, 1},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = art::RoomPicture(c.type, c.index, c.width, c.height, c.frames);
+    const auto image = platform::gfx::DecodeImage(bytes.data(), bytes.size(), "picture");
+    ASSERT_TRUE(image) << c.type;
+    EXPECT_EQ(image->width(), c.width) << c.type;
+    EXPECT_EQ(image->height(), c.height) << c.type;
+    EXPECT_EQ(image->frames.size(), static_cast<size_t>(c.frames)) << c.type;
+  }
+  EXPECT_TRUE(art::RoomPicture(9999, 0, 10, 10, 1).empty());
+}
+
+// The strip plays one cell per frame, each holding the gift (not a clear cell).
+TEST(GiftArt, EffectStripDrawsEveryFrame) {
+  const std::vector<uint8_t> bytes = art::GiftEffectStrip(5, 160, 160, 6);
+  const auto image = platform::gfx::DecodeImage(bytes.data(), bytes.size(), "strip");
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width(), 960);
+  const platform::gfx::Pixmap& pixels = *image->frames[0].pixels;
+  for (int f = 0; f < 6; ++f) {
+    int drawn = 0;
+    for (int y = 0; y < 160; ++y)
+      for (int x = f * 160; x < (f + 1) * 160; ++x) drawn += (pixels.Pixel(x, y) >> 24) != 0;
+    EXPECT_GT(drawn, 160 * 160 / 20) << "frame " << f;
+  }
+}
+
+// Both programs' icon groups hold every size a window manager asks for.
+TEST(ProgramArt, IconGroupsHoldEverySize) {
+  const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
+  ASSERT_NE(dir, nullptr);
+  for (const char* file : {"Orvanta.res", "Game.res"}) {
+    std::vector<platform::PackEntry> entries;
+    ASSERT_TRUE(platform::ReadResourcePack(std::string(dir) + "/" + file, &entries)) << file;
+    std::vector<int> sizes;
+    for (const auto& e : entries) {
+      if (e.type != "#14" || e.name != "#128") continue;
+      for (const auto& icon : platform::gfx::ParseIconGroup(e.data.data(), e.data.size(), false)) {
+        sizes.push_back(icon.width);
+        const std::string key = "#" + std::to_string(icon.id);
+        bool drawn = false;
+        for (const auto& p : entries)
+          if (p.type == "#3" && p.name == key) {
+            const auto image = platform::gfx::DecodeImage(p.data.data(), p.data.size(), key);
+            drawn = image && image->width() == icon.width && image->height() == icon.height;
+          }
+        EXPECT_TRUE(drawn) << file << " " << icon.width;
+      }
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128})) << file;
+  }
+}
+
+}  // namespace
