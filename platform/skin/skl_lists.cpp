@@ -551,7 +551,9 @@ void CSKLVQListCtrlCom::PaintContent(skl::PaintContext& ctx) {
     int x = r.left;
     for (int i = 0; i < c; ++i) x += columns_[i].width;
     const int w = columns_.empty() ? W(r) : columns_[c].width;
-    return RECT{x + 4, top, std::min<LONG>(x + w, r.right) - 4, bottom};
+    // Centred text keeps off the edges by itself: a narrow centred column keeps its whole width.
+    const int inset = c < GetColumnCount() && columns_[c].format == SKL_COLUMN_CENTER ? 1 : 4;
+    return RECT{x + inset, top, std::min<LONG>(x + w, r.right) - inset, bottom};
   };
   // Header and cells of a column share its format.
   auto aligned = [&](skl::TextFormat f, int c) {
