@@ -277,8 +277,8 @@ std::vector<uint8_t> Podium() {
       cairo_fill(cr);
       cairo_pattern_destroy(g);
     }
-    Confetti(s, 36, 6, 56, 308, 44, 21);
-    s.RoundRect(10, 20, 300, 34, 8, kDeep.WithAlpha(0.7));
+    Confetti(s, 30, 26, 58, 268, 40, 21);
+    s.RoundRect(28, 20, 264, 34, 8, kDeep.WithAlpha(0.7));
     const double floor = kPictureCar[1] + kPictureCar[3] - 2;  // wheel bottoms in a car picture
     struct Block {
       double left, right, top;
@@ -351,11 +351,18 @@ std::vector<PackPlan> GamePacks() {
     for (int bet = 0; bet < 2; ++bet)
       AddPng(zeta, (bet ? 166 : 160) + car, [car, bet] {
         return Picture(24, kLaneHeight, [car, bet](Sketch& s) {
-          const Rgba c = bet ? kGold : RaceCarColor(car);
+          // The bet car's label: its own colour in a gold frame, under a gold star.
+          const Rgba c = RaceCarColor(car);
           s.Panel(1, 1, 22, kLaneHeight - 2, 5, c.Lighter(0.2), c.Darker(0.3));
-          if (bet) s.Star(12, 8, 5, 2.2, 5, 0, {1, 1, 1, 0.95});
-          s.Text(std::to_string(car + 1), 0, bet ? 10 : 0, 24, kLaneHeight - (bet ? 10 : 0), 15,
-                 bet ? kNavy : kWhite, true, Align::kCenter, !bet);
+          if (bet) {
+            platform::gfx::AddRoundedRectPath(s.cr(), 1.5, 1.5, 21, kLaneHeight - 3, 5);
+            cairo_set_source_rgb(s.cr(), kGold.r, kGold.g, kGold.b);
+            cairo_set_line_width(s.cr(), 2.5);
+            cairo_stroke(s.cr());
+            s.Star(12, 9, 6, 2.6, 5, 0, kGold.Lighter(0.3));
+          }
+          s.Text(std::to_string(car + 1), 0, bet ? 10 : 0, 24, kLaneHeight - (bet ? 10 : 0), 15, kWhite, true,
+                 Align::kCenter, true);
         });
       });
     AddPng(zeta, 195 + car, [car] {
