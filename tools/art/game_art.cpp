@@ -78,7 +78,7 @@ void Confetti(Sketch& s, int count, double x, double y, double w, double h, unsi
 // The night track behind the idle and preparation pictures: a road running to the horizon between
 // kerbs, under a navy sky.
 void TrackScene(Sketch& s) {
-  const double w = kArea[0], h = kArea[1], horizon = 112;
+  const double w = kArea[0], h = kArea[1], horizon = 132;
   Gradient(s, 0, 0, w, horizon, kDeep, kSlate.Lighter(0.08));
   Gradient(s, 0, horizon, w, h - horizon, kNavy.Darker(0.2), kDeep);
   for (int i = 0; i < 40; ++i)
@@ -149,8 +149,8 @@ std::vector<uint8_t> PrepareBackdrop() {
       s.Circle(cx, 46, 10, {0.95, 0.16, 0.14});
       s.Circle(cx - 3, 43, 3.5, {1, 0.7, 0.65, 0.8});
     }
-    s.Text(U8(u8"准备中"), 0, 78, kArea[0], 40, 28, kWhite, true, Align::kCenter, true);
-    s.Text(U8(u8"押注即将开始"), 0, 114, kArea[0], 22, 13, kGold, false, Align::kCenter, true);
+    s.Text(U8(u8"准备中"), 0, 72, kArea[0], 36, 28, kWhite, true, Align::kCenter, true);
+    s.Text(U8(u8"押注即将开始"), 0, 106, kArea[0], 20, 13, kGold, false, Align::kCenter, true);
   });
 }
 
