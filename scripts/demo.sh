@@ -292,6 +292,27 @@ SCRIPT
     done
   ) &
   local shooter=$!
+  # The race under way (every car in its lane) and the round-end board, shot when Game's log says
+  # its window entered those states.
+  (
+    log=""
+    for _ in $(seq 600); do
+      kill -0 "$sim" 2>/dev/null || exit 0
+      [ -n "$log" ] || log=$(comm -13 <(echo "$before" | tr ' ' '\n' | sort) <(ls "$bin"/log/Game_*.log 2>/dev/null | sort) | head -1)
+      [ -n "$log" ] && iconv -c -f GB18030 -t UTF-8 "$log" | grep -q '窗口状态 4 -> 5' && break
+      sleep 0.2
+    done
+    sleep 2
+    ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/game-race.png" || true
+    for _ in $(seq 600); do
+      kill -0 "$sim" 2>/dev/null || exit 0
+      iconv -c -f GB18030 -t UTF-8 "$log" | grep -q '窗口状态 6 -> 7' && break
+      sleep 0.2
+    done
+    sleep 0.5
+    ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/game-roundend.png" || true
+  ) &
+  local state_shooter=$!
   if command -v xdotool > /dev/null; then
     (
       # The second betting start: Game asks for the countdown with 165 a second time.
@@ -312,6 +333,10 @@ SCRIPT
       # The car-god list of today, then back to the race.
       xdotool mousemove $((X + 100)) $((Y + 52)) sleep 0.2 click 1 sleep 0.6
       shot game-ranks.png
+      # The champion page's list of this week: both rows of tabs.
+      xdotool mousemove $((X + 160)) $((Y + 52)) sleep 0.2 click 1 sleep 0.3 \
+        mousemove $((X + 100)) $((Y + 75)) sleep 0.2 click 1 sleep 0.6
+      shot game-tabs.png
       xdotool mousemove $((X + 40)) $((Y + 52)) sleep 0.2 click 1 sleep 0.2
       # The hang-up settings, closed again with Esc.
       xdotool mousemove $((X + 50)) $((Y + 386)) sleep 0.2 click 1 sleep 0.6
@@ -320,7 +345,7 @@ SCRIPT
     ) &
   fi
   wait "$sim" || true
-  wait "$shooter" 2>/dev/null || true
+  wait "$shooter" "$state_shooter" 2>/dev/null || true
   local log
   log=$(ls -t "$bin"/log/Game_*.log "$out"/bin/log/Game_*.log 2> /dev/null | head -1 || true)
   echo "== the transcript ($transcript): $(grep -c '^recv' "$transcript") packets from Game, $(grep -c '^send' "$transcript") to it"

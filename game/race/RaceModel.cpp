@@ -208,7 +208,10 @@ void CRaceModel::OnUserInfo(const hostpkt::UserInfoPacket& p) {
   user->SetExtra(p.value);
   // Settings read before the host named the user belong to user 0; read this user's now.
   CCarGameGuaJiManager* manager = GetGuaJiManager();
-  if (manager && !manager->IsRunning() && manager->GetLoadedUser() != p.userId) manager->LoadSettings();
+  if (manager && !manager->IsRunning() && manager->GetLoadedUser() != p.userId) {
+    manager->LoadSettings();
+    m_view.OnUserSettingsLoaded();
+  }
 }
 
 void CRaceModel::OnTicketCounts(const hostpkt::TicketCountPacket& p) {

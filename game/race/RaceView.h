@@ -49,4 +49,6 @@ class IRaceView {
   // A rank list answer for kinds 1 to 6 reaches its list view.
   virtual void FillRankList(int kind, const std::vector<RankEntry>& entries) = 0;
   virtual void OnWindowStateChanged(int from, int to) = 0;
+  // The hang-up manager has read the settings of the user the host named.
+  virtual void OnUserSettingsLoaded() = 0;
 };

@@ -67,6 +67,7 @@ class TestRaceView : public IRaceView {
     filled[kind] = entries.size();
   }
   void OnWindowStateChanged(int, int to) override { states.push_back({now, to}); }
+  void OnUserSettingsLoaded() override { ++settingsLoaded; }
 
   // Moves the clock, firing each due timer in time order (by id at equal times).
   void Advance(uint64_t ms) {
@@ -108,6 +109,7 @@ class TestRaceView : public IRaceView {
   int boxAnswer = 1;
   bool enabled = true;
   int resultWindows = 0;
+  int settingsLoaded = 0;
   std::map<int, size_t> filled;
   std::vector<std::pair<uint64_t, int>> states;
   std::function<void()> onTick;

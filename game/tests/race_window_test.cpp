@@ -2,6 +2,9 @@
 // screen: clicks and hovers go through the window's messages; a local window stands in for the host.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "common/CommonLog.h"
@@ -165,6 +168,147 @@ TEST_F(RaceWindow, AnswersFillTheirLists) {
   EXPECT_EQ(champions->GetItemCount(), 0);
 }
 
+// The columns set up at binding keep their headers through fills of either mode; the rank column
+// is centred and narrows for counts.
+TEST_F(RaceWindow, RankListsKeepTheirHeadersAndCentreTheRank) {
+  struct Case {
+    const char16_t* list;
+    uint8_t kind;
+    int rankWidth;
+  };
+  for (const Case& c : {Case{u"VQListCtrl_CarGod_Week", 2, 100}, Case{u"VQListCtrl_Champion_Total", 4, 30}}) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.list));
+    auto* list = static_cast<CSKLVQListCtrlCom*>(st::Find(hwnd_, c.list, SKL_TYPE_LISTCTRL));
+    ASSERT_NE(list, nullptr);
+    game_->Race().OnRankList(hostpkt::RankListPacket{c.kind, 1, {{20001, 100, 2, "a"}}});
+    ASSERT_EQ(list->GetColumnCount(), 3);
+    const std::u16string headers[] = {u"名次", u"用户", u"Pemba币"};
+    const int widths[] = {c.rankWidth, 175, 100};
+    const int formats[] = {SKL_COLUMN_CENTER, SKL_COLUMN_LEFT, SKL_COLUMN_LEFT};
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_EQ(std::u16string(list->GetColumnText(column)), headers[column]);
+      EXPECT_EQ(list->GetColumnWidth(column), widths[column]);
+      EXPECT_EQ(list->GetColumnFormat(column), formats[column]);
+    }
+  }
+  // A list that lost its columns gets them back as the mode has them: no third column for amounts.
+  auto* week = static_cast<CSKLVQListCtrlCom*>(st::Find(hwnd_, u"VQListCtrl_CarGod_Week", SKL_TYPE_LISTCTRL));
+  week->DeleteAllColumns();
+  game_->Race().OnRankList(hostpkt::RankListPacket{2, 0, {}});
+  ASSERT_EQ(week->GetColumnCount(), 2);
+  EXPECT_EQ(week->GetColumnFormat(0), SKL_COLUMN_CENTER);
+  auto* total =
+      static_cast<CSKLVQListCtrlCom*>(st::Find(hwnd_, u"VQListCtrl_Champion_Total", SKL_TYPE_LISTCTRL));
+  total->DeleteAllColumns();
+  game_->Race().OnRankList(hostpkt::RankListPacket{4, 0, {}});
+  ASSERT_EQ(total->GetColumnCount(), 3);
+  EXPECT_EQ(std::u16string(total->GetColumnText(2)), u"次数");
+}
+
+// Relative luminance of a 0xAARRGGBB pixel, as contrast ratios are defined.
+double Luminance(uint32_t p) {
+  auto channel = [](uint32_t v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((p >> 16) & 0xFF) + 0.7152 * channel((p >> 8) & 0xFF) + 0.0722 * channel(p & 0xFF);
+}
+
+// Every tab label, selected or not, stands out from the header behind it by 4.5:1 or more.
+TEST_F(RaceWindow, TabLabelsAreReadable) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int w = client.right, h = client.bottom;
+  for (int page : {1, 2}) {
+    ASSERT_TRUE(st::ClickTabItem(hwnd_, u"TabCtrl_CarGame", page));
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDib32(dc, w, h, &bits);
+    HGDIOBJ old = SelectObject(dc, dib);
+    for (const char16_t* layer : {u"UIForm_BG", u"UIForm_FG"}) {
+      auto* form = st::Find(hwnd_, layer, SKL_TYPE_FORM);
+      ASSERT_NE(form, nullptr);
+      const RECT r = form->GetRect();
+      ASSERT_TRUE(form->DrawCurrentLayerEx(dc, &r, nullptr));
+    }
+    // The picture's rows run bottom-up.
+    const auto* rows = static_cast<const uint32_t*>(bits);
+    auto at = [&](int x, int y) { return rows[(h - 1 - y) * w + x]; };
+    for (const char16_t* caption :
+         {u"TabCtrl_CarGame", page == 1 ? u"TabCtrl_CarGod" : u"TabCtrl_Champion"}) {
+      auto* tab = static_cast<CSKLTabCtrlCom*>(st::Find(hwnd_, caption, SKL_TYPE_TAB));
+      ASSERT_NE(tab, nullptr);
+      for (int item = 0; item < tab->GetItemCount(); ++item) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(caption) + " item " + std::to_string(item));
+        const RECT r = tab->GetItemRect(item);
+        ASSERT_GT(r.right, r.left);
+        // The header colour at the item's corner; the text's strongest pixel above the marker.
+        const double back = Luminance(at(r.left + 1, r.top + 1));
+        double text = back;
+        for (int y = r.top + 2; y < r.bottom - 4; ++y)
+          for (int x = r.left + 2; x < r.right - 2; ++x) {
+            const double l = Luminance(at(x, y));
+            if (std::abs(l - back) > std::abs(text - back)) text = l;
+          }
+        const double ratio = (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
+        EXPECT_GE(ratio, 4.5);
+      }
+    }
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+  }
+}
+
+// The maintenance notice over the window stands in its middle.
+TEST_F(RaceWindow, TheWaitNoticeIsCentred) {
+  game_->Race().OnGameState(State(1000));
+  auto* overlay = st::Find(hwnd_, u"UIForm_Wait", SKL_TYPE_FORM);
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(overlay->IsVisible());
+  const RECT r = overlay->GetRect();
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDib32(dc, w, h, &bits);
+  HGDIOBJ old = SelectObject(dc, dib);
+  const RECT target{0, 0, w, h};
+  ASSERT_TRUE(overlay->DrawCurrentLayerEx(dc, &target, nullptr));
+  const auto* px = static_cast<const uint32_t*>(bits);
+  const uint32_t back = px[5 * w + 5];
+  int left = w, right = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[y * w + x] != back) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  ASSERT_GE(right, left) << "the notice draws something";
+  EXPECT_NEAR((left + right) / 2.0, w / 2.0, 4.0);
+}
+
+// Start-up reads user 0's settings; the user named later may have dismissed the explanation.
+TEST_F(RaceWindow, TheExplanationFollowsTheNamedUsersSetting) {
+  auto* label = st::Find(hwnd_, u"Static18", SKL_TYPE_STATIC);
+  ASSERT_NE(label, nullptr);
+  std::filesystem::create_directories(folder_.path + "/users/10001");
+  {
+    std::ofstream ini(folder_.path + "/users/10001/CarGame.ini");
+    ini << "[Setting]\nExpain=1\n";
+  }
+  manager_.LoadSettings();
+  game_->ShowExplainOnce();
+  ASSERT_TRUE(label->IsVisible());  // user 0 never dismissed it
+  // A user who never dismissed it keeps it.
+  game_->Race().OnUserInfo(hostpkt::UserInfoPacket{0, 10002});
+  EXPECT_TRUE(label->IsVisible());
+  game_->Race().OnUserInfo(hostpkt::UserInfoPacket{0, 10001});
+  EXPECT_FALSE(label->IsVisible());
+}
+
 TEST_F(RaceWindow, DigitsAndStakes) {
   HDC dc = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
@@ -215,6 +359,78 @@ TEST_F(RaceWindow, RoundEndMarksTheUsersRow) {
   race.SetWindowState(GAMEWND_STATE_ROUND_END);
   PaintRaceArea();
   EXPECT_EQ(race.WindowState(), GAMEWND_STATE_ROUND_END);
+}
+
+// Rows of a picture that hold something more than a faint shadow.
+std::pair<int, int> DrawnRows(HBITMAP bitmap) {
+  const SIZE size = GetBitmapSize(bitmap);
+  std::vector<uint32_t> px(static_cast<size_t>(size.cx) * size.cy);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  HDC dc = CreateCompatibleDC(nullptr);
+  GetDIBits(dc, bitmap, 0, size.cy, px.data(), &info, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  int first = -1, last = -1;
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x)
+      if ((px[y * size.cx + x] >> 24) > 0x20) {
+        if (first < 0) first = y;
+        last = y;
+      }
+  return {first, last};
+}
+
+// Sprites are drawn 17 to 19 px above their lanes; what they show lies inside the lane, the first
+// car's too (nothing above the race area).
+TEST_F(RaceWindow, EveryCarRunsInsideItsLane) {
+  CRaceModel& race = game_->Race();
+  race.OnGameState(State(102));
+  race.OnRaceTrack(SpreadTrack());
+  race.OnGameState(State(103));
+  ASSERT_EQ(race.WindowState(), GAMEWND_STATE_RACE_READY);
+  PaintRaceArea();
+  for (int car = 0; car < 6; ++car) {
+    SCOPED_TRACE("car " + std::to_string(car));
+    ASSERT_EQ(race.m_carRects.count(car), 1u);
+    const int top = race.m_carRects[car].top, laneTop = 38 * car, laneBottom = laneTop + 36;
+    for (int id : {146 + car, 158, 159}) {
+      const auto [first, last] = DrawnRows(game_->GetPngBitmap(id));
+      ASSERT_GE(first, 0);
+      EXPECT_GE(top + first, laneTop) << "picture " << id;
+      EXPECT_LT(top + last, laneBottom) << "picture " << id;
+    }
+  }
+}
+
+// The round-end board lies over the podium in the drawing order; nothing of the podium (cars,
+// tags, the own result) shows through the winners' rows.
+TEST_F(RaceWindow, TheWinnersBoardCoversThePodium) {
+  CRaceModel& race = game_->Race();
+  hostpkt::RankListPacket answer{
+      0, 3, {{10001, 1250, 0, "赛车手"}, {20002, 900, 0, ""}, {20003, 100, 0, "c"}}};
+  race.OnRankList(answer);
+  user_.SetUserId(10001);
+  auto paint = [&](int state, std::array<int, 3> places, uint8_t place) {
+    race.m_places = places;
+    race.m_nPlace = place;
+    race.m_fWinnings = place ? 12.5f : 0.0f;
+    race.m_fStake = 1.0f;
+    race.m_nBetCar = 0;
+    race.SetWindowState(state);
+    return PaintRaceArea();
+  };
+  auto board = [](const std::vector<uint32_t>& px) {
+    std::vector<uint32_t> out;
+    for (int y = 10; y < 230; ++y)
+      for (int x = 20; x < 300; ++x) out.push_back(px[y * 320 + x]);
+    return out;
+  };
+  // The two podiums differ where the board lies ...
+  ASSERT_NE(board(paint(GAMEWND_STATE_RACE_DONE, {3, 1, 5}, 1)),
+            board(paint(GAMEWND_STATE_RACE_DONE, {2, 6, 4}, 0)));
+  // ... and the boards over them do not.
+  EXPECT_EQ(board(paint(GAMEWND_STATE_ROUND_END, {3, 1, 5}, 1)),
+            board(paint(GAMEWND_STATE_ROUND_END, {2, 6, 4}, 0)));
 }
 
 TEST_F(RaceWindow, RacingIsMostlyTrack) {

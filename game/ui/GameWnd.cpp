@@ -206,6 +206,13 @@ void CGameWnd::ShowExplainOnce() {
   }
 }
 
+// Start-up read user 0's settings; the user's own may say the explanation was dismissed.
+void CGameWnd::OnUserSettingsLoaded() {
+  CCarGameGuaJiManager* manager = GetGuaJiManager();
+  if (manager && m_pExplainLabel && m_pExplainLabel->IsVisible() && !manager->IsExplainPending())
+    m_pExplainLabel->SetVisible2(FALSE, TRUE, 0);
+}
+
 void CGameWnd::ExitGame() {
   const HWND self = m_hWnd;
   if (CHostLink* link = GetHostLink()) link->Send(hostpkt::MakeStateRequest(0));

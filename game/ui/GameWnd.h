@@ -69,6 +69,7 @@ class CGameWnd : public CPembaWndBase, public IRaceView {
   void RefreshHangUpResults() override;
   void FillRankList(int kind, const std::vector<RankEntry>& entries) override;
   void OnWindowStateChanged(int from, int to) override;
+  void OnUserSettingsLoaded() override;
 
   // Controls found by caption (null when the skin lacks them).
   CSkinObjResBaseCom* m_pBtnRule = nullptr;

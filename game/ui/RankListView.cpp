@@ -21,7 +21,7 @@ bool CRankListView::Init(CSkinObjResBaseCom* form, LPCWSTR caption) {
                  : nullptr;
   if (!m_pList) return false;
   m_pList->DeleteAllColumns();
-  m_pList->InsertColumn(0, u"名次", 100);
+  m_pList->InsertColumn(0, u"名次", 100, 0, SKL_COLUMN_CENTER);
   m_pList->InsertColumn(1, u"用户", 175);
   m_pList->InsertColumn(2, u"Pemba币", 100);
   return true;
@@ -33,11 +33,16 @@ COLORREF CRankListView::RowColour(int) {
 
 void CRankListView::Fill(const std::vector<RankEntry>& entries, const WCHAR* unit, bool amountMode) {
   if (!m_pList) return;
-  // The columns follow the mode: a narrow rank column and a count column for counts.
-  m_pList->DeleteAllColumns();
-  m_pList->InsertColumn(0, u"名次", amountMode ? 100 : 30);
-  m_pList->InsertColumn(1, u"用户", 175);
-  m_pList->InsertColumn(2, amountMode ? u"Pemba币" : u"次数", 100);
+  // The columns set up at binding stay (their headers too); only the rank column's width follows
+  // the mode. A list that lost its columns gets them back.
+  const int rankWidth = amountMode ? 100 : 30;
+  if (m_pList->GetColumnCount() > 0) {
+    m_pList->SetColumnWidth(0, rankWidth);
+  } else {
+    m_pList->InsertColumn(0, u"名次", rankWidth, 0, SKL_COLUMN_CENTER);
+    m_pList->InsertColumn(1, u"用户", 175);
+    if (!amountMode) m_pList->InsertColumn(2, u"次数", 100);
+  }
   const CPembaUserInfo* user = GetUserInfo();
   const uint32_t own = user ? user->GetUserId() : 0;
   m_pList->DeleteAllItems();

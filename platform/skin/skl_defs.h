@@ -32,6 +32,11 @@ inline constexpr int SKL_RES_IMAGE = 101;
 inline constexpr int SKL_RES_TEXTSTYLE = 102;
 inline constexpr int SKL_RES_IMAGELIST = 136;
 
+// List control column formats, as a list view's.
+inline constexpr int SKL_COLUMN_LEFT = 0;
+inline constexpr int SKL_COLUMN_RIGHT = 1;
+inline constexpr int SKL_COLUMN_CENTER = 2;
+
 // Notifications to the owner window. wParam is the control unless noted.
 inline constexpr UINT WM_SKL_BUTTONDOWN = 1027;
 inline constexpr UINT WM_SKL_CLICK = 1028;

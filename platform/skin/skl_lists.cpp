@@ -375,14 +375,35 @@ void CSKLVQListCtrlCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
   format_.color = def.Color("color", format_.color);
   selectColor_ = def.Color("selectColor", selectColor_);
   for (const auto& part : def.children)
-    if (part->element == "Column") columns_.push_back(Column{part->Text("text"), part->Int("width", 80)});
+    if (part->element == "Column")
+      columns_.push_back(
+          Column{part->Text("text"), part->Int("width", 80), part->Int("format", SKL_COLUMN_LEFT)});
 }
 
-int CSKLVQListCtrlCom::InsertColumn(int index, LPCWSTR caption, int width, int) {
+int CSKLVQListCtrlCom::InsertColumn(int index, LPCWSTR caption, int width, int, int format) {
   if (index < 0 || index > GetColumnCount()) index = GetColumnCount();
-  columns_.insert(columns_.begin() + index, Column{caption ? caption : u"", width});
+  columns_.insert(columns_.begin() + index, Column{caption ? caption : u"", width, format});
   Invalidate();
   return index;
+}
+
+BOOL CSKLVQListCtrlCom::SetColumnWidth(int column, int width) {
+  if (column < 0 || column >= GetColumnCount()) return FALSE;
+  columns_[column].width = width;
+  Invalidate();
+  return TRUE;
+}
+
+LPCWSTR CSKLVQListCtrlCom::GetColumnText(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[column].caption.c_str() : nullptr;
+}
+
+int CSKLVQListCtrlCom::GetColumnWidth(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[column].width : -1;
+}
+
+int CSKLVQListCtrlCom::GetColumnFormat(int column) const {
+  return column >= 0 && column < GetColumnCount() ? columns_[column].format : SKL_COLUMN_LEFT;
 }
 
 BOOL CSKLVQListCtrlCom::DeleteAllColumns() {
@@ -530,14 +551,24 @@ void CSKLVQListCtrlCom::PaintContent(skl::PaintContext& ctx) {
     int x = r.left;
     for (int i = 0; i < c; ++i) x += columns_[i].width;
     const int w = columns_.empty() ? W(r) : columns_[c].width;
-    return RECT{x + 4, top, std::min<LONG>(x + w, r.right) - 4, bottom};
+    // Centred text keeps off the edges by itself: a narrow centred column keeps its whole width.
+    const int inset = c < GetColumnCount() && columns_[c].format == SKL_COLUMN_CENTER ? 1 : 4;
+    return RECT{x + inset, top, std::min<LONG>(x + w, r.right) - inset, bottom};
+  };
+  // Header and cells of a column share its format.
+  auto aligned = [&](skl::TextFormat f, int c) {
+    if (c < GetColumnCount()) {
+      if (columns_[c].format == SKL_COLUMN_CENTER) f.halign = skl::HAlign::kCenter;
+      if (columns_[c].format == SKL_COLUMN_RIGHT) f.halign = skl::HAlign::kRight;
+    }
+    return f;
   };
   if (hh > 0) {
     p.Fill(RECT{r.left, r.top, r.right, r.top + hh}, 0x22FFFFFF);
     skl::TextFormat f = format_;
     f.bold = true;
     for (int c = 0; c < GetColumnCount(); ++c)
-      p.Text(columns_[c].caption, columnBox(c, r.top, r.top + hh), f);
+      p.Text(columns_[c].caption, columnBox(c, r.top, r.top + hh), aligned(f, c));
   }
   p.Save();
   p.Clip(RECT{r.left, r.top + hh, r.right, r.bottom});
@@ -554,7 +585,7 @@ void CSKLVQListCtrlCom::PaintContent(skl::PaintContext& ctx) {
     if (row == selected_) f.color = 0xFFFFFFFF;
     const int columns = std::max(1, GetColumnCount());
     for (int c = 0; c < columns && c < static_cast<int>(rows_[row].texts.size()); ++c)
-      p.Text(rows_[row].texts[c], columnBox(c, rr.top, rr.bottom), f);
+      p.Text(rows_[row].texts[c], columnBox(c, rr.top, rr.bottom), aligned(f, c));
   }
   p.Restore();
   PaintBar(p, scroll_, RECT{r.right - kBarWidth, r.top + hh, r.right, r.bottom});

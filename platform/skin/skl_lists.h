@@ -103,9 +103,16 @@ class CSKLScrollContainerCom : public CSKLControlBaseCom {
 class CSKLVQListCtrlCom : public CSKLControlBaseCom {
  public:
   CSKLVQListCtrlCom() : CSKLControlBaseCom(SKL_TYPE_LISTCTRL) {}
-  int InsertColumn(int index, LPCWSTR caption, int width, int itemType = 0);
+  // `format` places the column's header and cells as a list view's column format does: 0 left,
+  // 1 right, 2 centred.
+  int InsertColumn(int index, LPCWSTR caption, int width, int itemType = 0, int format = SKL_COLUMN_LEFT);
   BOOL DeleteAllColumns();
   int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+  BOOL SetColumnWidth(int column, int width);
+  // Null, -1 or SKL_COLUMN_LEFT for a column that does not exist.
+  LPCWSTR GetColumnText(int column) const;
+  int GetColumnWidth(int column) const;
+  int GetColumnFormat(int column) const;
   // Inserts a row with `text` in column 0 at `row` (-1 or past the end: appended); its index.
   int InsertItem(int row, LPCWSTR text);
   BOOL SetItemText(int row, int column, LPCWSTR text);
@@ -134,6 +141,7 @@ class CSKLVQListCtrlCom : public CSKLControlBaseCom {
   struct Column {
     std::u16string caption;
     int width;
+    int format = SKL_COLUMN_LEFT;
   };
   struct Row {
     std::vector<std::u16string> texts;

@@ -251,6 +251,50 @@ TEST(Controls, AListSelectsTheClickedRowAndActivatesOnDoubleClick) {
   EXPECT_EQ(list->GetSelectedItem(), -1);
 }
 
+// A column's format places its cells (and header) left, centred or right within the column.
+TEST(Controls, AListColumnAlignsItsTextByItsFormat) {
+  FormWindow w(u"Skyloom_Test");
+  auto* list = w.Get<CSKLVQListCtrlCom>(SKL_TYPE_LISTCTRL, u"VQListCtrl_Friend");
+  ASSERT_NE(list, nullptr);
+  const RECT r = list->GetRect();
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  for (int format : {SKL_COLUMN_LEFT, SKL_COLUMN_CENTER, SKL_COLUMN_RIGHT}) {
+    SCOPED_TRACE(format);
+    list->DeleteAllColumns();
+    list->DeleteAllItems();
+    list->InsertColumn(0, u"", width, 0, format);
+    list->InsertItem(-1, u"88");
+    EXPECT_EQ(list->GetColumnFormat(0), format);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+    const RECT target{0, 0, width, height};
+    ASSERT_TRUE(list->DrawCurrentLayerEx(dc, &target, nullptr));
+    const auto* px = static_cast<const uint32_t*>(bits);
+    int left = width, right = -1;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < width; ++x)
+        if (px[y * width + x] >> 24) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    ASSERT_GE(right, left);
+    if (format == SKL_COLUMN_LEFT) EXPECT_LT(left, width / 4);
+    if (format == SKL_COLUMN_CENTER) EXPECT_NEAR((left + right) / 2.0, width / 2.0, 3.0);
+    if (format == SKL_COLUMN_RIGHT) EXPECT_GT(right, width * 3 / 4);
+  }
+  EXPECT_EQ(list->GetColumnFormat(5), SKL_COLUMN_LEFT);
+  EXPECT_TRUE(list->SetColumnWidth(0, 30));
+  EXPECT_EQ(list->GetColumnWidth(0), 30);
+  EXPECT_FALSE(list->SetColumnWidth(1, 30));
+}
+
 TEST(Controls, AComboWritesAChosenItemIntoItsEdit) {
   FormWindow w(u"Skyloom_Test");
   auto* combo = w.Get<CSKLComboBoxCom>(SKL_TYPE_COMBOBOX, u"ComboBox_Number");
