@@ -1,6 +1,7 @@
 #include "platform/display/x11/x_backend.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -73,7 +74,10 @@ class XBackend final : public Backend {
 
  public:
   explicit XBackend(std::unique_ptr<Connection> c)
-      : c_(std::move(c)), link_(std::make_shared<ShmLink>(*c_)), clipboard_(*c_) {
+      : c_(std::move(c)),
+        link_(std::make_shared<ShmLink>(*c_)),
+        clipboard_(*c_, c_->atoms().clipboard),
+        primary_(*c_, XA_PRIMARY) {
     Display* dpy = c_->dpy();
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy, True, &detectable);  // held keys repeat without releases
@@ -84,10 +88,20 @@ class XBackend final : public Backend {
     SetScreenRect(RECT{0, 0, DisplayWidth(dpy, c_->screen()), DisplayHeight(dpy, c_->screen())});
     AddMessageLoopSource(c_->fd(), [this] { Pump(); });
     AddMessageLoopSource(c_->wakeFd(), [this] { Pump(); });
+    // The input method opens once the loop first has nothing to do: after start-up, before a key
+    // a user types.
+    if (imWanted_) {
+      imOpener_ = this;
+      imTimer_ = SetTimer(nullptr, 0, 0, &XBackend::OpenInputMethodWhenIdle);
+    }
     XFlush(dpy);
   }
 
   ~XBackend() override {
+    if (imOpener_ == this) {
+      KillTimer(nullptr, imTimer_);
+      imOpener_ = nullptr;
+    }
     RemoveMessageLoopSource(c_->fd());
     RemoveMessageLoopSource(c_->wakeFd());
     {
@@ -271,8 +285,21 @@ class XBackend final : public Backend {
     return w ? w->id() : 0;
   }
 
-  bool SetClipboard(const std::string& utf8) override { return clipboard_.Set(utf8); }
-  std::optional<std::string> Clipboard() override { return clipboard_.Get(); }
+  bool SetClipboard(Selection which, const std::string& utf8) override {
+    return (which == Selection::kPrimary ? primary_ : clipboard_).Set(utf8);
+  }
+  std::optional<std::string> Clipboard(Selection which) override {
+    return (which == Selection::kPrimary ? primary_ : clipboard_).Get();
+  }
+
+  void SetCompositionSpot(HWND hwnd, POINT client) override {
+    WakeOnExit wake{*c_};
+    const HWND top = gfx::TopLevelOf(hwnd);
+    RECT r;
+    if (!ClientToScreen(hwnd, &client) || !GetWindowRect(top, &r)) return;
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(top)) w->SetSpot(POINT{client.x - r.left, client.y - r.top});
+  }
 
  private:
   // The lent segment `pixels` lie in, if they do.
@@ -368,7 +395,11 @@ class XBackend final : public Backend {
   }
 
   void Dispatch(XEvent& e) {
-    if (clipboard_.Handle(e)) return;
+    if (clipboard_.Handle(e) || primary_.Handle(e)) return;
+    if (e.type == MappingNotify) {  // keys after it are read with the new keymap
+      XRefreshKeyboardMapping(&e.xmapping);
+      return;
+    }
     const HWND hwnd = HwndOf(e.xany.window);
     if (!hwnd) return;
     switch (e.type) {
@@ -404,7 +435,7 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = w->ic();
+          if (XWindow* w = Find(hwnd)) ic = im_ && e.type == FocusIn ? w->InputContext(im_) : w->ic();
         }
         if (e.type == FocusIn) {
           if (ic) XSetICFocus(ic);
@@ -448,7 +479,12 @@ class XBackend final : public Backend {
             opened = ic && ic != before;
           }
         }
-        if (opened) XSetICFocus(ic);  // the window that has the key has the focus
+        if (opened) {
+          // The window that has the key has the focus; the key that opened the context goes
+          // through it like every later one.
+          XSetICFocus(ic);
+          if (XFilterEvent(&e, None)) break;
+        }
         input_.Key(e.xkey, hwnd, ic);
         break;
       }
@@ -456,9 +492,21 @@ class XBackend final : public Backend {
     }
   }
 
-  // The input method opens at the first key: opening it reads the locale's compose table, which
-  // cost start-up time when the room window took the focus, and a program never typed into never
-  // needs it.
+  static void OpenInputMethodWhenIdle(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    XBackend* self = imOpener_;
+    imOpener_ = nullptr;
+    if (!self) return;
+    WakeOnExit wake{*self->c_};
+    std::lock_guard<std::recursive_mutex> lock(self->mu_);
+    if (!self->InputMethod()) return;
+    // The window with the focus gets its context now, so its first key goes through the method.
+    if (XWindow* w = self->Find(gfx::TopLevelOf(GetActiveWindow())); w && w->mapped())
+      if (XIC ic = w->InputContext(self->im_)) XSetICFocus(ic);
+  }
+
+  // Opening the input method reads the locale's compose table, or asks the method's server: not
+  // on the start-up's path (see the constructor). A key that comes first opens it.
   XIM InputMethod() {
     if (imWanted_ && !im_) {
       imWanted_ = false;
@@ -484,6 +532,8 @@ class XBackend final : public Backend {
   std::unordered_map<const uint8_t*, std::weak_ptr<ShmSegment>> lent_;
   std::atomic<bool> shmRefused_{false};
   XIM im_ = nullptr;
+  static inline XBackend* imOpener_ = nullptr;  // the backend whose input method is still to open
+  UINT_PTR imTimer_ = 0;
   bool imWanted_ = false;  // the input method is still to be opened
   bool wm_ = false;
   bool compositor_ = false;
@@ -494,6 +544,7 @@ class XBackend final : public Backend {
   Window pointerWindow_ = 0;
   HWND syncingFromX_ = nullptr;
   XClipboard clipboard_;
+  XClipboard primary_;
   InputRouter input_;
 };
 

@@ -25,6 +25,10 @@ class XWindow {
   XIC ic() const { return ic_; }
   // The window's input context in `im`, made on first use (null without an input method).
   XIC InputContext(XIM im);
+  // Where the input method shows what is being composed and its candidates: the caret, in the
+  // window's coordinates.
+  void SetSpot(POINT spot);
+  bool overTheSpot() const { return overTheSpot_; }
   bool argb() const { return argb_; }
   bool mapped() const { return mapped_; }
   void SetMapped(bool mapped) { mapped_ = mapped; }
@@ -69,6 +73,8 @@ class XWindow {
   Window win_ = 0;
   GC gc_ = nullptr;
   XIC ic_ = nullptr;
+  bool overTheSpot_ = false;
+  POINT spot_{0, 0};
   bool argb_ = false;
   bool mapped_ = false;
   bool shown_ = false;
