@@ -71,6 +71,7 @@ class WindowHost {
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
   void OnMouseMove(POINT pt);
   bool OnButtonDown(POINT pt);
+  void OnMiddleDown(POINT pt);
   void OnButtonUp(POINT pt);
   void OnDoubleClick(POINT pt);
   void OnRightUp(POINT pt);

@@ -48,6 +48,20 @@ XIM OpenInputMethod(Display* dpy) {
   return im;
 }
 
+// Any font set will do (charsets it lacks are no matter): the method draws with its own fonts.
+XFontSet PreeditFontSet(Display* dpy) {
+  char** missing = nullptr;
+  int missingCount = 0;
+  char* fallback = nullptr;
+  XFontSet fonts = nullptr;
+  for (const char* pattern : {"fixed", "-*-*-*-*-*-*-*-*-*-*-*-*-*-*"}) {
+    fonts = XCreateFontSet(dpy, pattern, &missing, &missingCount, &fallback);
+    if (missing) XFreeStringList(missing);
+    if (fonts) break;
+  }
+  return fonts;
+}
+
 unsigned FontCursorOf(uintptr_t id) {
   switch (id) {
     case 32513: return XC_xterm;
@@ -111,13 +125,15 @@ class XBackend final : public Backend {
     // Backing stores the drawing layer keeps are plain memory from now on.
     link_->Close();
     for (auto& [h, cursor] : cursors_) XFreeCursor(c_->dpy(), cursor);
+    if (fontSet_) XFreeFontSet(c_->dpy(), fontSet_);
     if (im_) XCloseIM(im_);
   }
 
   void Created(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    auto w = std::make_unique<XWindow>(*c_, link_, hwnd, im_);  // input contexts follow the first focus
+    // Input contexts come with the first focus or key, over the spot where they can.
+    auto w = std::make_unique<XWindow>(*c_, link_, hwnd, nullptr);
     byX_[w->id()] = hwnd;
     windows_[hwnd] = std::move(w);
   }
@@ -435,7 +451,8 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = im_ && e.type == FocusIn ? w->InputContext(im_) : w->ic();
+          if (XWindow* w = Find(hwnd))
+            ic = im_ && e.type == FocusIn ? w->InputContext(im_, fontSet_) : w->ic();
         }
         if (e.type == FocusIn) {
           if (ic) XSetICFocus(ic);
@@ -475,7 +492,7 @@ class XBackend final : public Backend {
           std::lock_guard<std::recursive_mutex> lock(mu_);
           if (XWindow* w = Find(hwnd)) {
             const XIC before = w->ic();
-            ic = w->InputContext(InputMethod());
+            ic = w->InputContext(InputMethod(), fontSet_);
             opened = ic && ic != before;
           }
         }
@@ -502,7 +519,7 @@ class XBackend final : public Backend {
     if (!self->InputMethod()) return;
     // The window with the focus gets its context now, so its first key goes through the method.
     if (XWindow* w = self->Find(gfx::TopLevelOf(GetActiveWindow())); w && w->mapped())
-      if (XIC ic = w->InputContext(self->im_)) XSetICFocus(ic);
+      if (XIC ic = w->InputContext(self->im_, self->fontSet_)) XSetICFocus(ic);
   }
 
   // Opening the input method reads the locale's compose table, or asks the method's server: not
@@ -512,6 +529,7 @@ class XBackend final : public Backend {
       imWanted_ = false;
       im_ = OpenInputMethod(c_->dpy());
       if (!im_) gfx::Diagnose("no X input method; keys type their plain characters");
+      if (im_) fontSet_ = PreeditFontSet(c_->dpy());
     }
     return im_;
   }
@@ -532,6 +550,7 @@ class XBackend final : public Backend {
   std::unordered_map<const uint8_t*, std::weak_ptr<ShmSegment>> lent_;
   std::atomic<bool> shmRefused_{false};
   XIM im_ = nullptr;
+  XFontSet fontSet_ = nullptr;
   static inline XBackend* imOpener_ = nullptr;  // the backend whose input method is still to open
   UINT_PTR imTimer_ = 0;
   bool imWanted_ = false;  // the input method is still to be opened

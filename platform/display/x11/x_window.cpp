@@ -109,9 +109,10 @@ bool OffersOverTheSpot(XIM im) {
 }  // namespace
 
 void XWindow::CreateInputContext() {
-  if (OffersOverTheSpot(im_)) {
+  if (fonts_ && OffersOverTheSpot(im_)) {
     XPoint spot{static_cast<short>(spot_.x), static_cast<short>(spot_.y)};
-    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    // Xlib asks for a font set with over-the-spot, though the method draws with its own fonts.
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, fonts_, nullptr);
     ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditPosition | XIMStatusNothing, XNClientWindow, win_,
                     XNFocusWindow, win_, XNPreeditAttributes, preedit, nullptr);
     XFree(preedit);
@@ -125,9 +126,10 @@ void XWindow::CreateInputContext() {
     XSelectInput(c_.dpy(), win_, kEventMask | filter);
 }
 
-XIC XWindow::InputContext(XIM im) {
+XIC XWindow::InputContext(XIM im, XFontSet fonts) {
   if (!im_ && im && win_) {  // once: a refused context is not asked for again
     im_ = im;
+    fonts_ = fonts;
     CreateInputContext();
   }
   return ic_;
