@@ -12,6 +12,7 @@ packages=(
   libdw-dev
   libcairo2-dev libpango1.0-dev libstb-dev libgif-dev libjpeg62-turbo-dev libfontconfig-dev fonts-wqy-zenhei
   libx11-dev libxext-dev libxcursor-dev libxtst-dev libpng-dev xvfb xauth x11-utils xdotool
+  ibus ibus-libpinyin
 )
 
 missing=()
