@@ -57,6 +57,44 @@ program_folder() {
   done
 }
 
+# ---- The input method: ibus with its pinyin engine, where installed ----
+# ibus-daemon runs in the demo's session as the X input method (XMODIFIERS names it to the
+# programs), and the chat line is typed as its user types it: "nihao", the candidates shown beside
+# the box, a space to commit 你好. Without ibus the line is typed directly.
+ime="" chat_text='a你好世界'
+start_input_method() {
+  if ! command -v ibus-daemon > /dev/null; then
+    echo "== no ibus here: the chat line is typed without an input method"
+    return 0
+  fi
+  local config=()
+  [ -x /usr/libexec/ibus-memconf ] && config=(--config=/usr/libexec/ibus-memconf)  # no session bus for dconf
+  ibus-daemon --xim --daemonize --replace "${config[@]}" > /dev/null 2>&1 || true
+  for _ in $(seq 50); do ibus engine libpinyin > /dev/null 2>&1 && break; sleep 0.2; done
+  if [ "$(ibus engine 2> /dev/null)" = libpinyin ]; then
+    export XMODIFIERS=@im=ibus
+    ime=1 chat_text='你好'
+    trap 'ibus exit > /dev/null 2>&1 || true' EXIT
+    echo "== ibus runs with its pinyin engine: the chat line is typed through it"
+  else
+    ibus exit > /dev/null 2>&1 || true
+    echo "== ibus has no pinyin engine here: the chat line is typed without an input method"
+  fi
+}
+# Types the chat line into the box of the room window at $1,$2.
+type_chat_line() {
+  xdotool mousemove $(($1 + 625)) $(($2 + 657)) click 1 sleep 0.3
+  if [ -n "$ime" ]; then
+    xdotool type --delay 150 nihao
+    sleep 1.5
+    ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-candidates.png" || true
+    xdotool key space
+  else
+    xdotool type --delay 60 "$chat_text"
+  fi
+}
+start_input_method
+
 room_demo() {
   local web_pid channel_pid shooter stream_pid web_port channel_port stream_port
   cat > "$out/channel-script.txt" <<'SCRIPT'
@@ -144,7 +182,7 @@ SCRIPT
       # A gift is picked in the gift panel and sent; channel-sim answers with the new balance.
       xdotool mousemove $((X + 101)) $((Y + 505)) click 1 sleep 0.4 mousemove $((X + 446)) $((Y + 574)) click 1 sleep 1.2
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-gift.png" || true
-      xdotool mousemove $((X + 625)) $((Y + 657)) click 1 sleep 0.3 type --delay 60 'a你好世界'
+      type_chat_line "$X" "$Y"
       sleep 0.3
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-typed.png" || true
       xdotool key Return
@@ -221,7 +259,7 @@ SCRIPT
   channel_pid= web_pid= stream_pid=
   echo "== what channel-sim saw ($out/channel.txt)"
   grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
-  echo "== the typed chat line (8201; 'a你好世界' in CP936 is $(printf 'a你好世界' | iconv -f UTF-8 -t GB18030 | xxd -p))"
+  echo "== the typed chat line (8201; '$chat_text' in CP936 is $(printf '%s' "$chat_text" | iconv -f UTF-8 -t GB18030 | xxd -p))"
   grep -E "^message 8201 " "$out/channel.txt" || echo "(none)"
   echo "== the gift sent (8212: performer 20001, gift, itemnum 1, payway 0, user 10001, channel 8001)"
   grep -E "^message 8212 " "$out/channel.txt" || echo "(none)"

@@ -13,6 +13,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libstb-dev libgif-dev libjpeg62-turbo-dev libfontconfig-dev fonts-wqy-zenhei
   libx11-dev libxext-dev libxcursor-dev libxtst-dev libpng-dev xvfb xauth x11-utils xdotool
   openbox
+  ibus ibus-libpinyin
 )
 
 missing=()

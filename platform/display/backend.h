@@ -1,5 +1,6 @@
 // What a display does with the windows of our layer: mirrors top-level windows, presents their
-// pixels, shows the cursor and keeps the clipboard. The X11 and headless displays implement it.
+// pixels, shows the cursor, places the input method and keeps the clipboard and the selection. The X11 and
+// headless displays implement it.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,10 @@
 #include "platform/win/types.h"
 
 namespace platform::display {
+
+// CLIPBOARD: what Ctrl+C and Ctrl+V move. PRIMARY: the text selected last, which a middle click
+// pastes.
+enum class Selection { kClipboard, kPrimary };
 
 class Backend {
  public:
@@ -29,8 +34,10 @@ class Backend {
   virtual void ShowCursor(HCURSOR) {}
   virtual void TrackLeave(HWND) {}
   virtual unsigned long NativeWindowOf(HWND) { return 0; }
-  virtual bool SetClipboard(const std::string& utf8) = 0;
-  virtual std::optional<std::string> Clipboard() = 0;
+  // Where keys typed into `hwnd` are being composed: the caret, in its client coordinates.
+  virtual void SetCompositionSpot(HWND, POINT) {}
+  virtual bool SetClipboard(Selection which, const std::string& utf8) = 0;
+  virtual std::optional<std::string> Clipboard(Selection which) = 0;
 };
 
 }  // namespace platform::display

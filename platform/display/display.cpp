@@ -26,19 +26,19 @@ bool IsTopLevel(HWND hwnd) {
 
 class HeadlessBackend final : public Backend {
  public:
-  bool SetClipboard(const std::string& utf8) override {
+  bool SetClipboard(Selection which, const std::string& utf8) override {
     std::lock_guard<std::mutex> lock(mu_);
-    text_ = utf8;
+    text_[static_cast<int>(which)] = utf8;
     return true;
   }
-  std::optional<std::string> Clipboard() override {
+  std::optional<std::string> Clipboard(Selection which) override {
     std::lock_guard<std::mutex> lock(mu_);
-    return text_;
+    return text_[static_cast<int>(which)];
   }
 
  private:
   std::mutex mu_;
-  std::optional<std::string> text_;
+  std::optional<std::string> text_[2];
 };
 
 class DisplayService final : public WindowChangeListener, public gfx::Presenter, public gfx::StoreLender {
@@ -164,17 +164,42 @@ bool RenderWindowToPng(HWND hwnd, const std::string& nativePath) {
   return gfx::WriteWindowPng(hwnd, nativePath);
 }
 
-bool SetClipboardText(std::u16string_view text) {
+namespace {
+
+bool SetSelectionText(Selection which, std::u16string_view text) {
   std::lock_guard<std::mutex> lock(g_mu);
-  return g_service && g_service->backend().SetClipboard(Utf16ToUtf8(text));
+  return g_service && g_service->backend().SetClipboard(which, Utf16ToUtf8(text));
+}
+
+std::optional<std::u16string> GetSelectionText(Selection which) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (!g_service) return std::nullopt;
+  auto text = g_service->backend().Clipboard(which);
+  if (!text) return std::nullopt;
+  return Utf8ToUtf16(*text);
+}
+
+}  // namespace
+
+bool SetClipboardText(std::u16string_view text) {
+  return SetSelectionText(Selection::kClipboard, text);
 }
 
 std::optional<std::u16string> GetClipboardText() {
+  return GetSelectionText(Selection::kClipboard);
+}
+
+bool SetPrimarySelectionText(std::u16string_view text) {
+  return SetSelectionText(Selection::kPrimary, text);
+}
+
+std::optional<std::u16string> GetPrimarySelectionText() {
+  return GetSelectionText(Selection::kPrimary);
+}
+
+void SetCompositionSpot(HWND hwnd, POINT client) {
   std::lock_guard<std::mutex> lock(g_mu);
-  if (!g_service) return std::nullopt;
-  auto text = g_service->backend().Clipboard();
-  if (!text) return std::nullopt;
-  return Utf8ToUtf16(*text);
+  if (g_service) g_service->backend().SetCompositionSpot(hwnd, client);
 }
 
 unsigned long NativeWindowOf(HWND hwnd) {

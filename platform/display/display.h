@@ -37,6 +37,14 @@ bool RenderWindowToPng(HWND hwnd, const std::string& nativePath);
 // Text on the clipboard: the X CLIPBOARD selection, or a process-wide one when headless.
 bool SetClipboardText(std::u16string_view text);
 std::optional<std::u16string> GetClipboardText();
+// The selected text other programs paste with a middle click: the X PRIMARY selection, or a
+// process-wide one when headless.
+bool SetPrimarySelectionText(std::u16string_view text);
+std::optional<std::u16string> GetPrimarySelectionText();
+
+// Where text typed into `hwnd` is being composed (its caret, in client coordinates): the input
+// method shows its composition and candidates there.
+void SetCompositionSpot(HWND hwnd, POINT client);
 
 // The X window showing a top-level window; 0 when headless or not shown.
 unsigned long NativeWindowOf(HWND hwnd);

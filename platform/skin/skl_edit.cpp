@@ -98,11 +98,24 @@ bool CSKLSimpleEditCom::OnChar(WCHAR ch) {
   return true;
 }
 
+bool CSKLSimpleEditCom::OnPasteText(std::u16string_view text) {
+  if (readOnly_) return false;
+  ReplaceSel(std::u16string(text).c_str());
+  return true;
+}
+
+void CSKLSimpleEditCom::OfferSelection() const {
+  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  if (b > a && !password_)
+    platform::display::SetPrimarySelectionText(std::u16string_view(text_).substr(a, b - a));
+}
+
 bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
   const int n = static_cast<int>(text_.size());
   if (skl::MoveCaretForKey(vk, shift, n, anchor_, caret_)) {
     caretOn_ = true;
     Invalidate();
+    if (shift) OfferSelection();
     return true;
   }
   if (vk == VK_BACK || vk == VK_DELETE) {
@@ -112,7 +125,10 @@ bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
   if (!ctrl) return false;
   const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
   switch (vk) {
-    case 'A': SetSel(0, -1); return true;
+    case 'A':
+      SetSel(0, -1);
+      OfferSelection();
+      return true;
     case 'C':
       if (b > a && !password_)
         platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
@@ -159,6 +175,10 @@ void CSKLSimpleEditCom::OnMouseMove(POINT pt, bool pressed) {
   if (at == caret_) return;
   caret_ = at;
   Invalidate();
+}
+
+void CSKLSimpleEditCom::OnMouseUp(POINT, bool) {
+  OfferSelection();
 }
 
 void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
@@ -213,6 +233,7 @@ void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
     const int h = std::min(H(inner) - 4, format_.pixelSize + 4);
     const int y = inner.top + (H(inner) - h) / 2;
     p.Line(x, y, x, y + h, format_.color, 1);
+    platform::display::SetCompositionSpot(GetOwnerWindow(), POINT{static_cast<LONG>(x), y + h});
   }
   p.Restore();
 }

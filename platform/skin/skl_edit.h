@@ -20,18 +20,22 @@ class CSKLSimpleEditCom : public CSKLTextControlCom {
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
   bool OnChar(WCHAR ch) override;
+  bool OnPasteText(std::u16string_view text) override;
   bool TakesKeys() const override { return true; }
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;
   void OnMouseDown(POINT pt) override;
   void OnMouseMove(POINT pt, bool pressed) override;
+  void OnMouseUp(POINT pt, bool inside) override;
   void OnFocusChanged(bool focused) override;
   void OnHotChanged(bool) override { Invalidate(); }
   void OnTimer(int slot) override;
 
  private:
   void Changed();
+  // Selected text becomes the X selection other programs paste with a middle click.
+  void OfferSelection() const;
   int IndexAt(POINT pt) const;
   std::u16string Shown() const;
   int caret_ = 0, anchor_ = 0;

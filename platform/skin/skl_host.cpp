@@ -222,6 +222,7 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
     case WM_LBUTTONUP: OnButtonUp(PointOf(lParam)); break;
     case WM_LBUTTONDBLCLK: OnDoubleClick(PointOf(lParam)); break;
     case WM_RBUTTONUP: OnRightUp(PointOf(lParam)); break;
+    case WM_MBUTTONDOWN: OnMiddleDown(PointOf(lParam)); break;
     case WM_MOUSEWHEEL: {
       POINT pt = PointOf(lParam);
       ScreenToClient(hwnd_, &pt);
@@ -399,6 +400,18 @@ void WindowHost::OnDoubleClick(POINT pt) {
   obj->OnDoubleClick(pt);
   if (Dead(obj)) return;
   Notify(WM_SKL_ITEMACTIVATE, reinterpret_cast<WPARAM>(obj), 0);
+}
+
+// As X programs do: a middle click on an edit pastes the selected text at the pointer.
+void WindowHost::OnMiddleDown(POINT pt) {
+  CSkinObjResBaseCom* hit = root_->HitTest(pt);
+  if (!hit || !hit->IsEnabledInWindow() || !hit->TakesKeys()) return;
+  const auto text = platform::display::GetPrimarySelectionText();  // before the click moves our own
+  if (hwnd_ && GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  if (!SetFocusObject(hit) || Dead(hit)) return;
+  hit->OnMouseDown(pt);
+  if (Dead(hit) || !text) return;
+  hit->OnPasteText(*text);
 }
 
 void WindowHost::OnRightUp(POINT pt) {

@@ -73,6 +73,7 @@ class WindowHost {
   bool InTitle(POINT pt);
   void OnMouseMove(POINT pt);
   bool OnButtonDown(POINT pt);
+  void OnMiddleDown(POINT pt);
   void OnButtonUp(POINT pt);
   void OnDoubleClick(POINT pt);
   void OnRightUp(POINT pt);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/skin/skl_defs.h"
@@ -116,6 +117,8 @@ class CSkinObjResBaseCom {
   virtual bool OnWheel(int /*delta*/) { return false; }
   virtual bool OnKeyDown(UINT /*vk*/, bool /*ctrl*/, bool /*shift*/) { return false; }
   virtual bool OnChar(WCHAR /*ch*/) { return false; }
+  // Edits: text a middle click pastes (the selection of this or another program).
+  virtual bool OnPasteText(std::u16string_view /*text*/) { return false; }
   virtual void OnFocusChanged(bool /*focused*/) {}
   virtual void OnHotChanged(bool /*hot*/) {}
   virtual void OnTimer(int /*slot*/) {}

@@ -1050,12 +1050,31 @@ bool CSKLRichEditCom::OnChar(WCHAR ch) {
   return true;
 }
 
+bool CSKLRichEditCom::OnPasteText(std::u16string_view text) {
+  std::vector<Item> items;
+  for (auto& [plain, code] : skl::SplitTokens(text)) {
+    if (code >= 0 && emoticons_.Knows(code)) {
+      items.push_back(Item{0, code});
+    } else {
+      for (char16_t c : code >= 0 ? skl::TokenFor(code) : plain)
+        if (c != u'\r' && (c != u'\n' || (style_ & ES_MULTILINE))) items.push_back(Item{c, 0});
+    }
+  }
+  InsertItems(items);
+  return true;
+}
+
+void CSKLRichEditCom::OfferSelection() const {
+  if (anchor_ != caret_) platform::display::SetPrimarySelectionText(SelectedTokens());
+}
+
 bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
   const int n = GetTextLength();
   const bool hasSel = anchor_ != caret_;
   if (skl::MoveCaretForKey(vk, shift, n, anchor_, caret_)) {
     caretOn_ = true;
     Invalidate();
+    if (shift) OfferSelection();
     return true;
   }
   if (skl::SelectForDeleteKey(vk, n, anchor_, caret_)) {
@@ -1064,7 +1083,10 @@ bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
   }
   if (!ctrl) return false;
   switch (vk) {
-    case 'A': SetSel(0, -1); return true;
+    case 'A':
+      SetSel(0, -1);
+      OfferSelection();
+      return true;
     case 'C':
       if (hasSel) platform::display::SetClipboardText(SelectedTokens());
       return true;
@@ -1075,18 +1097,7 @@ bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
       }
       return true;
     case 'V':
-      if (auto clip = platform::display::GetClipboardText()) {
-        std::vector<Item> items;
-        for (auto& [plain, code] : skl::SplitTokens(*clip)) {
-          if (code >= 0 && emoticons_.Knows(code)) {
-            items.push_back(Item{0, code});
-          } else {
-            for (char16_t c : code >= 0 ? skl::TokenFor(code) : plain)
-              if (c != u'\r' && (c != u'\n' || (style_ & ES_MULTILINE))) items.push_back(Item{c, 0});
-          }
-        }
-        InsertItems(items);
-      }
+      if (auto clip = platform::display::GetClipboardText()) OnPasteText(*clip);
       return true;
     default: return false;
   }
@@ -1134,6 +1145,10 @@ void CSKLRichEditCom::OnMouseMove(POINT pt, bool pressed) {
   }
 }
 
+void CSKLRichEditCom::OnMouseUp(POINT, bool) {
+  OfferSelection();
+}
+
 void CSKLRichEditCom::OnFocusChanged(bool focused) {
   caretOn_ = focused;
   if (focused) {
@@ -1175,6 +1190,7 @@ void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
   if (HasFocus() && caretOn_) {
     const RECT c = layout_->block.CaretRect(caret_, x, y);
     p.Line(c.left + 0.5, c.top, c.left + 0.5, c.bottom, format_.color);
+    platform::display::SetCompositionSpot(GetOwnerWindow(), POINT{c.left, c.bottom});
   }
   p.Restore();
 }

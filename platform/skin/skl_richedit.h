@@ -247,6 +247,7 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
   bool OnChar(WCHAR ch) override;
+  bool OnPasteText(std::u16string_view text) override;
   bool OnWheel(int delta) override;
   bool TakesKeys() const override { return true; }
 
@@ -254,6 +255,7 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void PaintContent(skl::PaintContext& ctx) override;
   void OnMouseDown(POINT pt) override;
   void OnMouseMove(POINT pt, bool pressed) override;
+  void OnMouseUp(POINT pt, bool inside) override;
   void OnFocusChanged(bool focused) override;
   void OnTimer(int slot) override;
 
@@ -268,6 +270,8 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void Changed();
   int IndexAt(POINT pt);
   std::u16string SelectedTokens() const;
+  // Selected text becomes the X selection other programs paste with a middle click.
+  void OfferSelection() const;
   std::vector<Item> items_;
   int caret_ = 0, anchor_ = 0;
   int limit_ = 0, undoLimit_ = 0;

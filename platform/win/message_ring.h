@@ -23,6 +23,12 @@ class MessageRing {
     slots_[(head_ + size_) & mask_] = m;
     ++size_;
   }
+  void PushFront(const MSG& m) {
+    if (size_ == capacity_) Grow();
+    head_ = (head_ + mask_) & mask_;
+    slots_[head_] = m;
+    ++size_;
+  }
   void PopFront() {
     head_ = (head_ + 1) & mask_;
     --size_;

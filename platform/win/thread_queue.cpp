@@ -197,6 +197,10 @@ void ThreadQueue::PostOwn(const MSG& m) {
   posted_.PushBack(m);
 }
 
+void ThreadQueue::PostOwnFirst(const MSG& m) {
+  posted_.PushFront(m);
+}
+
 void ThreadQueue::TakeInbox() {
   std::lock_guard<std::mutex> lock(mu_);
   for (const Purge& p : purges_)

@@ -66,6 +66,9 @@ class ThreadQueue : public std::enable_shared_from_this<ThreadQueue> {
   // Posts from any thread; PostOwn only from the queue's own thread.
   void Post(const MSG& m);
   void PostOwn(const MSG& m);
+  // Ahead of every posted message, from the queue's own thread: the characters TranslateMessage
+  // makes of a key come before the input queued behind that key, as on Windows.
+  void PostOwnFirst(const MSG& m);
   void PostQuit(int code);
   void Deliver(std::shared_ptr<SentMessage> s);
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "platform/win/clock.h"
+#include "platform/win/key_translations.h"
 #include "platform/win/remote_windows.h"
 #include "platform/win/window_internal.h"
 
@@ -168,9 +169,20 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
              : FALSE;
 }
 
-// Keys arrive with their characters from the display already; there is nothing to translate.
-BOOL TranslateMessage(const MSG*) {
-  return FALSE;
+// The display noted the characters of each key-down as it read the key; they are posted only for
+// key-downs that reach here, and ahead of the input queued behind the key.
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  const std::u16string text = platform::win::KeyTranslations::Instance().Take(msg->wParam, msg->lParam);
+  if (text.empty() || !msg->hwnd) return FALSE;
+  const UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  if (OwnProc(msg->hwnd)) {
+    for (auto it = text.rbegin(); it != text.rend(); ++it)
+      ThreadQueue::Current().PostOwnFirst(MSG{msg->hwnd, charMsg, *it, msg->lParam, 0, {0, 0}});
+  } else {
+    for (char16_t ch : text) PostMessageW(msg->hwnd, charMsg, ch, msg->lParam);
+  }
+  return TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {

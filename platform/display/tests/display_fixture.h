@@ -86,6 +86,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
   MSG m;
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
+    TranslateMessage(&m);
     DispatchMessageW(&m);
   }
   KillTimer(nullptr, tick);

@@ -17,6 +17,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/tests/display_fixture.h"
+#include "platform/display/tests/screen_probe.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/window_surface.h"
 #include "testing/child_process.h"
@@ -259,6 +260,56 @@ TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {
   EXPECT_EQ(alt->wParam, VK_F4);
   EXPECT_TRUE(alt->lParam & (1 << 29)) << "the Alt bit";
   EXPECT_EQ(Rec().Count(WM_KEYUP), 5);
+}
+
+// Characters come from translating a key-down the program did not eat, and come before the keys
+// queued behind it; the first key after the display starts, typed with a keymap changed just
+// before (as xdotool does for characters the keyboard lacks), is read with that keymap.
+TEST_F(X11, CharactersComeOnlyFromTranslatedKeyDownsInOrder) {
+  HWND w = Shown(10, 10, 100, 100);
+  const Window xw = platform::display::NativeWindowOf(w);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(probe_, &focus, &revert);
+    return focus == xw;
+  }));
+  // xdotool types a character the keymap lacks by mapping a spare key to it for as long as the
+  // key is down: the first key after start comes with a keymap changed since the display opened,
+  // and the second with another.
+  const std::string nihao = reinterpret_cast<const char*>(u8"你好");  // narrow literals are code page 936
+  std::string typist;
+  std::thread xdotool([&] {
+    typist = display_test::FirstLine("LC_ALL=C.UTF-8 xdotool type --delay 300 '" + nihao + "' && echo typed");
+  });
+  PumpUntil([] { return Rec().Count(WM_CHAR) >= 2; }, 20000);
+  xdotool.join();
+  ASSERT_EQ(typist, "typed");
+  std::u16string first;
+  for (const MSG& m : Rec().messages)
+    if (m.message == WM_CHAR) first += static_cast<char16_t>(m.wParam);
+  EXPECT_EQ(first, u"你好");
+
+  for (KeySym k : {XK_a, XK_Return, XK_b, XK_Return, XK_Return, XK_c}) Type(k);
+  XSync(probe_, False);
+
+  // A loop that eats Enter, as the room does with the chat box focused; all keys are queued
+  // before it looks.
+  std::u16string typed;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG m;
+  while (typed.find(u'c') == std::u16string::npos && std::chrono::steady_clock::now() < deadline) {
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (m.message == WM_CHAR) typed += static_cast<char16_t>(m.wParam);
+    if (m.message == WM_KEYDOWN) typed += u'[';  // where each key-down lies among the characters
+    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(typed, u"[a[[b[[[c");
 }
 
 TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {

@@ -1,6 +1,7 @@
 #include "platform/display/x11/x_backend.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -48,6 +49,20 @@ XIM OpenInputMethod(Display* dpy) {
   return im;
 }
 
+// Any font set will do (charsets it lacks are no matter): the method draws with its own fonts.
+XFontSet PreeditFontSet(Display* dpy) {
+  char** missing = nullptr;
+  int missingCount = 0;
+  char* fallback = nullptr;
+  XFontSet fonts = nullptr;
+  for (const char* pattern : {"fixed", "-*-*-*-*-*-*-*-*-*-*-*-*-*-*"}) {
+    fonts = XCreateFontSet(dpy, pattern, &missing, &missingCount, &fallback);
+    if (missing) XFreeStringList(missing);
+    if (fonts) break;
+  }
+  return fonts;
+}
+
 unsigned FontCursorOf(uintptr_t id) {
   switch (id) {
     case 32513: return XC_xterm;
@@ -74,7 +89,10 @@ class XBackend final : public Backend {
 
  public:
   explicit XBackend(std::unique_ptr<Connection> c)
-      : c_(std::move(c)), link_(std::make_shared<ShmLink>(*c_)), clipboard_(*c_) {
+      : c_(std::move(c)),
+        link_(std::make_shared<ShmLink>(*c_)),
+        clipboard_(*c_, c_->atoms().clipboard),
+        primary_(*c_, XA_PRIMARY) {
     Display* dpy = c_->dpy();
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(dpy, True, &detectable);  // held keys repeat without releases
@@ -88,10 +106,20 @@ class XBackend final : public Backend {
     input_.SetCaptionMover([this](HWND top, POINT at, unsigned button) {
       return mover_.Begin(NativeWindowOf(top), at.x, at.y, button);
     });
+    // The input method opens once the loop first has nothing to do: after start-up, before a key
+    // a user types.
+    if (imWanted_) {
+      imOpener_ = this;
+      imTimer_ = SetTimer(nullptr, 0, 0, &XBackend::OpenInputMethodWhenIdle);
+    }
     XFlush(dpy);
   }
 
   ~XBackend() override {
+    if (imOpener_ == this) {
+      KillTimer(nullptr, imTimer_);
+      imOpener_ = nullptr;
+    }
     RemoveMessageLoopSource(c_->fd());
     RemoveMessageLoopSource(c_->wakeFd());
     {
@@ -101,13 +129,15 @@ class XBackend final : public Backend {
     // Backing stores the drawing layer keeps are plain memory from now on.
     link_->Close();
     for (auto& [h, cursor] : cursors_) XFreeCursor(c_->dpy(), cursor);
+    if (fontSet_) XFreeFontSet(c_->dpy(), fontSet_);
     if (im_) XCloseIM(im_);
   }
 
   void Created(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    auto w = std::make_unique<XWindow>(*c_, link_, hwnd, im_);  // input contexts follow the first focus
+    // Input contexts come with the first focus or key, over the spot where they can.
+    auto w = std::make_unique<XWindow>(*c_, link_, hwnd, nullptr);
     byX_[w->id()] = hwnd;
     windows_[hwnd] = std::move(w);
   }
@@ -275,8 +305,21 @@ class XBackend final : public Backend {
     return w ? w->id() : 0;
   }
 
-  bool SetClipboard(const std::string& utf8) override { return clipboard_.Set(utf8); }
-  std::optional<std::string> Clipboard() override { return clipboard_.Get(); }
+  bool SetClipboard(Selection which, const std::string& utf8) override {
+    return (which == Selection::kPrimary ? primary_ : clipboard_).Set(utf8);
+  }
+  std::optional<std::string> Clipboard(Selection which) override {
+    return (which == Selection::kPrimary ? primary_ : clipboard_).Get();
+  }
+
+  void SetCompositionSpot(HWND hwnd, POINT client) override {
+    WakeOnExit wake{*c_};
+    const HWND top = gfx::TopLevelOf(hwnd);
+    RECT r;
+    if (!ClientToScreen(hwnd, &client) || !GetWindowRect(top, &r)) return;
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    if (XWindow* w = Find(top)) w->SetSpot(POINT{client.x - r.left, client.y - r.top});
+  }
 
  private:
   // The lent segment `pixels` lie in, if they do.
@@ -372,7 +415,11 @@ class XBackend final : public Backend {
   }
 
   void Dispatch(XEvent& e) {
-    if (clipboard_.Handle(e)) return;
+    if (clipboard_.Handle(e) || primary_.Handle(e)) return;
+    if (e.type == MappingNotify) {  // keys after it are read with the new keymap
+      XRefreshKeyboardMapping(&e.xmapping);
+      return;
+    }
     const HWND hwnd = HwndOf(e.xany.window);
     if (!hwnd) return;
     switch (e.type) {
@@ -408,7 +455,8 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) ic = w->ic();
+          if (XWindow* w = Find(hwnd))
+            ic = im_ && e.type == FocusIn ? w->InputContext(im_, fontSet_) : w->ic();
         }
         if (e.type == FocusIn) {
           if (ic) XSetICFocus(ic);
@@ -453,11 +501,16 @@ class XBackend final : public Backend {
           std::lock_guard<std::recursive_mutex> lock(mu_);
           if (XWindow* w = Find(hwnd)) {
             const XIC before = w->ic();
-            ic = w->InputContext(InputMethod());
+            ic = w->InputContext(InputMethod(), fontSet_);
             opened = ic && ic != before;
           }
         }
-        if (opened) XSetICFocus(ic);  // the window that has the key has the focus
+        if (opened) {
+          // The window that has the key has the focus; the key that opened the context goes
+          // through it like every later one.
+          XSetICFocus(ic);
+          if (XFilterEvent(&e, None)) break;
+        }
         input_.Key(e.xkey, hwnd, ic);
         break;
       }
@@ -465,14 +518,27 @@ class XBackend final : public Backend {
     }
   }
 
-  // The input method opens at the first key: opening it reads the locale's compose table, which
-  // cost start-up time when the room window took the focus, and a program never typed into never
-  // needs it.
+  static void OpenInputMethodWhenIdle(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    XBackend* self = imOpener_;
+    imOpener_ = nullptr;
+    if (!self) return;
+    WakeOnExit wake{*self->c_};
+    std::lock_guard<std::recursive_mutex> lock(self->mu_);
+    if (!self->InputMethod()) return;
+    // The window with the focus gets its context now, so its first key goes through the method.
+    if (XWindow* w = self->Find(gfx::TopLevelOf(GetActiveWindow())); w && w->mapped())
+      if (XIC ic = w->InputContext(self->im_, self->fontSet_)) XSetICFocus(ic);
+  }
+
+  // Opening the input method reads the locale's compose table, or asks the method's server: not
+  // on the start-up's path (see the constructor). A key that comes first opens it.
   XIM InputMethod() {
     if (imWanted_ && !im_) {
       imWanted_ = false;
       im_ = OpenInputMethod(c_->dpy());
       if (!im_) gfx::Diagnose("no X input method; keys type their plain characters");
+      if (im_) fontSet_ = PreeditFontSet(c_->dpy());
     }
     return im_;
   }
@@ -493,6 +559,9 @@ class XBackend final : public Backend {
   std::unordered_map<const uint8_t*, std::weak_ptr<ShmSegment>> lent_;
   std::atomic<bool> shmRefused_{false};
   XIM im_ = nullptr;
+  XFontSet fontSet_ = nullptr;
+  static inline XBackend* imOpener_ = nullptr;  // the backend whose input method is still to open
+  UINT_PTR imTimer_ = 0;
   bool imWanted_ = false;  // the input method is still to be opened
   bool wm_ = false;
   bool compositor_ = false;
@@ -504,6 +573,7 @@ class XBackend final : public Backend {
   HWND syncingFromX_ = nullptr;
   XClipboard clipboard_;
   WindowMover mover_{*c_};
+  XClipboard primary_;
   InputRouter input_;
 };
 

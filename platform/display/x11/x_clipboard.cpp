@@ -14,7 +14,7 @@ namespace {
 constexpr int kAnswerWaitMs = 1000;
 }
 
-XClipboard::XClipboard(const Connection& c) : c_(c) {
+XClipboard::XClipboard(const Connection& c, Atom selection) : c_(c), selection_(selection) {
   XSetWindowAttributes a{};
   a.event_mask = PropertyChangeMask;
   helper_ =
@@ -26,11 +26,11 @@ XClipboard::~XClipboard() {
 }
 
 bool XClipboard::Set(const std::string& utf8) {
-  XSetSelectionOwner(c_.dpy(), c_.atoms().clipboard, helper_, CurrentTime);
-  const bool ours = XGetSelectionOwner(c_.dpy(), c_.atoms().clipboard) == helper_;
+  XSetSelectionOwner(c_.dpy(), selection_, helper_, CurrentTime);
+  const bool ours = XGetSelectionOwner(c_.dpy(), selection_) == helper_;
   c_.WakeIfQueued();
   if (!ours) {
-    gfx::Diagnose("could not take the clipboard");
+    gfx::Diagnose("could not take the %s selection", selection_ == XA_PRIMARY ? "PRIMARY" : "CLIPBOARD");
     return false;
   }
   owned_ = utf8;
@@ -41,12 +41,12 @@ std::optional<std::string> XClipboard::Get() {
   if (owned_) return owned_;
   Display* dpy = c_.dpy();
   const Atoms& at = c_.atoms();
-  if (XGetSelectionOwner(dpy, at.clipboard) == None) {
+  if (XGetSelectionOwner(dpy, selection_) == None) {
     c_.WakeIfQueued();
     return std::nullopt;
   }
   XDeleteProperty(dpy, helper_, at.selectionProperty);
-  XConvertSelection(dpy, at.clipboard, at.utf8String, at.selectionProperty, helper_, CurrentTime);
+  XConvertSelection(dpy, selection_, at.utf8String, at.selectionProperty, helper_, CurrentTime);
   XFlush(dpy);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
   XEvent e;
@@ -106,9 +106,8 @@ bool XClipboard::Handle(const XEvent& e) {
                     reinterpret_cast<const unsigned char*>(targets), 3);
     reply.property = property;
   } else if (owned_ && (req.target == at.utf8String || req.target == at.text)) {
-    XChangeProperty(dpy, req.requestor, property, at.utf8String, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(owned_->data()),
-                    static_cast<int>(owned_->size()));
+    XChangeProperty(dpy, req.requestor, property, at.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(owned_->data()), static_cast<int>(owned_->size()));
     reply.property = property;
   }
   XSendEvent(dpy, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));

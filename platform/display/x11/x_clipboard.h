@@ -1,4 +1,4 @@
-// Clipboard text through the X CLIPBOARD selection: we own it when the program sets text and
+// Text through one X selection (CLIPBOARD or PRIMARY): we own it when the program sets text and
 // answer other clients' requests; reading asks the owner and waits a short while for the answer.
 #pragma once
 
@@ -11,7 +11,7 @@ namespace platform::display::x11 {
 
 class XClipboard {
  public:
-  explicit XClipboard(const Connection& c);
+  XClipboard(const Connection& c, Atom selection);
   ~XClipboard();
 
   bool Set(const std::string& utf8);
@@ -22,6 +22,7 @@ class XClipboard {
 
  private:
   const Connection& c_;
+  const Atom selection_;
   Window helper_ = 0;
   std::optional<std::string> owned_;
 };

@@ -9,6 +9,7 @@
 #include "platform/display/x11/keymap.h"
 #include "platform/gfx/icons.h"
 #include "platform/gfx/window_surface.h"
+#include "platform/win/key_translations.h"
 #include "platform/win/window.h"
 #include "platform/win/window_registry.h"
 #include "platform/win/wstr.h"
@@ -192,9 +193,13 @@ void InputRouter::Key(XKeyEvent& e, HWND top, XIC ic) {
   if (!target || !IsWindow(target)) target = top;
   const bool alt = (e.state & Mod1Mask) != 0;
   const LPARAM scan = static_cast<LPARAM>(((e.keycode - 8) & 0xFF) << 16) | (alt ? (1 << 29) : 0);
+  // The characters are read with the key, while the keymap and the input method are those it was
+  // typed with; they become WM_CHAR when the program translates the key-down, as on Windows.
+  std::u16string text = press ? TextOf(e, ic) : std::u16string();
+  std::erase(text, u'\x7F');
   // Keycode 0 carries text the input method composed: characters only.
+  const UINT vk = e.keycode != 0 ? VirtualKeyOf(XLookupKeysym(&e, 0)) : 0;
   if (e.keycode != 0) {
-    const UINT vk = VirtualKeyOf(XLookupKeysym(&e, 0));
     const bool wasDown = keysDown_.count(e.keycode) > 0;
     if (press)
       keysDown_.insert(e.keycode);
@@ -205,27 +210,30 @@ void InputRouter::Key(XKeyEvent& e, HWND top, XIC ic) {
       const bool sys = alt || vk == VK_MENU || vk == VK_F10;  // Alt itself and F10 are system keys too
       const UINT msg = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
       const LPARAM state = press ? (wasDown ? (1 << 30) : 0) : static_cast<LPARAM>(0xC0000000u);
+      if (press) win::KeyTranslations::Instance().Note(vk, 1 | scan | state, std::move(text));
       PostMessageW(target, msg, vk, 1 | scan | state);
+      return;
     }
   }
-  if (!press) return;
-  std::u16string text;
+  for (char16_t ch : text) PostMessageW(target, alt ? WM_SYSCHAR : WM_CHAR, ch, 1 | scan);
+}
+
+std::u16string InputRouter::TextOf(XKeyEvent& e, XIC ic) {
   KeySym keysym = 0;
   if (ic) {
     char buf[256];
     Status status = 0;
     const int n = Xutf8LookupString(ic, &e, buf, sizeof buf, &keysym, &status);
-    if ((status == XLookupChars || status == XLookupBoth) && n > 0) text = Utf8ToUtf16(std::string(buf, n));
-  } else {
-    char buf[32];
-    const int n = XLookupString(&e, buf, sizeof buf, &keysym, nullptr);
-    if (n == 1 && static_cast<unsigned char>(buf[0]) < 0x80)
-      text = std::u16string(1, static_cast<char16_t>(buf[0]));
-    else if (const uint32_t ch = CharacterOf(keysym); ch && ch < 0x10000)
-      text = std::u16string(1, static_cast<char16_t>(ch));
+    if ((status == XLookupChars || status == XLookupBoth) && n > 0) return Utf8ToUtf16(std::string(buf, n));
+    return {};
   }
-  for (char16_t ch : text)
-    if (ch != 0x7F) PostMessageW(target, alt ? WM_SYSCHAR : WM_CHAR, ch, 1 | scan);
+  char buf[32];
+  const int n = XLookupString(&e, buf, sizeof buf, &keysym, nullptr);
+  if (n == 1 && static_cast<unsigned char>(buf[0]) < 0x80)
+    return std::u16string(1, static_cast<char16_t>(buf[0]));
+  if (const uint32_t ch = CharacterOf(keysym); ch && ch < 0x10000)
+    return std::u16string(1, static_cast<char16_t>(ch));
+  return {};
 }
 
 void InputRouter::Forget(HWND hwnd) {

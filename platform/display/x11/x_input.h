@@ -1,14 +1,15 @@
 // X input as Win32 window messages: the pointer to the window under it (or holding the capture)
 // in client coordinates, with WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, double clicks, the
 // wheel, dragging by a caption the window reports, and leave tracking; keys to the focus window
-// as WM_KEYDOWN / WM_SYSKEYDOWN with virtual-key codes and the typed text as WM_CHAR in UTF-16,
-// through the input method when there is one.
+// as WM_KEYDOWN / WM_SYSKEYDOWN with virtual-key codes, their characters (through the input method
+// when there is one) kept for TranslateMessage, and the input method's own text as WM_CHAR.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <functional>
 #include <set>
+#include <string>
 
 #include "platform/win/types.h"
 
@@ -46,6 +47,8 @@ class InputRouter {
   LRESULT HitTestAndCursor(HWND target, POINT screen, UINT mouseMessage) const;
   void PostMouse(HWND target, UINT msg, WPARAM keys, POINT screen) const;
   void EndLeaveTracking(HWND unlessThis);
+  // The characters a key press types, through the input context when there is one.
+  static std::u16string TextOf(XKeyEvent& e, XIC ic);
 
   Click lastClick_;
   Drag drag_;

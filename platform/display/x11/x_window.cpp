@@ -96,20 +96,56 @@ void XWindow::Create() {
   Retitle();
 }
 
+namespace {
+// Over the spot where the method offers it: its candidates show at the caret we give it.
+bool OffersOverTheSpot(XIM im) {
+  XIMStyles* styles = nullptr;
+  bool offered = false;
+  if (!XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) && styles)
+    for (unsigned short i = 0; i < styles->count_styles; ++i)
+      offered = offered || styles->supported_styles[i] == (XIMPreeditPosition | XIMStatusNothing);
+  if (styles) XFree(styles);
+  return offered;
+}
+}  // namespace
+
 void XWindow::CreateInputContext() {
-  ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
-                  XNFocusWindow, win_, nullptr);
+  if (fonts_ && OffersOverTheSpot(im_)) {
+    XPoint spot{static_cast<short>(spot_.x), static_cast<short>(spot_.y)};
+    // Xlib asks for a font set with over-the-spot, though the method draws with its own fonts.
+    XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, fonts_, nullptr);
+    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditPosition | XIMStatusNothing, XNClientWindow, win_,
+                    XNFocusWindow, win_, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+    overTheSpot_ = ic_ != nullptr;
+  }
+  if (!ic_)
+    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
+                    XNFocusWindow, win_, nullptr);
   long filter = 0;
   if (ic_ && !XGetICValues(ic_, XNFilterEvents, &filter, nullptr))
     XSelectInput(c_.dpy(), win_, kEventMask | filter);
 }
 
-XIC XWindow::InputContext(XIM im) {
+XIC XWindow::InputContext(XIM im, XFontSet fonts) {
   if (!im_ && im && win_) {  // once: a refused context is not asked for again
     im_ = im;
+    fonts_ = fonts;
     CreateInputContext();
   }
   return ic_;
+}
+
+void XWindow::SetSpot(POINT spot) {
+  if (spot.x == spot_.x && spot.y == spot_.y) return;
+  spot_ = spot;
+  if (!ic_) return;
+  // Methods without over-the-spot may still place their candidates by it.
+  XPoint at{static_cast<short>(spot.x), static_cast<short>(spot.y)};
+  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &at, nullptr);
+  XSetICValues(ic_, XNPreeditAttributes, preedit, nullptr);
+  XFree(preedit);
+  XFlush(c_.dpy());
 }
 
 void XWindow::Destroy() {
@@ -117,6 +153,7 @@ void XWindow::Destroy() {
   put_.reset();
   if (ic_) XDestroyIC(ic_);
   ic_ = nullptr;
+  overTheSpot_ = false;
   if (gc_) XFreeGC(dpy, gc_);
   gc_ = nullptr;
   if (win_) XDestroyWindow(dpy, win_);

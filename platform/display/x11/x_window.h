@@ -23,8 +23,13 @@ class XWindow {
   Window id() const { return win_; }
   HWND hwnd() const { return hwnd_; }
   XIC ic() const { return ic_; }
-  // The window's input context in `im`, made on first use (null without an input method).
-  XIC InputContext(XIM im);
+  // The window's input context in `im`, made on first use (null without an input method);
+  // over the spot when `fonts` is given and the method offers it.
+  XIC InputContext(XIM im, XFontSet fonts);
+  // Where the input method shows what is being composed and its candidates: the caret, in the
+  // window's coordinates.
+  void SetSpot(POINT spot);
+  bool overTheSpot() const { return overTheSpot_; }
   bool argb() const { return argb_; }
   bool mapped() const { return mapped_; }
   void SetMapped(bool mapped) { mapped_ = mapped; }
@@ -70,6 +75,9 @@ class XWindow {
   Window win_ = 0;
   GC gc_ = nullptr;
   XIC ic_ = nullptr;
+  XFontSet fonts_ = nullptr;
+  bool overTheSpot_ = false;
+  POINT spot_{0, 0};
   bool argb_ = false;
   bool mapped_ = false;
   bool shown_ = false;

@@ -1,4 +1,5 @@
 // The rich edits: runs and lines of the display, links, scrolling; the input's emoticon tokens.
+#include "platform/display/display.h"
 #include "platform/skin/skl_test_api.h"
 #include "skin_fixture.h"
 
@@ -81,6 +82,27 @@ TEST_F(RichEdits, TheInputTakesTypingAndPickedEmoticonsAndTellsItsOwner) {
   st::PressKey(hwnd(), VK_BACK);
   EXPECT_EQ(input_->GetTokenText(), u"hi");
   EXPECT_EQ(input_->GetEmoticonCount(), 0);
+}
+
+// Selected text is offered as the selection a middle click pastes, at the pointer; Ctrl+C and
+// Ctrl+V keep to the clipboard.
+TEST_F(RichEdits, SelectedTextIsWhatAMiddleClickPastesAndTheClipboardStaysApart) {
+  platform::display::StartHeadless();
+  input_->SetVisible2(TRUE, FALSE, 0);
+  ASSERT_TRUE(platform::display::SetClipboardText(u"clip"));
+  ASSERT_TRUE(st::Type(hwnd(), u"RichEdit_Send", u"abcd"));
+  st::PressKey(hwnd(), VK_LEFT, false, true);
+  st::PressKey(hwnd(), VK_LEFT, false, true);
+  EXPECT_EQ(platform::display::GetPrimarySelectionText(), u"cd");
+  EXPECT_EQ(platform::display::GetClipboardText(), u"clip");
+  const RECT r = input_->GetRect();
+  SendMessageW(hwnd(), WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(r.left + 1, r.top + 4));
+  EXPECT_EQ(input_->GetTokenText(), u"cdabcd");
+  st::PressKey(hwnd(), 'V', true);
+  EXPECT_EQ(input_->GetTokenText(), u"cdclipabcd");
+  st::PressKey(hwnd(), 'A', true);
+  EXPECT_EQ(platform::display::GetPrimarySelectionText(), u"cdclipabcd");
+  EXPECT_EQ(platform::display::GetClipboardText(), u"clip");
 }
 
 TEST_F(RichEdits, TheDisplayKeepsRunsWithTheirColoursAndItsLineLimit) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/clock.h"
+#include "platform/win/key_translations.h"
 #include "platform/win/win32.h"
 #include "platform/win/window.h"
 
@@ -149,6 +150,35 @@ TEST(MessageQueue, PostedMessagesComeInOrderAndQuitOnlyAfterThem) {
   EXPECT_EQ(msg.wParam, 3u);
   DestroyWindow(w);
   Recorder::log = nullptr;
+}
+
+// The characters a key-down types reach the window only when the loop translates that key-down,
+// and before the input queued behind it; a key-down the loop ate leaves nothing for later ones.
+TEST(MessageQueue, TranslatedKeyDownsTypeTheirCharactersBeforeTheQueuedInput) {
+  HWND w = MakeWindow();
+  auto& keys = platform::win::KeyTranslations::Instance();
+  const LPARAM enter = 1 | (0x1C << 16), a = 1 | (0x1E << 16), b = 1 | (0x30 << 16);
+  keys.Note(VK_RETURN, enter, u"\r");
+  PostMessageW(w, WM_KEYDOWN, VK_RETURN, enter);
+  keys.Note('A', a, u"a");
+  PostMessageW(w, WM_KEYDOWN, 'A', a);
+  keys.Note('B', b, u"B");
+  PostMessageW(w, WM_KEYDOWN, 'B', b);
+  PostMessageW(w, WM_USER + 1, 0, 0);
+  MSG msg;
+  std::u16string seen;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_KEYDOWN) seen += u'[';
+    if (msg.message == WM_CHAR) seen += static_cast<char16_t>(msg.wParam);
+    if (msg.message == WM_USER + 1) seen += u'.';
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) continue;  // eaten, as the room eats Enter
+    EXPECT_EQ(TranslateMessage(&msg), msg.message == WM_KEYDOWN);
+    DispatchMessageW(&msg);
+  }
+  EXPECT_EQ(seen, u"[[a[B.");
+  msg = MSG{w, WM_KEYDOWN, VK_RETURN, enter, 0, {0, 0}};
+  EXPECT_FALSE(TranslateMessage(&msg)) << "the eaten Enter's character is gone";
+  DestroyWindow(w);
 }
 
 TEST(MessageQueue, WindowTimersFireWhenDueAndStopWhenKilled) {
