@@ -164,10 +164,12 @@ SCRIPT
     -g 25 -c:a aac -ac 2 -f flv -listen 1 "rtmp://127.0.0.1:$stream_port/mobile/20001" > "$out/stream.txt" 2>&1 &
   stream_pid=$!
   sleep 1
+  # The timed shots leave the pointer out: until a click moves it, Xvfb's pointer rests at the screen's
+  # centre as the server's own "x" and would show as a stray mark over the room or an effect.
   (
     for shot in 1 2 3 4 5; do
       sleep 3
-      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+      ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
         "$out/room-$shot.png" 2>/dev/null || true
     done
   ) &
@@ -219,7 +221,7 @@ SCRIPT
       if [ -n "$now" ] && [ -z "$was" ]; then
         shots=$((shots + 1))
         sleep 0.4
-        ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+        ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
           "$out/room-effect-$shots.png" 2>/dev/null || true
         [ "$shots" -ge 2 ] && exit 0
       fi
@@ -325,7 +327,7 @@ SCRIPT
     while kill -0 "$sim" 2>/dev/null; do
       sleep 3
       shots=$((shots + 1))
-      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+      ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
         "$out/game-$(printf %02d $shots).png" 2>/dev/null || true
     done
   ) &
