@@ -110,16 +110,15 @@ class XBackend final : public Backend {
     // a user types.
     if (imWanted_) {
       imOpener_ = this;
-      imTimer_ = SetTimer(nullptr, 0, 0, &XBackend::OpenInputMethodWhenIdle);
+      SetTimer(nullptr, 0, 0, &XBackend::OpenInputMethodWhenIdle);
     }
     XFlush(dpy);
   }
 
   ~XBackend() override {
-    if (imOpener_ == this) {
-      KillTimer(nullptr, imTimer_);
-      imOpener_ = nullptr;
-    }
+    // The timer is left to find no opener and end itself: at the process's exit this thread's queue,
+    // and its timers with it, may be gone before the display.
+    if (imOpener_ == this) imOpener_ = nullptr;
     RemoveMessageLoopSource(c_->fd());
     RemoveMessageLoopSource(c_->wakeFd());
     {
@@ -561,8 +560,7 @@ class XBackend final : public Backend {
   XIM im_ = nullptr;
   XFontSet fontSet_ = nullptr;
   static inline XBackend* imOpener_ = nullptr;  // the backend whose input method is still to open
-  UINT_PTR imTimer_ = 0;
-  bool imWanted_ = false;  // the input method is still to be opened
+  bool imWanted_ = false;                       // the input method is still to be opened
   bool wm_ = false;
   bool compositor_ = false;
   std::recursive_mutex mu_;
