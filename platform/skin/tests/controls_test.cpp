@@ -285,9 +285,15 @@ TEST(Controls, AListColumnAlignsItsTextByItsFormat) {
     DeleteObject(dib);
     DeleteDC(dc);
     ASSERT_GE(right, left);
-    if (format == SKL_COLUMN_LEFT) EXPECT_LT(left, width / 4);
-    if (format == SKL_COLUMN_CENTER) EXPECT_NEAR((left + right) / 2.0, width / 2.0, 3.0);
-    if (format == SKL_COLUMN_RIGHT) EXPECT_GT(right, width * 3 / 4);
+    if (format == SKL_COLUMN_LEFT) {
+      EXPECT_LT(left, width / 4);
+    }
+    if (format == SKL_COLUMN_CENTER) {
+      EXPECT_NEAR((left + right) / 2.0, width / 2.0, 3.0);
+    }
+    if (format == SKL_COLUMN_RIGHT) {
+      EXPECT_GT(right, width * 3 / 4);
+    }
   }
   EXPECT_EQ(list->GetColumnFormat(5), SKL_COLUMN_LEFT);
   EXPECT_TRUE(list->SetColumnWidth(0, 30));
