@@ -191,8 +191,9 @@ class XBackend final : public Backend {
     const bool topmost = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
     if (wm_ && w->mapped() && topmost != w->topmost) {
       // _NET_WM_STATE change request: add or remove "above".
-      SendToRoot(w->id(), c_->atoms().netWmState, topmost ? 1 : 0,
-                 static_cast<long>(c_->atoms().netWmStateAbove));
+      c_->SendToRoot(w->id(), c_->atoms().netWmState,
+                     {topmost ? 1 : 0, static_cast<long>(c_->atoms().netWmStateAbove), 0,
+                      1 /* from an application */, 0});
     }
     w->topmost = topmost;
     Restack();
@@ -337,19 +338,6 @@ class XBackend final : public Backend {
     std::lock_guard<std::recursive_mutex> lock(mu_);
     auto it = byX_.find(w);
     return it == byX_.end() ? nullptr : it->second;
-  }
-
-  void SendToRoot(Window w, Atom type, long a, long b) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = a;
-    e.xclient.data.l[1] = b;
-    e.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(c_->dpy(), c_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(c_->dpy());
   }
 
   void Focus(XWindow& w) {

@@ -102,6 +102,17 @@ bool Connection::CompositorRunning() const {
   return running;
 }
 
+void Connection::SendToRoot(Window w, Atom type, const std::array<long, 5>& data) const {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  for (size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+  XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(dpy_);
+}
+
 void Connection::WakeIfQueued() const {
   if (XEventsQueued(dpy_, QueuedAlready) > 0) {
     const uint64_t one = 1;

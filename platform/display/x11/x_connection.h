@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <memory>
 
 #include "platform/display/display.h"
@@ -45,6 +46,8 @@ class Connection {
 
   bool WindowManagerRunning() const;
   bool CompositorRunning() const;
+  // A request about window `w` to the window manager: a 32-bit client message sent to the root.
+  void SendToRoot(Window w, Atom type, const std::array<long, 5>& data) const;
 
   int fd() const { return ConnectionNumber(dpy_); }
   // Xlib reads events ahead into its own queue, where poll cannot see them: after calls that read

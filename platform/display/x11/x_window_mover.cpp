@@ -39,21 +39,9 @@ bool WindowMover::Offered() {
 
 bool WindowMover::Begin(Window w, int rootX, int rootY, unsigned button) {
   if (!w || !Offered()) return false;
-  Display* dpy = c_.dpy();
   // The manager grabs the pointer for the move; the press's own grab would refuse it.
-  XUngrabPointer(dpy, CurrentTime);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = moveResize_;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = rootX;
-  e.xclient.data.l[1] = rootY;
-  e.xclient.data.l[2] = kMove;
-  e.xclient.data.l[3] = static_cast<long>(button);
-  e.xclient.data.l[4] = kFromApplication;
-  XSendEvent(dpy, c_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(dpy);
+  XUngrabPointer(c_.dpy(), CurrentTime);
+  c_.SendToRoot(w, moveResize_, {rootX, rootY, kMove, static_cast<long>(button), kFromApplication});
   return true;
 }
 
