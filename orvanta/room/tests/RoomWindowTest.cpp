@@ -287,6 +287,21 @@ TEST_F(RoomWindow, TopMostFollowsTheWindowsOwnStyle) {
 
 // A skin that lacks every panel of the room still makes a room window that runs: nothing is bound,
 // every notification goes untaken, the entry still works.
+// What a room window made on a skin of the test's own needs around it: the shell's objects and the
+// host it registers with.
+struct BareRoomShell {
+  BareRoomShell() {
+    context.SetHostWindow(host.hwnd());
+    me.m_dwUserId = kUser;
+  }
+  orvanta_test::ShellSingletons singletons;
+  orvanta_test::FakeHost host;
+  CProgramContext context;
+  CMainCharacter me;
+  CVideoChannelInfo channel;
+  CClientNetService net;
+};
+
 TEST(RoomWithoutItsObjects, RunsOnAFormThatHoldsNoneOfThem) {
   platform::display::StartHeadless();
   const std::string dir = testing::TempDir() + "bare_room/";
@@ -304,14 +319,7 @@ TEST(RoomWithoutItsObjects, RunsOnAFormThatHoldsNoneOfThem) {
   c = SkinContext{};
   c.skin = bare;
   RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-  orvanta_test::ShellSingletons shell;
-  orvanta_test::FakeHost host;
-  CProgramContext context;
-  context.SetHostWindow(host.hwnd());
-  CMainCharacter me;
-  me.m_dwUserId = kUser;
-  CVideoChannelInfo channel;
-  CClientNetService net;
+  BareRoomShell shell;
   ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
   CVideoRoomMainWnd* room = GetLiveRoomWindow();
   EXPECT_EQ(room->m_topBar.m_pForm, nullptr);
@@ -321,11 +329,11 @@ TEST(RoomWithoutItsObjects, RunsOnAFormThatHoldsNoneOfThem) {
     EXPECT_EQ(room->SendMessage(msg, reinterpret_cast<WPARAM>(&stray), 0), 1) << msg;
   KChannelMsg::ReturnEnterKChannel enter;
   enter.set_userid(kUser);
-  enter.set_channelid(channel.m_nChannelId);
+  enter.set_channelid(shell.channel.m_nChannelId);
   enter.set_retcode(KChannelMsg::JC_ALLOW);
   enter.set_performerid(9);
   room->OnReturnEnter(enter);
-  EXPECT_EQ(channel.PerformerId(), 9u);
+  EXPECT_EQ(shell.channel.PerformerId(), 9u);
   room->CWnd::DestroyWindow();
   QuitPosted();
   c = SkinContext{};
@@ -350,17 +358,10 @@ TEST(RoomRegistration, FollowsTheRoomWindowsCreation) {
   c = SkinContext{};
   c.skin = without;
   RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-  orvanta_test::ShellSingletons shell;
-  orvanta_test::FakeHost host;
-  CProgramContext context;
-  context.SetHostWindow(host.hwnd());
-  CMainCharacter me;
-  me.m_dwUserId = kUser;
-  CVideoChannelInfo channel;
-  CClientNetService net;
+  BareRoomShell shell;
   EXPECT_EQ(CreateVideoRoomMainWnd(), 0);
   orvanta_test::DrainMessages();
-  EXPECT_TRUE(host.records.empty());
+  EXPECT_TRUE(shell.host.records.empty());
 
   c.skin = bare;
   ASSERT_EQ(CreateVideoRoomMainWnd(), 1);
@@ -368,16 +369,16 @@ TEST(RoomRegistration, FollowsTheRoomWindowsCreation) {
   ASSERT_NE(room, nullptr);
   auto kinds = [&] {
     std::vector<int> k;
-    for (const auto& r : host.records)
+    for (const auto& r : shell.host.records)
       if (r.size() >= 2) k.push_back(r[0] | r[1] << 8);
     return k;
   };
   ASSERT_EQ(kinds(), (std::vector<int>{2, 6, 7}));
-  ASSERT_EQ(host.records[0].size(), 10u);
+  ASSERT_EQ(shell.host.records[0].size(), 10u);
   uint32_t roomHandle = 0;
-  memcpy(&roomHandle, host.records[0].data() + 6, 4);
+  memcpy(&roomHandle, shell.host.records[0].data() + 6, 4);
   EXPECT_EQ(roomHandle, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(room->GetSafeHwnd())));
-  host.records.clear();
+  shell.host.records.clear();
   EXPECT_EQ(CreateVideoRoomMainWnd(), 1);
   EXPECT_EQ(GetLiveRoomWindow(), room);
   EXPECT_EQ(kinds(), (std::vector<int>{2, 6, 7}));
