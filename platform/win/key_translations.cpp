@@ -11,16 +11,18 @@ KeyTranslations& KeyTranslations::Instance() {
   return *instance;
 }
 
-void KeyTranslations::Note(WPARAM vk, LPARAM lParam, std::u16string text) {
+DWORD KeyTranslations::Note(std::u16string text) {
   std::lock_guard<std::mutex> lock(mu_);
+  if (++last_ == 0) last_ = 1;
   if (entries_.size() == kKept) entries_.pop_front();
-  entries_.push_back(Entry{vk, lParam, std::move(text)});
+  entries_.push_back(Entry{last_, std::move(text)});
+  return last_;
 }
 
-std::u16string KeyTranslations::Take(WPARAM vk, LPARAM lParam) {
+std::u16string KeyTranslations::Take(DWORD mark) {
+  if (mark == 0) return {};
   std::lock_guard<std::mutex> lock(mu_);
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return e.vk == vk && e.lParam == lParam; });
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.mark == mark; });
   if (it == entries_.end()) return {};
   std::u16string text = std::move(it->text);
   entries_.erase(entries_.begin(), it + 1);

@@ -109,6 +109,7 @@ struct MSG {
   LPARAM lParam;
   DWORD time;
   POINT pt;
+  DWORD lPrivate = 0;  // the platform's own: which key-down this is, for TranslateMessage
 };
 using LPMSG = MSG*;
 

@@ -74,15 +74,18 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
-BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// `mark` travels with the message inside this process.
+BOOL PostMarked(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD mark) {
   if (!hwnd) return PostThreadMessageW(ThisThread(), msg, wParam, lParam);
   std::shared_ptr<ThreadQueue> queue;
   if (OwnProc(hwnd) || Reg().OwnedByOrQueue(hwnd, ThisThread(), &queue)) {
-    ThreadQueue::Current().PostOwn(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    ThreadQueue::Current().PostOwn(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}, mark});
     return TRUE;
   }
   if (queue) {
-    queue->Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}});
+    queue->Post(MSG{hwnd, msg, wParam, lParam, 0, {0, 0}, mark});
     return TRUE;
   }
   if (Reg().Exists(hwnd)) return FALSE;  // its thread has ended
@@ -94,6 +97,16 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return FALSE;
+}
+
+}  // namespace
+
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return PostMarked(hwnd, msg, wParam, lParam, 0);
+}
+
+BOOL platform::win::PostKeyDown(HWND target, UINT msg, WPARAM vk, LPARAM lParam, std::u16string text) {
+  return PostMarked(target, msg, vk, lParam, KeyTranslations::Instance().Note(std::move(text)));
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -173,7 +186,7 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 // key-downs that reach here, and ahead of the input queued behind the key.
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  const std::u16string text = platform::win::KeyTranslations::Instance().Take(msg->wParam, msg->lParam);
+  const std::u16string text = platform::win::KeyTranslations::Instance().Take(msg->lPrivate);
   if (text.empty() || !msg->hwnd) return FALSE;
   const UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   if (OwnProc(msg->hwnd)) {

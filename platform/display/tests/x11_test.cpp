@@ -312,6 +312,39 @@ TEST_F(X11, CharactersComeOnlyFromTranslatedKeyDownsInOrder) {
   EXPECT_EQ(typed, u"[a[[b[[[c");
 }
 
+// A key-down the loop eats keeps its characters to itself: an eaten Ctrl+A does not make the plain
+// A typed after it type Ctrl+A's character.
+TEST_F(X11, AnEatenKeyDownLendsItsCharactersToNoLaterPressOfThatKey) {
+  HWND w = Shown(10, 10, 100, 100);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(probe_, &focus, &revert);
+    return focus == platform::display::NativeWindowOf(w);
+  }));
+  Type(XK_a, XK_Control_L);
+  Type(XK_a);
+  Type(XK_b);
+  XSync(probe_, False);
+  std::u16string typed;
+  bool ctrlDown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG m;
+  while (typed.find(u'b') == std::u16string::npos && std::chrono::steady_clock::now() < deadline) {
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_CONTROL) ctrlDown = true;
+    if (m.message == WM_KEYUP && m.wParam == VK_CONTROL) ctrlDown = false;
+    if (m.message == WM_CHAR) typed += static_cast<char16_t>(m.wParam);
+    if (m.message == WM_KEYDOWN && m.wParam == 'A' && ctrlDown) continue;  // a box's Select All
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(typed, u"ab");
+}
+
 TEST_F(X11, CloseRequestFromTheWindowManagerIsWmClose) {
   HWND w = Shown(0, 0, 50, 50);
   XEvent e{};

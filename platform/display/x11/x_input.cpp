@@ -210,8 +210,11 @@ void InputRouter::Key(XKeyEvent& e, HWND top, XIC ic) {
       const bool sys = alt || vk == VK_MENU || vk == VK_F10;  // Alt itself and F10 are system keys too
       const UINT msg = press ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
       const LPARAM state = press ? (wasDown ? (1 << 30) : 0) : static_cast<LPARAM>(0xC0000000u);
-      if (press) win::KeyTranslations::Instance().Note(vk, 1 | scan | state, std::move(text));
-      PostMessageW(target, msg, vk, 1 | scan | state);
+      if (press) {
+        win::PostKeyDown(target, msg, vk, 1 | scan | state, std::move(text));
+      } else {
+        PostMessageW(target, msg, vk, 1 | scan | state);
+      }
       return;
     }
   }

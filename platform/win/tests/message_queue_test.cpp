@@ -153,31 +153,37 @@ TEST(MessageQueue, PostedMessagesComeInOrderAndQuitOnlyAfterThem) {
 }
 
 // The characters a key-down types reach the window only when the loop translates that key-down,
-// and before the input queued behind it; a key-down the loop ate leaves nothing for later ones.
+// and before the input queued behind it; a key-down the loop ate leaves nothing for later ones,
+// not even for a press of the same key that looks alike in its parameters (Ctrl+A, then A).
 TEST(MessageQueue, TranslatedKeyDownsTypeTheirCharactersBeforeTheQueuedInput) {
   HWND w = MakeWindow();
-  auto& keys = platform::win::KeyTranslations::Instance();
+  using platform::win::PostKeyDown;
   const LPARAM enter = 1 | (0x1C << 16), a = 1 | (0x1E << 16), b = 1 | (0x30 << 16);
-  keys.Note(VK_RETURN, enter, u"\r");
-  PostMessageW(w, WM_KEYDOWN, VK_RETURN, enter);
-  keys.Note('A', a, u"a");
-  PostMessageW(w, WM_KEYDOWN, 'A', a);
-  keys.Note('B', b, u"B");
-  PostMessageW(w, WM_KEYDOWN, 'B', b);
+  PostKeyDown(w, WM_KEYDOWN, VK_RETURN, enter, u"\r");
+  PostKeyDown(w, WM_KEYDOWN, 'A', a, u"\x01");
+  PostKeyDown(w, WM_KEYDOWN, 'A', a, u"a");
+  PostKeyDown(w, WM_KEYDOWN, 'B', b, u"B");
   PostMessageW(w, WM_USER + 1, 0, 0);
   MSG msg;
+  std::vector<MSG> eaten;
   std::u16string seen;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_KEYDOWN) seen += u'[';
     if (msg.message == WM_CHAR) seen += static_cast<char16_t>(msg.wParam);
     if (msg.message == WM_USER + 1) seen += u'.';
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) continue;  // eaten, as the room eats Enter
+    // Eaten, as the room eats Enter and a box its Ctrl+A.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || (msg.wParam == 'A' && eaten.size() == 1))) {
+      eaten.push_back(msg);
+      continue;
+    }
     EXPECT_EQ(TranslateMessage(&msg), msg.message == WM_KEYDOWN);
     DispatchMessageW(&msg);
   }
-  EXPECT_EQ(seen, u"[[a[B.");
-  msg = MSG{w, WM_KEYDOWN, VK_RETURN, enter, 0, {0, 0}};
-  EXPECT_FALSE(TranslateMessage(&msg)) << "the eaten Enter's character is gone";
+  EXPECT_EQ(seen, u"[[[a[B.");
+  ASSERT_EQ(eaten.size(), 2u);
+  EXPECT_FALSE(TranslateMessage(&eaten[0])) << "the eaten Enter's character is gone";
+  msg = MSG{w, WM_KEYDOWN, 'A', a, 0, {0, 0}};
+  EXPECT_FALSE(TranslateMessage(&msg)) << "a key-down the display did not note types nothing";
   DestroyWindow(w);
 }
 
