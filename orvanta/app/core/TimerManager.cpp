@@ -24,14 +24,14 @@ void CTimerManager::SetTimer(ITimerCallBack* callBack, int id, uint32_t interval
       entry.byFlag = flag;
       entry.dwElapsed = 0;
       entry.bActive = 1;
-      entry.bArmedInTick = m_nTickDepth > 0;
+      entry.nArmedInTick = m_nRunningTick;
       if (intervalMs < 25)
         WriteLog("[%s] 检测到间隔很短的定时器：nIDEvent=%d，uElapse=%d\n", "CTimerManager::SetTimer", id,
                  static_cast<int>(intervalMs));
       return;
     }
   }
-  m_lstTimers.push_back(TimerEntry{callBack, id, intervalMs, 0, flag, 1, m_nTickDepth > 0});
+  m_lstTimers.push_back(TimerEntry{callBack, id, intervalMs, 0, flag, 1, m_nRunningTick});
   if (m_lstTimers.size() == 1) {
     if (CWnd* main = AfxGetMainWnd()) main->SetTimer(IDT_SOFT_TIMERS, 20, nullptr);
     m_dwLastTick = GetTickCount();
@@ -58,10 +58,14 @@ int CTimerManager::OnTick() {
   if (m_nTickDepth == 0) m_lstTimers.remove_if([](const TimerEntry& e) { return !e.bActive; });
   // Killed entries are only marked. A timer a callback arms now starts from now: the time this tick
   // brings in passed before it existed, and after a long stall it would fire at once, again and again
-  // when its own callback arms the next one.
+  // when its own callback arms the next one. Only this tick and the ones nested in it leave it alone:
+  // a modal loop a callback opens ticks the timers armed before it, and those re-armed inside it.
+  const uint64_t serial = ++m_nTickSerial;
+  const uint64_t outer = m_nRunningTick;
+  m_nRunningTick = serial;
   ++m_nTickDepth;
   for (auto it = m_lstTimers.begin(); it != m_lstTimers.end(); ++it) {
-    if (!it->bActive || it->bArmedInTick) continue;
+    if (!it->bActive || it->nArmedInTick >= serial) continue;
     it->dwElapsed += delta;
     if (it->dwElapsed > it->dwInterval) {
       it->dwElapsed %= it->dwInterval;
@@ -70,15 +74,14 @@ int CTimerManager::OnTick() {
     }
   }
   --m_nTickDepth;
+  m_nRunningTick = outer;
   if (m_lstTimers.empty()) {
     if (m_nTickDepth > 0) return 1;
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->KillTimer(IDT_SOFT_TIMERS);
     return 1;
   }
   const uint32_t spent = GetTickCount() - mark;
-  for (TimerEntry& entry : m_lstTimers) {
-    if (entry.byFlag > 2 && !entry.bArmedInTick) entry.dwElapsed += spent;
-    if (m_nTickDepth == 0) entry.bArmedInTick = false;
-  }
+  for (TimerEntry& entry : m_lstTimers)
+    if (entry.byFlag > 2 && entry.nArmedInTick < serial) entry.dwElapsed += spent;
   return 1;
 }

@@ -21,7 +21,7 @@ struct TimerEntry {
   uint32_t dwElapsed;
   uint8_t byFlag;  // above 2: the time spent in callbacks counts too
   int bActive;
-  bool bArmedInTick = false;  // (re)armed by a callback of the running tick, which leaves it alone
+  uint64_t nArmedInTick = 0;  // serial of the tick whose callback (re)armed it; 0: armed outside ticks
 };
 
 // Made by the application object before anything that sets timers, and destroyed after it.
@@ -39,5 +39,7 @@ class CTimerManager : public Singleton<CTimerManager> {
  private:
   std::list<TimerEntry> m_lstTimers;
   uint32_t m_dwLastTick;
-  int m_nTickDepth = 0;  // above 1 while a callback's modal loop ticks inside a tick
+  int m_nTickDepth = 0;         // above 1 while a callback's modal loop ticks inside a tick
+  uint64_t m_nTickSerial = 0;   // ticks begun
+  uint64_t m_nRunningTick = 0;  // serial of the innermost tick running, 0 outside ticks
 };

@@ -249,6 +249,35 @@ TEST_F(SoftTimers, ATimerArmedByACallbackIsNotAgedByThatTick) {
   CTimerManager::GetInstance()->KillTimer(&later, -1);
 }
 
+// A callback that opens a pop-up's modal loop: the loop ticks the timers as the main frame does.
+// The timer armed just before the loop and one that re-arms itself from its callback both keep
+// firing inside it, and after it.
+TEST_F(SoftTimers, AModalLoopOpenedByACallbackTicksTimersArmedBeforeItAndReArmedInIt) {
+  Ticker opener, pending, blink;
+  blink.onFire = [&](int id) { CTimerManager::GetInstance()->SetTimer(&blink, id, 100, 0); };
+  size_t pendingInLoop = 0, blinkInLoop = 0;
+  opener.onFire = [&](int id) {
+    CTimerManager::GetInstance()->KillTimer(&opener, id);
+    CTimerManager::GetInstance()->SetTimer(&pending, 1, 100, 0);
+    const size_t blinkBefore = blink.fired.size();
+    for (int i = 0; i < 30; ++i) Tick(20);
+    pendingInLoop = pending.fired.size();
+    blinkInLoop = blink.fired.size() - blinkBefore;
+  };
+  CTimerManager::GetInstance()->SetTimer(&blink, 1, 100, 0);
+  CTimerManager::GetInstance()->SetTimer(&opener, 1, 100, 0);
+  for (int i = 0; i < 6; ++i) Tick(20);
+  ASSERT_EQ(opener.fired.size(), 1u);
+  EXPECT_EQ(pendingInLoop, 5u);  // 600 ms: at 120 ms, then every 100 ms with the remainder kept
+  EXPECT_EQ(blinkInLoop, 5u);    // every 120 ms, re-armed each time
+  const size_t blinks = blink.fired.size(), pendings = pending.fired.size();
+  for (int i = 0; i < 6; ++i) Tick(20);
+  EXPECT_GT(blink.fired.size(), blinks);
+  EXPECT_GT(pending.fired.size(), pendings);
+  CTimerManager::GetInstance()->KillTimer(&blink, -1);
+  CTimerManager::GetInstance()->KillTimer(&pending, -1);
+}
+
 TEST_F(SoftTimers, ADestroyedReceiverIsNeverCalled) {
   auto t = std::make_unique<Ticker>();
   Ticker* raw = t.get();
