@@ -1,21 +1,39 @@
 // Caret and selection keys shared by the edit controls. Positions run from 0 to the text's length;
-// the selection lies between the anchor and the caret.
+// the selection lies between the anchor and the caret. The caret stands only where Pango allows
+// (never inside a cluster), and Ctrl moves and deletes by Pango's words.
 #pragma once
 
 #include <algorithm>
 
+#include "platform/skin/skl_text_breaks.h"
 #include "platform/win/messages.h"
 
 namespace skl {
 
 // Left, Right, Home and End: moves the caret, Shift keeping the anchor; without Shift, Left and
-// Right first collapse a selection to its near end. False for any other key.
-inline bool MoveCaretForKey(UINT vk, bool shift, int length, int& anchor, int& caret) {
+// Right first collapse a selection to its near end; with Ctrl they go by words. False for any
+// other key.
+inline bool MoveCaretForKey(UINT vk, bool ctrl, bool shift, const TextBreaks& breaks, int& anchor,
+                            int& caret) {
   const bool hasSel = anchor != caret;
+  const int length = static_cast<int>(breaks.size());
+  const size_t at = static_cast<size_t>(std::clamp(caret, 0, length));
   int to;
   switch (vk) {
-    case VK_LEFT: to = hasSel && !shift ? std::min(anchor, caret) : caret - 1; break;
-    case VK_RIGHT: to = hasSel && !shift ? std::max(anchor, caret) : caret + 1; break;
+    case VK_LEFT:
+      if (ctrl) {
+        to = static_cast<int>(breaks.PrevWordStart(at));
+      } else {
+        to = hasSel && !shift ? std::min(anchor, caret) : static_cast<int>(breaks.PrevCursor(at));
+      }
+      break;
+    case VK_RIGHT:
+      if (ctrl) {
+        to = static_cast<int>(breaks.NextWordStart(at));
+      } else {
+        to = hasSel && !shift ? std::max(anchor, caret) : static_cast<int>(breaks.NextCursor(at));
+      }
+      break;
     case VK_HOME: to = 0; break;
     case VK_END: to = length; break;
     default: return false;
@@ -25,13 +43,15 @@ inline bool MoveCaretForKey(UINT vk, bool shift, int length, int& anchor, int& c
   return true;
 }
 
-// Back and Delete with nothing selected: selects the character the key removes (none at the start
-// or end of the text). False for any other key.
-inline bool SelectForDeleteKey(UINT vk, int length, int& anchor, int& caret) {
+// Back and Delete with nothing selected: selects what the key removes, the character (cluster)
+// before or after the caret, with Ctrl up to the word start before it or the next word's start
+// (nothing at the start or end of the text). False for any other key.
+inline bool SelectForDeleteKey(UINT vk, bool ctrl, const TextBreaks& breaks, int& anchor, int& caret) {
   if (vk != VK_BACK && vk != VK_DELETE) return false;
   if (anchor == caret) {
-    if (vk == VK_BACK && caret > 0) anchor = caret - 1;
-    if (vk == VK_DELETE && caret < length) anchor = caret + 1;
+    const size_t at = static_cast<size_t>(std::clamp(caret, 0, static_cast<int>(breaks.size())));
+    if (vk == VK_BACK) anchor = static_cast<int>(ctrl ? breaks.PrevWordStart(at) : breaks.PrevCursor(at));
+    if (vk == VK_DELETE) anchor = static_cast<int>(ctrl ? breaks.NextWordStart(at) : breaks.NextCursor(at));
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/display/display.h"
 #include "platform/skin/skl_caret.h"
+#include "platform/skin/skl_edit_menu.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_res.h"
@@ -46,9 +47,11 @@ std::u16string CSKLSimpleEditCom::Shown() const {
 
 void CSKLSimpleEditCom::SetText2(LPCWSTR text) {
   text_ = text ? text : u"";
-  if (limit_ > 0 && static_cast<int>(text_.size()) > limit_) text_.resize(limit_);
+  if (limit_ > 0 && static_cast<int>(text_.size()) > limit_)
+    text_.resize(skl::TextBreaks(text_).CursorAtOrBefore(limit_));
   caret_ = anchor_ = static_cast<int>(text_.size());
   scroll_ = 0;
+  undo_.Clear();  // a text set by the program is not undone
   Invalidate();
 }
 
@@ -60,6 +63,7 @@ void CSKLSimpleEditCom::SetSel(int start, int end) {
   }
   anchor_ = std::min(start, n);
   caret_ = end;
+  undo_.EndTyping();
   Invalidate();
 }
 
@@ -69,7 +73,10 @@ void CSKLSimpleEditCom::GetSel(int* start, int* end) const {
 }
 
 void CSKLSimpleEditCom::ReplaceSel(LPCWSTR text) {
-  std::u16string insert = text ? text : u"";
+  Replace(text ? text : u"", false);
+}
+
+void CSKLSimpleEditCom::Replace(std::u16string insert, bool typing) {
   // One line: line breaks become nothing.
   insert.erase(
       std::remove_if(insert.begin(), insert.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }),
@@ -78,8 +85,10 @@ void CSKLSimpleEditCom::ReplaceSel(LPCWSTR text) {
   if (limit_ > 0) {
     const int room = limit_ - (static_cast<int>(text_.size()) - (b - a));
     if (room <= 0 && insert.size() > 0) return;
-    if (static_cast<int>(insert.size()) > room) insert.resize(std::max(0, room));
+    if (static_cast<int>(insert.size()) > room) insert.resize(skl::TextBreaks(insert).CursorAtOrBefore(room));
   }
+  if (insert.empty() && a == b) return;
+  undo_.Before(text_, anchor_, caret_, typing && a == b);
   text_.replace(a, b - a, insert);
   caret_ = anchor_ = a + static_cast<int>(insert.size());
   Changed();
@@ -91,16 +100,27 @@ void CSKLSimpleEditCom::Changed() {
   Notify(WM_SKL_EDITCHANGE, reinterpret_cast<WPARAM>(this), 0);
 }
 
+BOOL CSKLSimpleEditCom::CanUndo() const {
+  return undo_.CanUndo() || undo_.CanRedo() ? TRUE : FALSE;
+}
+
+BOOL CSKLSimpleEditCom::Undo() {
+  if (readOnly_) return FALSE;
+  // One step, as the desktop's edit keeps: undoing again puts the change back.
+  if (!undo_.Undo(text_, anchor_, caret_) && !undo_.Redo(text_, anchor_, caret_)) return FALSE;
+  Changed();
+  return TRUE;
+}
+
 bool CSKLSimpleEditCom::OnChar(WCHAR ch) {
   if (readOnly_ || ch < 0x20 || ch == 0x7F) return false;
-  const char16_t s[2] = {ch, 0};
-  ReplaceSel(s);
+  Replace(std::u16string(1, ch), true);
   return true;
 }
 
 bool CSKLSimpleEditCom::OnPasteText(std::u16string_view text) {
   if (readOnly_) return false;
-  ReplaceSel(std::u16string(text).c_str());
+  Replace(std::u16string(text), false);
   return true;
 }
 
@@ -110,41 +130,76 @@ void CSKLSimpleEditCom::OfferSelection() const {
     platform::display::SetPrimarySelectionText(std::u16string_view(text_).substr(a, b - a));
 }
 
+void CSKLSimpleEditCom::CopySelection(bool cut) {
+  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  if (b <= a || password_ || (cut && readOnly_)) return;
+  platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
+  if (cut) Replace(u"", false);
+}
+
+void CSKLSimpleEditCom::PasteClipboard() {
+  if (readOnly_) return;
+  if (auto clip = platform::display::GetClipboardText()) Replace(*clip, false);
+}
+
 bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
-  const int n = static_cast<int>(text_.size());
-  if (skl::MoveCaretForKey(vk, shift, n, anchor_, caret_)) {
+  // A password gives no words away: Ctrl moves over all of it.
+  const skl::TextBreaks breaks(password_ ? std::u16string(text_.size(), u'*') : text_);
+  if (password_ && ctrl && (vk == VK_LEFT || vk == VK_RIGHT)) vk = vk == VK_LEFT ? VK_HOME : VK_END;
+  if (skl::MoveCaretForKey(vk, ctrl, shift, breaks, anchor_, caret_)) {
     caretOn_ = true;
+    undo_.EndTyping();
     Invalidate();
     if (shift) OfferSelection();
     return true;
   }
   if (vk == VK_BACK || vk == VK_DELETE) {
-    if (!readOnly_ && skl::SelectForDeleteKey(vk, n, anchor_, caret_) && anchor_ != caret_) ReplaceSel(u"");
+    if (readOnly_) return true;
+    if (password_ && ctrl && anchor_ == caret_) anchor_ = vk == VK_BACK ? 0 : static_cast<int>(text_.size());
+    skl::SelectForDeleteKey(vk, ctrl, breaks, anchor_, caret_);
+    Replace(u"", false);
     return true;
   }
   if (!ctrl) return false;
-  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
   switch (vk) {
     case 'A':
       SetSel(0, -1);
       OfferSelection();
       return true;
-    case 'C':
-      if (b > a && !password_)
-        platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
-      return true;
-    case 'X':
-      if (b > a && !password_ && !readOnly_) {
-        platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
-        ReplaceSel(u"");
-      }
-      return true;
-    case 'V':
-      if (!readOnly_) {
-        if (auto clip = platform::display::GetClipboardText()) ReplaceSel(clip->c_str());
-      }
-      return true;
+    case 'C': CopySelection(false); return true;
+    case 'X': CopySelection(true); return true;
+    case 'V': PasteClipboard(); return true;
+    case 'Z': Undo(); return true;
     default: return false;
+  }
+}
+
+bool CSKLSimpleEditCom::GetEditMenuState(skl::EditMenuState* state) const {
+  if (!state) return false;
+  const int n = static_cast<int>(text_.size());
+  state->canUndo = CanUndo() != FALSE;
+  state->hasSelection = anchor_ != caret_;
+  state->allSelected = std::min(anchor_, caret_) == 0 && std::max(anchor_, caret_) == n;
+  state->empty = n == 0;
+  state->readOnly = readOnly_;
+  state->password = password_;
+  return true;
+}
+
+void CSKLSimpleEditCom::OnEditCommand(UINT id) {
+  switch (id) {
+    case skl::kEditUndo: Undo(); break;
+    case skl::kEditCut: CopySelection(true); break;
+    case skl::kEditCopy: CopySelection(false); break;
+    case skl::kEditPaste: PasteClipboard(); break;
+    case skl::kEditDelete:
+      if (!readOnly_) Replace(u"", false);
+      break;
+    case skl::kEditSelectAll:
+      SetSel(0, -1);
+      OfferSelection();
+      break;
+    default: break;
   }
 }
 
@@ -163,10 +218,30 @@ int CSKLSimpleEditCom::IndexAt(POINT pt) const {
   return best;
 }
 
+int CSKLSimpleEditCom::CharAt(POINT pt) const {
+  const std::u16string shown = Shown();
+  const int x = pt.x - GetRect().left - kPad + scroll_;
+  for (size_t i = 1; i <= shown.size(); ++i)
+    if (skl::MeasureText(std::u16string_view(shown).substr(0, i), format_).cx > x)
+      return static_cast<int>(i) - 1;
+  return static_cast<int>(shown.size());
+}
+
 void CSKLSimpleEditCom::OnMouseDown(POINT pt) {
   caret_ = anchor_ = IndexAt(pt);
   caretOn_ = true;
+  undo_.EndTyping();
   Invalidate();
+}
+
+void CSKLSimpleEditCom::OnDoubleClick(POINT pt) {
+  // The word under the pointer; a password is selected whole.
+  const auto [a, b] = password_ ? std::pair<size_t, size_t>(0, text_.size())
+                                : skl::TextBreaks(text_).WordAt(static_cast<size_t>(CharAt(pt)));
+  anchor_ = static_cast<int>(a);
+  caret_ = static_cast<int>(b);
+  Invalidate();
+  OfferSelection();
 }
 
 void CSKLSimpleEditCom::OnMouseMove(POINT pt, bool pressed) {

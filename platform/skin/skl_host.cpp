@@ -8,7 +8,9 @@
 #include "platform/display/display.h"
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/gdi.h"
+#include "platform/gfx/icons.h"
 #include "platform/skin/skl_backbuffer.h"
+#include "platform/skin/skl_edit_menu.h"
 #include "platform/skin/skl_form.h"
 #include "platform/skin/skl_menu.h"
 #include "platform/skin/skl_object.h"
@@ -22,6 +24,8 @@ namespace {
 
 // Private message: compose a layered window once for all redraw requests made meanwhile.
 constexpr UINT kComposeMessage = WM_APP + 0x3A51;
+// Private message: the item chosen in a text box's menu (wParam its id).
+constexpr UINT kEditMenuMessage = WM_APP + 0x3A52;
 // Timer ids of the library on a form's window, far from the programs' own.
 constexpr UINT_PTR kFadeTimer = 0x5C100001;
 constexpr UINT_PTR kTooltipTimer = 0x5C100002;
@@ -29,6 +33,7 @@ constexpr UINT_PTR kFirstControlTimer = 0x5C100100;
 constexpr UINT kTooltipDelayMs = 600;
 constexpr UINT kFadeStepMs = 20;
 constexpr LRESULT HTCAPTION = 2;  // WM_NCHITTEST: the title bar, which moves the window
+constexpr WORD HTCLIENT = 1;
 
 std::mutex g_mu;
 std::unordered_map<HWND, WindowHost*>& Hosts() {
@@ -213,6 +218,19 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
       composePosted_ = false;
       if (!suspended_) PresentLayered();
       return 0;
+    case kEditMenuMessage:
+      *handled = true;
+      OnEditMenuCommand(static_cast<UINT>(wParam));
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT && OverTextBox()) {
+        // The window's own handler speaks first, as a parent does for the desktop's edit.
+        *handled = true;
+        if (const LRESULT r = CallWindowProcW(previous_, hwnd_, msg, wParam, lParam)) return r;
+        SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+        return TRUE;
+      }
+      break;
     case WM_MOUSEMOVE:
       t_ctrl = (wParam & MK_CONTROL) != 0;
       t_shift = (wParam & MK_SHIFT) != 0;
@@ -301,6 +319,10 @@ void WindowHost::Forget(CSkinObjResBaseCom* object) {
     if (hwnd_ && GetCapture() == hwnd_) ReleaseCapture();
   }
   if (focus_ == object) focus_ = nullptr;
+  if (menuTarget_ == object) {
+    menuTarget_ = nullptr;
+    if (editMenu_) editMenu_->Close();
+  }
   for (auto it = timers_.begin(); it != timers_.end();) {
     if (it->second.object == object) {
       if (hwnd_) ::KillTimer(hwnd_, it->first);
@@ -416,7 +438,36 @@ void WindowHost::OnMiddleDown(POINT pt) {
 
 void WindowHost::OnRightUp(POINT pt) {
   CSkinObjResBaseCom* hit = root_->HitTest(pt);
-  if (hit && hit->IsEnabledInWindow()) Notify(WM_SKL_RCLICK, reinterpret_cast<WPARAM>(hit), 0);
+  if (!hit || !hit->IsEnabledInWindow()) return;
+  if (!Notify(WM_SKL_RCLICK, reinterpret_cast<WPARAM>(hit), 0) || Dead(hit)) return;
+  EditMenuState state;
+  if (!hwnd_ || !hit->GetEditMenuState(&state)) return;
+  // A text box clicked with the right button takes the focus, and its menu opens at the pointer.
+  if (GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  if (!SetFocusObject(hit) || Dead(hit)) return;
+  if (!editMenu_) editMenu_ = std::make_unique<EditMenu>(kEditMenuMessage);
+  POINT screen = pt;
+  ClientToScreen(hwnd_, &screen);
+  menuTarget_ = hit;
+  if (!editMenu_->Open(hwnd_, screen, state)) menuTarget_ = nullptr;
+}
+
+void WindowHost::OnEditMenuCommand(UINT id) {
+  CSkinObjResBaseCom* target = menuTarget_;
+  menuTarget_ = nullptr;
+  if (!target || target != focus_) return;
+  // The menu had the keyboard; the text box takes it back.
+  if (hwnd_ && GetFocus() != hwnd_) ::SetFocus(hwnd_);
+  target->OnEditCommand(id);
+}
+
+bool WindowHost::OverTextBox() {
+  if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
+  POINT pt{0, 0};
+  GetCursorPos(&pt);
+  ScreenToClient(hwnd_, &pt);
+  CSkinObjResBaseCom* hit = root_->HitTest(pt);
+  return hit && hit->ShowsTextCursor() && hit->IsEnabledInWindow();
 }
 
 void WindowHost::OnWheel(POINT pt, int delta) {

@@ -15,6 +15,8 @@ class CSkyloomCom;
 
 namespace skl {
 
+class EditMenu;
+
 struct PaintContext {
   Painter& painter;
   HDC hdc = nullptr;       // for free-draw controls; null when there is none
@@ -77,6 +79,9 @@ class WindowHost {
   void OnButtonUp(POINT pt);
   void OnDoubleClick(POINT pt);
   void OnRightUp(POINT pt);
+  void OnEditMenuCommand(UINT id);
+  // Whether the pointer is over a text box that takes input.
+  bool OverTextBox();
   void OnWheel(POINT pt, int delta);
   void OnLeaveWindow();
   bool SetHot(CSkinObjResBaseCom* object);
@@ -118,6 +123,8 @@ class WindowHost {
 
   class Tooltip;
   std::unique_ptr<Tooltip> tooltip_;
+  std::unique_ptr<EditMenu> editMenu_;
+  CSkinObjResBaseCom* menuTarget_ = nullptr;  // the text box whose menu is open
 };
 
 }  // namespace skl

@@ -213,7 +213,7 @@ class CSKLPopupMenuCom::View : public skl::PopupWindow::Content {
     if (!item || !item->enabled) return;
     const UINT id = item->id;
     menu_->Close();
-    PostMessageW(owner_, WM_SKL_MENUCOMMAND, id, 0);
+    PostMessageW(owner_, menu_->commandMessage_, id, 0);
   }
   void OnDismiss() override { menu_->Close(); }
 

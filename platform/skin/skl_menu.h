@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/skin/skl_defs.h"
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_res.h"
 
@@ -58,6 +59,9 @@ class CSKLPopupMenuCom : public CSKLObjCom {
     bool enabled = true;
   };
   void AddItem(UINT id, std::u16string text);
+  // The message the chosen item's id is posted with (WM_SKL_MENUCOMMAND unless set).
+  void SetCommandMessage(UINT msg) { commandMessage_ = msg; }
+  UINT GetCommandMessage() const { return commandMessage_; }
   BOOL SetItemVisible(UINT id, BOOL visible);
   void SetAllItemsVisible(BOOL visible);
   BOOL IsItemVisible(UINT id) const;
@@ -78,6 +82,7 @@ class CSKLPopupMenuCom : public CSKLObjCom {
  private:
   class View;
   std::vector<Item> items_;
+  UINT commandMessage_ = WM_SKL_MENUCOMMAND;
   std::unique_ptr<View> view_;
 };
 

@@ -20,6 +20,7 @@ struct ObjectDef;
 struct PaintContext;
 class WindowHost;
 class Painter;
+struct EditMenuState;
 struct TextFormat;
 
 // What creating objects from the skin needs: the resources and the def the object came from.
@@ -120,6 +121,11 @@ class CSkinObjResBaseCom {
   // Edits: text a middle click pastes (the selection of this or another program).
   virtual bool OnPasteText(std::u16string_view /*text*/) { return false; }
   virtual void OnFocusChanged(bool /*focused*/) {}
+  // Text boxes: the I-beam pointer over them, and their standard menu on a right click (false:
+  // no menu) whose chosen item comes back as OnEditCommand.
+  virtual bool ShowsTextCursor() const { return false; }
+  virtual bool GetEditMenuState(skl::EditMenuState* /*state*/) const { return false; }
+  virtual void OnEditCommand(UINT /*id*/) {}
   virtual void OnHotChanged(bool /*hot*/) {}
   virtual void OnTimer(int /*slot*/) {}
   virtual LPCWSTR GetTooltip() const { return nullptr; }

@@ -11,10 +11,12 @@
 #include "platform/display/display.h"
 #include "platform/gfx/fonts.h"
 #include "platform/skin/skl_caret.h"
+#include "platform/skin/skl_edit_menu.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_log.h"
 #include "platform/skin/skl_res.h"
 #include "platform/skin/skl_skinfile.h"
+#include "platform/skin/skl_text_breaks.h"
 #include "platform/win/resources.h"
 #include "platform/win/window.h"
 #include "platform/win/wstr.h"
@@ -210,29 +212,6 @@ size_t CharCount(std::u16string_view text) {
   return n;
 }
 
-// Marks, joiners and skin-tone modifiers belong to the character before them.
-bool JoinsPrevious(char32_t c) {
-  return g_unichar_ismark(c) || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-         (c >= 0xE0020 && c <= 0xE007F);
-}
-
-// The units of at most `chars` whole characters of `text`: a cut never parts a surrogate pair, nor
-// a character from the marks, joiners and modifiers that go with it.
-size_t CutUnits(std::u16string_view text, size_t chars) {
-  std::vector<size_t> starts;
-  size_t i = 0, units = 0;
-  for (; i < text.size() && starts.size() <= chars; i += units) {
-    starts.push_back(i);
-    CharAt(text, i, &units);
-  }
-  if (starts.size() <= chars) return text.size();
-  size_t k = chars;
-  while (k > 0 &&
-         (JoinsPrevious(CharAt(text, starts[k], &units)) || CharAt(text, starts[k - 1], &units) == 0x200D))
-    --k;
-  return starts[k];
-}
-
 }  // namespace
 
 // One paragraph (a display line, or the whole input) laid out at a width. The runs it was built
@@ -250,9 +229,10 @@ class RichBlock {
       const std::u16string_view text = run.picture ? std::u16string_view(&kObject, 1) : run.text;
       size_t units = 0;
       for (size_t i = 0; i < text.size(); i += units) {
-        unitBytes_.push_back(static_cast<int>(utf8.size()));
+        const int at = static_cast<int>(utf8.size());
+        unitBytes_.push_back(at);
         AppendUtf8(utf8, CharAt(text, i, &units));
-        if (units == 2) unitBytes_.push_back(static_cast<int>(utf8.size()));
+        if (units == 2) unitBytes_.push_back(at);  // a pair's second half stands where it starts
       }
       const int end = static_cast<int>(utf8.size());
       runBytes_.emplace_back(start, end);
@@ -340,14 +320,18 @@ class RichBlock {
     return -1;
   }
 
-  // UTF-16 unit index nearest a point, and the caret rectangle of a unit index.
+  // UTF-16 unit index nearest a point (a caret position), the first unit of the character under
+  // it, and the caret rectangle of a unit index.
   int UnitAt(int x, int y) const {
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(layout_.get(), x * PANGO_SCALE, y * PANGO_SCALE, &index, &trailing);
-    int unit = 0;
-    for (size_t i = 0; i < unitBytes_.size(); ++i)
-      if (unitBytes_[i] <= index) unit = static_cast<int>(i);
-    return std::min<int>(unit + trailing, static_cast<int>(unitBytes_.size()) - 1);
+    const char* text = pango_layout_get_text(layout_.get());
+    return UnitOfByte(static_cast<int>(g_utf8_offset_to_pointer(text + index, trailing) - text));
+  }
+  int UnitUnder(int x, int y) const {
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout_.get(), x * PANGO_SCALE, y * PANGO_SCALE, &index, &trailing);
+    return UnitOfByte(index);
   }
   RECT CaretRect(int unit, double x, double y) const {
     const int byte = unitBytes_[std::clamp<size_t>(unit, 0, unitBytes_.size() - 1)];
@@ -359,6 +343,10 @@ class RichBlock {
   }
 
  private:
+  int UnitOfByte(int byte) const {
+    const auto it = std::lower_bound(unitBytes_.begin(), unitBytes_.end(), byte);
+    return std::min<int>(static_cast<int>(it - unitBytes_.begin()), static_cast<int>(unitBytes_.size()) - 1);
+  }
   struct LayoutUnref {
     void operator()(PangoLayout* l) const { g_object_unref(l); }
   };
@@ -493,7 +481,7 @@ void CSKLShowRichEditCom::AddRun(RichRun run) {
       pending_.push_back(std::move(run));
       return;
     }
-    run.text.resize(skl::CutUnits(run.text, room));
+    run.text.resize(skl::TextBreaks(run.text).CutBefore(room));  // where a caret may stand
   }
   // The view shows no more of a line: the rest of it is dropped.
   run.text += u"…";
@@ -922,6 +910,13 @@ int CSKLRichEditCom::GetTokenText(LPWSTR buffer, int size) const {
   return n;
 }
 
+void CSKLRichEditCom::ContentReplaced() {
+  undo_.Clear();
+  goalX_ = -1;
+  layout_->dirty = true;
+  Invalidate();
+}
+
 void CSKLRichEditCom::SetTokenText(LPCWSTR text) {
   items_.clear();
   caret_ = anchor_ = 0;
@@ -935,16 +930,14 @@ void CSKLRichEditCom::SetTokenText(LPCWSTR text) {
     }
   }
   caret_ = anchor_ = GetTextLength();
-  layout_->dirty = true;
-  Invalidate();
+  ContentReplaced();
 }
 
 void CSKLRichEditCom::Clear() {
   items_.clear();
   caret_ = anchor_ = 0;
   scroll_ = 0;
-  layout_->dirty = true;
-  Invalidate();
+  ContentReplaced();
 }
 
 void CSKLRichEditCom::SetFocus() {
@@ -958,16 +951,14 @@ void CSKLRichEditCom::AppendText(LPCWSTR text) {
   if (!text) return;
   for (const char16_t* p = text; *p; ++p) items_.push_back(Item{*p, 0});
   caret_ = anchor_ = GetTextLength();
-  layout_->dirty = true;
-  Invalidate();
+  ContentReplaced();
 }
 
 void CSKLRichEditCom::AppendEmoticon(int code) {
   if (code < 0) return;
   items_.push_back(Item{0, code});
   caret_ = anchor_ = GetTextLength();
-  layout_->dirty = true;
-  Invalidate();
+  ContentReplaced();
 }
 
 int CSKLRichEditCom::GetEmoticonCount() const {
@@ -981,6 +972,8 @@ void CSKLRichEditCom::SetSel(int start, int end) {
   if (start < 0) start = end;
   anchor_ = std::min(start, n);
   caret_ = end;
+  undo_.EndTyping();
+  goalX_ = -1;
   Invalidate();
 }
 
@@ -995,14 +988,16 @@ void CSKLRichEditCom::DeleteSelection() {
   caret_ = anchor_ = a;
 }
 
-void CSKLRichEditCom::InsertItems(const std::vector<Item>& items) {
-  if (style_ & ES_READONLY) return;
-  DeleteSelection();
+void CSKLRichEditCom::InsertItems(const std::vector<Item>& items, bool typing) {
+  if (ReadOnly()) return;
   std::vector<Item> insert = items;
   if (limit_ > 0) {
-    const int room = std::max(0, limit_ - GetTextLength());
+    const int room = std::max(0, limit_ - GetTextLength() + std::abs(anchor_ - caret_));
     if (static_cast<int>(insert.size()) > room) insert.resize(room);
   }
+  if (insert.empty() && anchor_ == caret_) return;
+  undo_.Before(items_, anchor_, caret_, typing && anchor_ == caret_);
+  DeleteSelection();
   items_.insert(items_.begin() + caret_, insert.begin(), insert.end());
   caret_ = anchor_ = caret_ + static_cast<int>(insert.size());
   Changed();
@@ -1011,9 +1006,22 @@ void CSKLRichEditCom::InsertItems(const std::vector<Item>& items) {
 void CSKLRichEditCom::Changed() {
   layout_->dirty = true;
   caretOn_ = true;
+  goalX_ = -1;
   Invalidate();
   SKLRichEditNotify n{SKL_RN_TEXTCHANGED, this, 0, 0};
   Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
+}
+
+BOOL CSKLRichEditCom::Undo() {
+  if (ReadOnly() || !undo_.Undo(items_, anchor_, caret_)) return FALSE;
+  Changed();
+  return TRUE;
+}
+
+BOOL CSKLRichEditCom::Redo() {
+  if (ReadOnly() || !undo_.Redo(items_, anchor_, caret_)) return FALSE;
+  Changed();
+  return TRUE;
 }
 
 BOOL CSKLRichEditCom::InsertEmoticon(int code, BOOL notify) {
@@ -1023,6 +1031,7 @@ BOOL CSKLRichEditCom::InsertEmoticon(int code, BOOL notify) {
   if (notify) {
     InsertItems({Item{0, code}});
   } else {
+    undo_.Before(items_, anchor_, caret_, false);
     DeleteSelection();
     items_.insert(items_.begin() + caret_, Item{0, code});
     caret_ = anchor_ = caret_ + 1;
@@ -1040,13 +1049,20 @@ std::u16string CSKLRichEditCom::SelectedTokens() const {
   return out;
 }
 
+skl::TextBreaks CSKLRichEditCom::Breaks() const {
+  std::u16string text;
+  text.reserve(items_.size());
+  for (const Item& item : items_) text += item.ch ? item.ch : kObject;
+  return skl::TextBreaks(text);
+}
+
 bool CSKLRichEditCom::OnChar(WCHAR ch) {
   if (ch == u'\r' || ch == u'\n') {
     if ((style_ & ES_MULTILINE) && (style_ & ES_WANTRETURN)) InsertItems({Item{u'\n', 0}});
     return true;
   }
   if (ch < 0x20 || ch == 0x7F) return false;
-  InsertItems({Item{ch, 0}});
+  InsertItems({Item{ch, 0}}, true);
   return true;
 }
 
@@ -1068,17 +1084,36 @@ void CSKLRichEditCom::OfferSelection() const {
   if (anchor_ != caret_) platform::display::SetPrimarySelectionText(SelectedTokens());
 }
 
+void CSKLRichEditCom::CopySelection(bool cut) {
+  if (anchor_ == caret_ || (cut && ReadOnly())) return;
+  platform::display::SetClipboardText(SelectedTokens());
+  if (cut) InsertItems({});
+}
+
+void CSKLRichEditCom::PasteClipboard() {
+  if (ReadOnly()) return;
+  if (auto clip = platform::display::GetClipboardText()) OnPasteText(*clip);
+}
+
 bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
-  const int n = GetTextLength();
-  const bool hasSel = anchor_ != caret_;
-  if (skl::MoveCaretForKey(vk, shift, n, anchor_, caret_)) {
+  if ((style_ & ES_MULTILINE) && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT)) {
+    MoveByLines(vk, shift);
+    if (shift) OfferSelection();
+    return true;
+  }
+  const skl::TextBreaks breaks = Breaks();
+  if (skl::MoveCaretForKey(vk, ctrl, shift, breaks, anchor_, caret_)) {
     caretOn_ = true;
+    goalX_ = -1;
+    undo_.EndTyping();
     Invalidate();
     if (shift) OfferSelection();
     return true;
   }
-  if (skl::SelectForDeleteKey(vk, n, anchor_, caret_)) {
-    if (anchor_ != caret_) InsertItems({});
+  if (vk == VK_BACK || vk == VK_DELETE) {
+    if (ReadOnly()) return true;
+    skl::SelectForDeleteKey(vk, ctrl, breaks, anchor_, caret_);
+    InsertItems({});
     return true;
   }
   if (!ctrl) return false;
@@ -1087,19 +1122,68 @@ bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
       SetSel(0, -1);
       OfferSelection();
       return true;
-    case 'C':
-      if (hasSel) platform::display::SetClipboardText(SelectedTokens());
-      return true;
-    case 'X':
-      if (hasSel) {
-        platform::display::SetClipboardText(SelectedTokens());
-        InsertItems({});
-      }
-      return true;
-    case 'V':
-      if (auto clip = platform::display::GetClipboardText()) OnPasteText(*clip);
-      return true;
+    case 'C': CopySelection(false); return true;
+    case 'X': CopySelection(true); return true;
+    case 'V': PasteClipboard(); return true;
+    case 'Z': Undo(); return true;
+    case 'Y': Redo(); return true;
     default: return false;
+  }
+}
+
+void CSKLRichEditCom::MoveByLines(UINT vk, bool shift) {
+  EnsureLayout();
+  const RichBlock& block = layout_->block;
+  const RECT caret = block.CaretRect(caret_, 0, 0);
+  const int line = std::max<int>(1, caret.bottom - caret.top);
+  const int page = std::max(line, H(GetRect()) - 2 * kPad - line);
+  const int height = block.Height();
+  if (goalX_ < 0) goalX_ = caret.left;
+  int y = caret.top + line / 2;
+  switch (vk) {
+    case VK_UP: y -= line; break;
+    case VK_DOWN: y += line; break;
+    case VK_PRIOR: y -= page; break;
+    default: y += page; break;
+  }
+  // Up on the first line and Down on the last stay where they are; a page goes at most that far.
+  const bool up = vk == VK_UP || vk == VK_PRIOR;
+  if (up && caret.top <= 0) return;
+  if (!up && caret.bottom >= height) return;
+  y = std::clamp(y, 0, std::max(0, height - 1));
+  caret_ = std::clamp(block.UnitAt(goalX_, y), 0, GetTextLength());
+  if (!shift) anchor_ = caret_;
+  if (vk == VK_PRIOR) scroll_ -= page;
+  if (vk == VK_NEXT) scroll_ += page;  // the paint keeps the caret in view and the scroll in range
+  caretOn_ = true;
+  undo_.EndTyping();
+  Invalidate();
+}
+
+bool CSKLRichEditCom::GetEditMenuState(skl::EditMenuState* state) const {
+  if (!state) return false;
+  const int n = GetTextLength();
+  state->canUndo = undo_.CanUndo();
+  state->hasSelection = anchor_ != caret_;
+  state->allSelected = std::min(anchor_, caret_) == 0 && std::max(anchor_, caret_) == n;
+  state->empty = n == 0;
+  state->readOnly = ReadOnly();
+  state->password = false;
+  return true;
+}
+
+void CSKLRichEditCom::OnEditCommand(UINT id) {
+  switch (id) {
+    case skl::kEditUndo: Undo(); break;
+    case skl::kEditCut: CopySelection(true); break;
+    case skl::kEditCopy: CopySelection(false); break;
+    case skl::kEditPaste: PasteClipboard(); break;
+    case skl::kEditDelete: InsertItems({}); break;
+    case skl::kEditSelectAll:
+      SetSel(0, -1);
+      OfferSelection();
+      break;
+    default: break;
   }
 }
 
@@ -1109,31 +1193,48 @@ bool CSKLRichEditCom::OnWheel(int delta) {
   return true;
 }
 
-int CSKLRichEditCom::IndexAt(POINT pt) {
+void CSKLRichEditCom::EnsureLayout() {
   const RECT r = GetRect();
-  if (layout_->dirty || layout_->width != W(r)) {
-    layout_->width = W(r);
-    layout_->runs.clear();
-    for (const Item& item : items_) {
-      RichRun run;
-      run.format = format_;
-      if (item.ch) {
-        run.text = std::u16string(1, item.ch);
-      } else {
-        run.picture = emoticons_.Picture(item.code);
-      }
-      layout_->runs.push_back(std::move(run));
+  if (!layout_->dirty && layout_->width == W(r)) return;
+  layout_->width = W(r);
+  layout_->runs.clear();
+  for (const Item& item : items_) {
+    RichRun run;
+    run.format = format_;
+    if (item.ch) {
+      run.text = std::u16string(1, item.ch);
+    } else {
+      run.picture = emoticons_.Picture(item.code);
     }
-    layout_->block.Build(layout_->runs, std::max(10, W(r) - 2 * kPad));
-    layout_->dirty = false;
+    layout_->runs.push_back(std::move(run));
   }
+  layout_->block.Build(layout_->runs, std::max(10, W(r) - 2 * kPad));
+  layout_->dirty = false;
+}
+
+int CSKLRichEditCom::IndexAt(POINT pt) {
+  EnsureLayout();
+  const RECT r = GetRect();
   return layout_->block.UnitAt(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_);
 }
 
 void CSKLRichEditCom::OnMouseDown(POINT pt) {
   caret_ = anchor_ = std::clamp(IndexAt(pt), 0, GetTextLength());
   caretOn_ = true;
+  goalX_ = -1;
+  undo_.EndTyping();
   Invalidate();
+}
+
+void CSKLRichEditCom::OnDoubleClick(POINT pt) {
+  EnsureLayout();
+  const RECT r = GetRect();
+  const int under = layout_->block.UnitUnder(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_);
+  const auto [a, b] = Breaks().WordAt(static_cast<size_t>(std::clamp(under, 0, GetTextLength())));
+  anchor_ = static_cast<int>(a);
+  caret_ = static_cast<int>(b);
+  Invalidate();
+  OfferSelection();
 }
 
 void CSKLRichEditCom::OnMouseMove(POINT pt, bool pressed) {
@@ -1167,7 +1268,7 @@ void CSKLRichEditCom::OnTimer(int) {
 void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
   skl::Painter& p = ctx.painter;
   const RECT r = GetRect();
-  IndexAt(POINT{r.left, r.top});  // lays out when needed
+  EnsureLayout();
   const int h = layout_->block.Height();
   // Keep the caret line in view.
   const RECT caret0 = layout_->block.CaretRect(caret_, 0, 0);

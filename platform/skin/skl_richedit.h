@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/skin/skl_edit_undo.h"
 #include "platform/skin/skl_object.h"
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_scroll_state.h"
+#include "platform/skin/skl_text_breaks.h"
 
 class IVQAnimatedImage;
 
@@ -221,7 +223,11 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void SetDefaultCharFormat(const CHARFORMATW& format);
   // Most characters (emoticons count one each) the input takes; 0: no limit.
   void SetTextLimit(int chars) { limit_ = chars; }
-  void SetUndoLimit(int steps) { undoLimit_ = steps; }
+  // Steps Ctrl+Z (and the menu's Undo) can take back; Ctrl+Y puts them back.
+  void SetUndoLimit(int steps) { undo_.SetLimit(steps > 0 ? static_cast<size_t>(steps) : 1); }
+  BOOL CanUndo() const { return undo_.CanUndo() ? TRUE : FALSE; }
+  BOOL Undo();
+  BOOL Redo();
 
   // The content with emoticons as number tokens "【/n】".
   std::u16string GetTokenText() const;
@@ -250,10 +256,14 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   bool OnPasteText(std::u16string_view text) override;
   bool OnWheel(int delta) override;
   bool TakesKeys() const override { return true; }
+  bool ShowsTextCursor() const override { return true; }
+  bool GetEditMenuState(skl::EditMenuState* state) const override;
+  void OnEditCommand(UINT id) override;
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;
   void OnMouseDown(POINT pt) override;
+  void OnDoubleClick(POINT pt) override;
   void OnMouseMove(POINT pt, bool pressed) override;
   void OnMouseUp(POINT pt, bool inside) override;
   void OnFocusChanged(bool focused) override;
@@ -265,16 +275,29 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
     int code;
   };
   class Layout;
-  void InsertItems(const std::vector<Item>& items);
+  // Replaces the selection; `typing` joins a character to the undo step of the one before.
+  void InsertItems(const std::vector<Item>& items, bool typing = false);
   void DeleteSelection();
   void Changed();
+  bool ReadOnly() const { return (style_ & ES_READONLY) != 0; }
+  // Where the caret may stand and the words, emoticons counting as one character each.
+  skl::TextBreaks Breaks() const;
+  void CopySelection(bool cut);
+  void PasteClipboard();
+  // Up, Down, Page Up and Page Down: the caret goes to another line, keeping its column.
+  void MoveByLines(UINT vk, bool shift);
+  // A program's change of the content: nothing of it is undone.
+  void ContentReplaced();
+  void EnsureLayout();
   int IndexAt(POINT pt);
   std::u16string SelectedTokens() const;
   // Selected text becomes the X selection other programs paste with a middle click.
   void OfferSelection() const;
   std::vector<Item> items_;
   int caret_ = 0, anchor_ = 0;
-  int limit_ = 0, undoLimit_ = 0;
+  int limit_ = 0;
+  skl::UndoHistory<std::vector<Item>> undo_;
+  int goalX_ = -1;  // the column Up and Down keep, while they follow one another
   DWORD style_ = ES_MULTILINE;
   std::vector<int> switches_, params_;
   skl::RichFormat format_;

@@ -282,7 +282,7 @@ TEST_F(RichEdits, DroppingTheOldestLinesKeepsTheReadersPlaceAndLetsTheirCellsGo)
   EXPECT_EQ(show_->GetLineText(19), Numbered(25));
 }
 
-TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutOnAWholeCharacter) {
+TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutWhereACaretMayStand) {
   show_->SetVisible2(TRUE, FALSE, 0);
   const std::u16string a1999(1999, u'a');
   const std::u16string face = u"\U0001F600";
@@ -294,6 +294,8 @@ TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutOnAWholeCharacter) {
       {a1999 + face + face, a1999 + face + u"…"},        // a cut by units would part the pair
       {a1999 + u"e\u0301x", a1999 + u"…"},               // the accent stays with its letter
       {a1999 + u"\U0001F44D\U0001F3FBx", a1999 + u"…"},  // and the skin tone with its hand
+      {a1999 + u"\U0001F1E8\U0001F1F3x", a1999 + u"…"},  // a flag's two regional indicators
+      {a1999 + u"\u1100\u1161\u11A8x", a1999 + u"…"},    // Hangul jamo making one syllable
       {std::u16string(20000, u'券'), std::u16string(2000, u'券') + u"…"},
   };
   for (const Case& c : cases) {

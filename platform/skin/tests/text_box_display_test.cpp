@@ -1,0 +1,339 @@
+// The skin's text boxes driven as a user drives them: keys, clicks, double clicks, right clicks
+// and pointer moves sent to a real X server (XTEST) reach the one-line edit and the multi-line rich
+// edit through the display. Run under xvfb-run (ctest -L display).
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/display/display.h"
+#include "platform/gfx/icons.h"
+#include "platform/skin/skl_edit.h"
+#include "platform/skin/skl_edit_menu.h"
+#include "platform/skin/skl_menu.h"
+#include "platform/skin/skl_richedit.h"
+#include "platform/skin/skl_test_api.h"
+#include "platform/win/wstr.h"
+#include "skin_fixture.h"
+
+// clang-format off
+// After gtest: Xlib defines None, Bool and Status as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+namespace {
+
+namespace st = skl::testing;
+
+constexpr POINT kAt{100, 80};  // where the window stands on the screen
+
+class TextBoxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+    ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+    probe_ = XOpenDisplay(nullptr);
+    ASSERT_NE(probe_, nullptr);
+    window_ = std::make_unique<skin_test::FormWindow>(u"Skyloom_TextBoxes");
+    ASSERT_NE(window_->form(), nullptr);
+    SetWindowPos(hwnd(), nullptr, kAt.x, kAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(hwnd(), SW_SHOW);
+    const Window xw = platform::display::NativeWindowOf(hwnd());
+    ASSERT_TRUE(PumpUntil([&] {
+      XWindowAttributes a;
+      return XGetWindowAttributes(probe_, xw, &a) && a.map_state == IsViewable;
+    }));
+    line_ = window_->Get<CSKLSimpleEditCom>(SKL_TYPE_SIMPLEEDIT, u"SimpleEdit_Line");
+    password_ = window_->Get<CSKLSimpleEditCom>(SKL_TYPE_SIMPLEEDIT, u"SimpleEdit_Password");
+    readOnly_ = window_->Get<CSKLSimpleEditCom>(SKL_TYPE_SIMPLEEDIT, u"SimpleEdit_ReadOnly");
+    lines_ = window_->Get<CSKLRichEditCom>(SKL_TYPE_RICHEDIT, u"RichEdit_Lines");
+    ASSERT_TRUE(line_ && password_ && readOnly_ && lines_);
+    lines_->SetEditStyle(ES_MULTILINE | ES_WANTRETURN);
+  }
+  void TearDown() override {
+    if (CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu()) menu->Close();
+    window_.reset();
+    platform::display::Stop();
+    if (probe_) XCloseDisplay(probe_);
+  }
+
+  HWND hwnd() const { return window_->hwnd(); }
+
+  static bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      skin_test::Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  // Lets what was sent to the server come back and be handled.
+  void Settle() {
+    XSync(probe_, False);
+    PumpUntil([] { return false; }, 150);
+  }
+
+  // Client point of an object, `dx` and `dy` from its top-left (its centre when negative).
+  POINT PointIn(const CSkinObjResBaseCom* o, int dx = -1, int dy = -1) const {
+    const RECT r = o->GetRect();
+    return POINT{dx < 0 ? (r.left + r.right) / 2 : r.left + dx, dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy};
+  }
+  void MoveTo(POINT client) {
+    XTestFakeMotionEvent(probe_, -1, kAt.x + client.x, kAt.y + client.y, CurrentTime);
+    Settle();
+  }
+  void Press(unsigned button, POINT client, int times = 1) {
+    XTestFakeMotionEvent(probe_, -1, kAt.x + client.x, kAt.y + client.y, CurrentTime);
+    for (int i = 0; i < times; ++i) {
+      XTestFakeButtonEvent(probe_, button, True, CurrentTime);
+      XTestFakeButtonEvent(probe_, button, False, CurrentTime);
+    }
+    Settle();
+  }
+  void Key(KeySym key, std::initializer_list<KeySym> held = {}) {
+    for (KeySym m : held) XTestFakeKeyEvent(probe_, XKeysymToKeycode(probe_, m), True, CurrentTime);
+    XTestFakeKeyEvent(probe_, XKeysymToKeycode(probe_, key), True, CurrentTime);
+    XTestFakeKeyEvent(probe_, XKeysymToKeycode(probe_, key), False, CurrentTime);
+    for (KeySym m : held) XTestFakeKeyEvent(probe_, XKeysymToKeycode(probe_, m), False, CurrentTime);
+    Settle();
+  }
+  // Clicks the item of the open menu on the screen; false when it is not shown.
+  bool ChooseFromMenu(UINT id) {
+    CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu();
+    RECT r{};
+    if (!menu || !menu->GetItemScreenRect(id, &r)) return false;
+    XTestFakeMotionEvent(probe_, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, CurrentTime);
+    XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+    Settle();
+    return PumpUntil([&] { return !menu->IsOpen(); });
+  }
+  // The enabled items of the open menu, in its order: "U" undo, "T" cut, "C" copy, "P" paste,
+  // "D" delete, "A" select all.
+  static std::string EnabledItems() {
+    CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu();
+    if (!menu) return "(no menu)";
+    std::string out;
+    for (const auto& item : menu->items())
+      if (item.id != 0 && item.enabled) out += static_cast<char>(item.text[item.text.size() - 2]);
+    return out;
+  }
+  static std::pair<int, int> Sel(const CSKLSimpleEditCom* e) {
+    int a = 0, b = 0;
+    e->GetSel(&a, &b);
+    return {a, b};
+  }
+  static std::pair<int, int> Sel(const CSKLRichEditCom* e) {
+    int a = 0, b = 0;
+    e->GetSel(&a, &b);
+    return {a, b};
+  }
+
+  Display* probe_ = nullptr;
+  std::unique_ptr<skin_test::FormWindow> window_;
+  CSKLSimpleEditCom* line_ = nullptr;
+  CSKLSimpleEditCom* password_ = nullptr;
+  CSKLSimpleEditCom* readOnly_ = nullptr;
+  CSKLRichEditCom* lines_ = nullptr;
+};
+
+TEST_F(TextBoxes, CtrlMovesAndDeletesByWordsInBothBoxes) {
+  struct Step {
+    KeySym key;
+    std::initializer_list<KeySym> held;
+    std::u16string text;
+    std::pair<int, int> sel;
+  };
+  const std::u16string start = u"hello big world";
+  const Step steps[] = {
+      {XK_Left, {XK_Control_L}, start, {10, 10}},              // to the start of "world"
+      {XK_Left, {XK_Control_L}, start, {6, 6}},                // of "big"
+      {XK_Right, {XK_Control_L, XK_Shift_L}, start, {6, 10}},  // selects "big "
+      {XK_Left, {XK_Control_L}, start, {6, 6}},                // from the caret, not the selection
+      {XK_Left, {XK_Control_L}, start, {0, 0}},
+      {XK_Delete, {XK_Control_L}, u"big world", {0, 0}},  // "hello " goes
+      {XK_End, {}, u"big world", {9, 9}},
+      {XK_BackSpace, {XK_Control_L}, u"big ", {4, 4}},  // "world" goes
+      {XK_BackSpace, {XK_Control_L}, u"", {0, 0}},
+  };
+  // The one-line edit, then the rich edit with the same text.
+  for (int box = 0; box < 2; ++box) {
+    SCOPED_TRACE(box == 0 ? "edit" : "rich edit");
+    CSkinObjResBaseCom* o = box == 0 ? static_cast<CSkinObjResBaseCom*>(line_) : lines_;
+    Press(1, PointIn(o));
+    if (box == 0) {
+      line_->SetText2(start.c_str());
+    } else {
+      lines_->SetTokenText(start.c_str());
+    }
+    for (const Step& s : steps) {
+      Key(s.key, s.held);
+      const auto text = box == 0 ? std::u16string(line_->GetText()) : lines_->GetTokenText();
+      EXPECT_EQ(text, s.text) << "after key " << s.key;
+      EXPECT_EQ(box == 0 ? Sel(line_) : Sel(lines_), s.sel) << "after key " << s.key;
+    }
+  }
+}
+
+TEST_F(TextBoxes, ArrowsStepOverWholeClustersAndAPasswordHidesItsWords) {
+  Press(1, PointIn(line_));
+  const std::u16string flag = u"\U0001F1E8\U0001F1F3";  // two regional indicators, one flag
+  line_->SetText2((u"a" + flag + u"e\u0301").c_str());
+  Key(XK_Home);
+  Key(XK_Right);
+  Key(XK_Right);
+  EXPECT_EQ(Sel(line_), std::make_pair(5, 5)) << "past the flag's four units at once";
+  Key(XK_Right);
+  EXPECT_EQ(Sel(line_), std::make_pair(7, 7)) << "the accent goes with its letter";
+  Key(XK_BackSpace);
+  EXPECT_EQ(std::u16string(line_->GetText()), u"a" + flag);
+
+  Press(1, PointIn(password_));
+  password_->SetText2(u"two words");
+  Key(XK_Left, {XK_Control_L});
+  EXPECT_EQ(Sel(password_), std::make_pair(0, 0));
+  Key(XK_Delete, {XK_Control_L});
+  EXPECT_EQ(std::u16string(password_->GetText()), u"");
+}
+
+TEST_F(TextBoxes, UpDownAndPagesMoveByLinesKeepingTheColumn) {
+  lines_->SetTokenText(u"abcdef\nabcdef\nabcdef\nabcdef\nabcdef\nabcdef\nabcdef\nabcdef\nabcdef\nabcdef");
+  Press(1, PointIn(lines_));
+  Key(XK_Home);
+  Key(XK_Right);
+  Key(XK_Right);
+  EXPECT_EQ(Sel(lines_), std::make_pair(2, 2));
+  Key(XK_Up);
+  EXPECT_EQ(Sel(lines_), std::make_pair(2, 2)) << "up on the first line stays";
+  Key(XK_Down);
+  EXPECT_EQ(Sel(lines_), std::make_pair(9, 9)) << "the same column of the second line";
+  Key(XK_Down, {XK_Shift_L});
+  EXPECT_EQ(Sel(lines_), std::make_pair(9, 16));
+  Key(XK_Next);
+  const int paged = Sel(lines_).second;
+  EXPECT_GT(paged, 16 + 7 * 2) << "a page is several lines";
+  EXPECT_EQ(paged % 7, 2) << "and keeps the column";
+  for (int i = 0; i < 5; ++i) Key(XK_Next);
+  EXPECT_EQ(Sel(lines_), std::make_pair(65, 65)) << "the last line, where it stays";
+  Key(XK_Down);
+  EXPECT_EQ(Sel(lines_), std::make_pair(65, 65));
+  Key(XK_Prior);
+  EXPECT_LT(Sel(lines_).second, 65 - 7 * 2);
+  for (int i = 0; i < 5; ++i) Key(XK_Prior);
+  EXPECT_EQ(Sel(lines_), std::make_pair(2, 2));
+}
+
+// PRIMARY as another program reads it.
+std::string ReadPrimary() {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen("xclip -o -selection primary 2>/dev/null", "r"),
+                                                &pclose);
+  std::string out;
+  char buf[256];
+  size_t n;
+  while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
+  return out;
+}
+
+TEST_F(TextBoxes, ADoubleClickSelectsTheWordUnderThePointerAndOffersIt) {
+  const std::u16string word(16, u'm');
+  const std::u16string text = u"ab " + word + u" cd";
+  line_->SetText2(text.c_str());
+  lines_->SetTokenText(text.c_str());
+  const bool xclip = system("command -v xclip > /dev/null") == 0;
+  for (CSkinObjResBaseCom* box :
+       {static_cast<CSkinObjResBaseCom*>(line_), static_cast<CSkinObjResBaseCom*>(lines_)}) {
+    Press(1, PointIn(box, 80, 10), 2);
+    EXPECT_EQ(box == line_ ? Sel(line_) : Sel(lines_), std::make_pair(3, 19));
+    if (!xclip) continue;
+    std::string primary;
+    std::thread reader([&] { primary = ReadPrimary(); });
+    PumpUntil([&] { return !primary.empty(); }, 3000);
+    reader.join();
+    EXPECT_EQ(primary, platform::Utf16ToUtf8(word));
+  }
+}
+
+TEST_F(TextBoxes, TheIBeamShowsOverTextBoxesOnly) {
+  const HCURSOR ibeam = LoadCursorW(nullptr, IDC_IBEAM);
+  MoveTo(PointIn(line_));
+  EXPECT_TRUE(PumpUntil([&] { return GetCursor() == ibeam; }));
+  MoveTo(PointIn(st::Find(hwnd(), u"Button_Plain")));
+  EXPECT_TRUE(PumpUntil([&] { return GetCursor() && GetCursor() != ibeam; }));
+  MoveTo(PointIn(lines_));
+  EXPECT_TRUE(PumpUntil([&] { return GetCursor() == ibeam; }));
+  MoveTo(PointIn(readOnly_));
+  EXPECT_TRUE(PumpUntil([&] { return GetCursor() == ibeam; }));
+}
+
+TEST_F(TextBoxes, TheRightClickMenuEnablesItsItemsAsTheDesktopDoes) {
+  platform::display::SetClipboardText(u"clip");
+  line_->SetText2(u"hello world");
+  password_->SetText2(u"secret");
+  readOnly_->SetText2(u"fixed");
+  struct Case {
+    const char* what;
+    CSKLSimpleEditCom* box;
+    int selFrom, selTo;
+    std::string enabled;
+  } cases[] = {
+      {"caret only", line_, 11, 11, "PA"},    {"a selection", line_, 0, 5, "TCPDA"},
+      {"all selected", line_, 0, -1, "TCPD"}, {"a password", password_, 0, 3, "PDA"},
+      {"read-only", readOnly_, 0, 2, "CA"},
+  };
+  for (const Case& c : cases) {
+    Press(1, PointIn(c.box));
+    c.box->SetSel(c.selFrom, c.selTo);
+    Press(3, PointIn(c.box));
+    ASSERT_TRUE(PumpUntil([] {
+      return CSKLPopupMenuCom::OpenMenu() && CSKLPopupMenuCom::OpenMenu()->IsOpen();
+    })) << c.what;
+    EXPECT_EQ(EnabledItems(), c.enabled) << c.what;
+    CSKLPopupMenuCom::OpenMenu()->Close();
+  }
+  // The rich edit: nothing to undo at first, then the typing can be.
+  Press(1, PointIn(lines_));
+  Key(XK_x);
+  Key(XK_y);
+  Press(3, PointIn(lines_));
+  ASSERT_TRUE(PumpUntil([] { return CSKLPopupMenuCom::OpenMenu() != nullptr; }));
+  EXPECT_EQ(EnabledItems(), "UPA");
+  ASSERT_TRUE(ChooseFromMenu(skl::kEditUndo));
+  EXPECT_EQ(lines_->GetTokenText(), u"") << "the two characters typed one after another are one step";
+}
+
+TEST_F(TextBoxes, TheMenuCutsPastesAndUndoesAndTheKeysStillTypeAfterIt) {
+  line_->SetText2(u"hello world");
+  Press(1, PointIn(line_));
+  line_->SetSel(0, 6);
+  Press(3, PointIn(line_));
+  ASSERT_TRUE(ChooseFromMenu(skl::kEditCut));
+  EXPECT_EQ(std::u16string(line_->GetText()), u"world");
+  EXPECT_EQ(platform::display::GetClipboardText().value_or(u""), u"hello ");
+  Key(XK_End);
+  Press(3, PointIn(line_));
+  ASSERT_TRUE(ChooseFromMenu(skl::kEditPaste));
+  EXPECT_EQ(std::u16string(line_->GetText()), u"worldhello ");
+  Key(XK_z);
+  EXPECT_EQ(std::u16string(line_->GetText()), u"worldhello z") << "the keyboard is the box's again";
+  Key(XK_z, {XK_Control_L});
+  EXPECT_EQ(std::u16string(line_->GetText()), u"worldhello ") << "one step of undo";
+  Press(3, PointIn(line_));
+  ASSERT_TRUE(ChooseFromMenu(skl::kEditUndo));
+  EXPECT_EQ(std::u16string(line_->GetText()), u"worldhello z") << "undoing the undo puts it back";
+  Press(3, PointIn(line_));
+  ASSERT_TRUE(ChooseFromMenu(skl::kEditSelectAll));
+  EXPECT_EQ(Sel(line_), std::make_pair(0, 12));
+  Press(3, PointIn(line_));
+  ASSERT_TRUE(ChooseFromMenu(skl::kEditDelete));
+  EXPECT_EQ(std::u16string(line_->GetText()), u"");
+}
+
+}  // namespace
