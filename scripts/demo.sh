@@ -86,8 +86,16 @@ type_chat_line() {
   xdotool mousemove $(($1 + 625)) $(($2 + 657)) click 1 sleep 0.3
   if [ -n "$ime" ]; then
     xdotool type --delay 150 nihao
-    sleep 1.5
-    ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-candidates.png" || true
+    # The shot once ibus's panel shows the candidates (a busy machine draws them late).
+    for _ in $(seq 25); do
+      xdotool search --onlyvisible --classname '^ibus-ui-gtk3$' > /dev/null 2>&1 && break
+      sleep 0.2
+    done
+    sleep 0.5
+    # The pointer left out: it rests on the box, and the candidate window that opens under it
+    # would show the X server's own cursor over the candidates.
+    ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+      "$out/room-candidates.png" || true
     xdotool key space
   else
     xdotool type --delay 60 "$chat_text"
@@ -97,15 +105,17 @@ start_input_method
 
 room_demo() {
   local web_pid channel_pid shooter stream_pid web_port channel_port stream_port
+  rm -f "$out"/room-*.png  # every shot from this run
   cat > "$out/channel-script.txt" <<'SCRIPT'
 enter-result 1 0
 wait-login 1 20000
+wait-msg 8215 1 20000
+send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
 sleep 3000
 send-msg NotifyMemberInfoKChannel totalmembers: 128 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 wealthstar: 2 } arryMembers { userid: 20001 name: "小夜莺" }
 sleep 1500
 send-msg NotifyUserPerformKChannel userid: 20001 channelid: 8001
 sleep 1000
-send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
 send-msg NotifyEnterKChannel userid: 1899990001 channelid: 8001
 send-msg NotifyEnterKChannel userid: 20002 channelid: 8001 name: "小明" wealthlevel: 3
 send-msg NotifyPresentItemKChannel presenterid: 20002 performerid: 20001 itemid: 5 itemnum: 30 presenternickname: "小明" wealthlevel: 3
@@ -311,6 +321,7 @@ room_demo
 # hang-up settings are opened. Screenshots every three seconds and of each of those moments.
 game_demo() {
   local script="$out/game-script.txt" transcript="$out/game-host.txt"
+  rm -f "$out"/game-*.png  # every shot from this run: an earlier, longer run leaves no extra ones
   cat > "$script" <<'SCRIPT'
 user 10001
 tickets 1 5
@@ -323,10 +334,16 @@ SCRIPT
   "$bin/host-sim" --game --rate 2 --timeout 120 --script "$script" -- Game 0 > "$transcript" &
   local sim=$!
   (
-    shots=0
+    shots=0 seen=""
     while kill -0 "$sim" 2>/dev/null; do
       sleep 3
-      shots=$((shots + 1))
+      # Shots only while Game's window is up: host-sim outlives it by a moment, and a shot then
+      # would show the empty screen.
+      if ! xwininfo -name 'Pemba赛车' 2> /dev/null | grep -q IsViewable; then
+        [ -n "$seen" ] && break
+        continue
+      fi
+      seen=1 shots=$((shots + 1))
       ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
         "$out/game-$(printf %02d $shots).png" 2>/dev/null || true
     done
@@ -343,14 +360,14 @@ SCRIPT
       sleep 0.2
     done
     sleep 2
-    ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/game-race.png" || true
+    ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/game-race.png" || true
     for _ in $(seq 600); do
       kill -0 "$sim" 2>/dev/null || exit 0
       iconv -c -f GB18030 -t UTF-8 "$log" | grep -q '窗口状态 6 -> 7' && break
       sleep 0.2
     done
     sleep 0.5
-    ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/game-roundend.png" || true
+    ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/game-roundend.png" || true
   ) &
   local state_shooter=$!
   if command -v xdotool > /dev/null; then

@@ -2,6 +2,7 @@
 // screen: clicks and hovers go through the window's messages; a local window stands in for the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -361,8 +362,9 @@ TEST_F(RaceWindow, RoundEndMarksTheUsersRow) {
   EXPECT_EQ(race.WindowState(), GAMEWND_STATE_ROUND_END);
 }
 
-// Rows of a picture that hold something more than a faint shadow.
-std::pair<int, int> DrawnRows(HBITMAP bitmap) {
+// The box (inclusive) of a picture's pixels that hold something more than a faint shadow; left -1
+// when it holds none.
+RECT DrawnBox(HBITMAP bitmap) {
   const SIZE size = GetBitmapSize(bitmap);
   std::vector<uint32_t> px(static_cast<size_t>(size.cx) * size.cy);
   BITMAPINFO info{};
@@ -370,14 +372,16 @@ std::pair<int, int> DrawnRows(HBITMAP bitmap) {
   HDC dc = CreateCompatibleDC(nullptr);
   GetDIBits(dc, bitmap, 0, size.cy, px.data(), &info, DIB_RGB_COLORS);
   DeleteDC(dc);
-  int first = -1, last = -1;
+  RECT box{-1, -1, -1, -1};
   for (int y = 0; y < size.cy; ++y)
     for (int x = 0; x < size.cx; ++x)
       if ((px[y * size.cx + x] >> 24) > 0x20) {
-        if (first < 0) first = y;
-        last = y;
+        if (box.left < 0 || x < box.left) box.left = x;
+        if (box.top < 0) box.top = y;
+        box.right = std::max<LONG>(box.right, x);
+        box.bottom = y;
       }
-  return {first, last};
+  return box;
 }
 
 // Sprites are drawn 17 to 19 px above their lanes; what they show lies inside the lane, the first
@@ -394,10 +398,32 @@ TEST_F(RaceWindow, EveryCarRunsInsideItsLane) {
     ASSERT_EQ(race.m_carRects.count(car), 1u);
     const int top = race.m_carRects[car].top, laneTop = 38 * car, laneBottom = laneTop + 36;
     for (int id : {146 + car, 158, 159}) {
-      const auto [first, last] = DrawnRows(game_->GetPngBitmap(id));
-      ASSERT_GE(first, 0);
-      EXPECT_GE(top + first, laneTop) << "picture " << id;
-      EXPECT_LT(top + last, laneBottom) << "picture " << id;
+      const RECT drawn = DrawnBox(game_->GetPngBitmap(id));
+      ASSERT_GE(drawn.top, 0);
+      EXPECT_GE(top + drawn.top, laneTop) << "picture " << id;
+      EXPECT_LT(top + drawn.bottom, laneBottom) << "picture " << id;
+    }
+  }
+}
+
+// Lane labels and cars both start at the area's left edge: at the start line each car stands clear
+// of its lane's number, the bet car's gold label too.
+TEST_F(RaceWindow, TheCarsLeaveTheLaneNumbersInSightAtTheStart) {
+  CRaceModel& race = game_->Race();
+  race.OnGameState(State(102));
+  race.OnRaceTrack(SpreadTrack());
+  race.OnGameState(State(103));
+  ASSERT_EQ(race.WindowState(), GAMEWND_STATE_RACE_READY);
+  PaintRaceArea();
+  for (int car = 0; car < 6; ++car) {
+    SCOPED_TRACE("car " + std::to_string(car));
+    ASSERT_EQ(race.m_carRects.count(car), 1u);
+    const RECT sprite = DrawnBox(game_->GetPngBitmap(146 + car));
+    ASSERT_GE(sprite.left, 0);
+    for (int label : {160 + car, 166 + car}) {
+      const RECT number = DrawnBox(game_->GetPngBitmap(label));
+      ASSERT_GE(number.right, 0) << "label " << label;
+      EXPECT_GT(race.m_carRects[car].left + sprite.left, number.right) << "label " << label;
     }
   }
 }

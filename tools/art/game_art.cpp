@@ -21,9 +21,12 @@ constexpr int kBoard[2] = {105, 100};
 constexpr int kCarPicture[2] = {93, 60};
 constexpr int kLanes = 6, kLanePitch = 38, kLaneHeight = kLanePitch - 2;
 // The sprite's top lies 17 (cars 0-2, 5), 18 (car 3) or 19 (car 4) pixels above its lane; the car
-// stands in rows 25 to 47, lane rows 6 to 30 whatever the lift.
-constexpr int kSprite[2] = {60, 55};
-constexpr double kSpriteCar[4] = {6, 25, 52, 22};  // x, y, w, h
+// stands in rows 24 to 48, lane rows 5 to 31 whatever the lift. Sprites and lane labels both start
+// at the area's left edge, so the car keeps clear of the label's width: at the start line every
+// lane's number stays in sight.
+constexpr int kLaneLabelWidth = 24;
+constexpr int kSprite[2] = {84, 55};
+constexpr double kSpriteCar[4] = {kLaneLabelWidth + 5, 24, 54, 24};  // x, y, w, h
 // Where the car stands in its board and podium picture: wheels touch row 50.
 constexpr double kPictureCar[4] = {4, 16, 85, 36};
 
@@ -350,7 +353,7 @@ std::vector<PackPlan> GamePacks() {
     });
     for (int bet = 0; bet < 2; ++bet)
       AddPng(zeta, (bet ? 166 : 160) + car, [car, bet] {
-        return Picture(24, kLaneHeight, [car, bet](Sketch& s) {
+        return Picture(kLaneLabelWidth, kLaneHeight, [car, bet](Sketch& s) {
           // The bet car's label: its own colour in a gold frame, under a gold star.
           const Rgba c = RaceCarColor(car);
           s.Panel(1, 1, 22, kLaneHeight - 2, 5, c.Lighter(0.2), c.Darker(0.3));

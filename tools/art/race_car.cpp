@@ -133,12 +133,12 @@ void DrawRaceCar(Sketch& s, double x, double y, double w, double h, int car, boo
   }
   cairo_restore(cr);
 
-  // The number on the door, where it can be read.
-  const double disc = 0.17 * h;
+  // The number on the door, where it can be read: on a small car the disc takes more of the door,
+  // so its digit keeps a legible size.
+  const double disc = std::max(0.17 * h, std::min(6.5, 0.28 * h));
   s.Circle(X(0.50), Y(0.585), disc, {1, 1, 1, 0.95});
-  if (h >= 28)
-    s.Text(std::to_string(car + 1), X(0.50) - disc, Y(0.585) - disc, 2 * disc, 2 * disc, disc * 1.5,
-           body.Darker(0.45), true);
+  s.Text(std::to_string(car + 1), X(0.50) - disc, Y(0.585) - disc, 2 * disc, 2 * disc, disc * 1.5,
+         body.Darker(0.45), true);
 }
 
 }  // namespace art

@@ -28,6 +28,8 @@
 
 namespace {
 
+namespace st = skl::testing;
+
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kUser = 10001;
@@ -565,6 +567,36 @@ TEST_F(PublicChat, TheMembersTabNeedsAMemberAndTheVipButtonsTellTheHost) {
   EXPECT_TRUE(face.OnClick(face.GetVipOpen()));
   EXPECT_EQ(host_.records, (std::vector<Bytes>{Record(1, {15, 1}), Record(1, {15, 0})}));
   EXPECT_EQ(face.GetTab()->GetCurSel(), 0);
+}
+
+// The sunshine widget and its choice of 1 or 10 (shown beside it on a click) sit in the strip under
+// the display, inside their forms (which clip them): no chat line's name is under them, with the
+// chat grown over the scene messages too.
+TEST_F(PublicChat, TheSunshineWidgetLeavesEveryChatLineInSight) {
+  const HWND room = room_->GetSafeHwnd();
+  auto within = [](const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+  };
+  auto meets = [](const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  auto check = [&] {
+    const RECT display = st::Find(room, u"SKLShowRichEdit_PublicChat")->GetRect();
+    const RECT widget = st::Find(room, u"UIForm_Collect_Sun")->GetRect();
+    EXPECT_TRUE(within(widget, st::Find(room, u"PublicChat")->GetRect()));
+    for (const char16_t* caption : {u"Button_Sun", u"UIForm_Sun", u"Button_Sun1", u"Button_Sun2"}) {
+      SCOPED_TRACE(platform::Utf16ToUtf8(caption));
+      const RECT r = st::Find(room, caption)->GetRect();
+      EXPECT_TRUE(within(r, widget));
+      EXPECT_FALSE(meets(r, display));
+    }
+  };
+  check();
+  const RECT before = st::Find(room, u"SKLShowRichEdit_PublicChat")->GetRect();
+  room_->m_publicChat.OnClick(st::Find(room, u"Button_Up"));
+  ASSERT_LT(st::Find(room, u"SKLShowRichEdit_PublicChat")->GetRect().top, before.top);
+  check();
 }
 
 }  // namespace

@@ -357,23 +357,24 @@ bool RoomArt(const std::string& dir) {
       cairo_fill(cr);
     });
   }
-  // The sunshine button: a sun above the count the program writes under it; grey when disabled.
+  // The sunshine button: a low strip with the sun at its left and room on the right for the count
+  // the program writes there (it sits in the strip under the chat); grey when disabled.
   for (int s = 0; s < 4; ++s)
-    png(std::string("sun_") + states[s], 44, 40, [&](cairo_t* cr) {
-      RoundFill(cr, 0, 0, 44, 40, 5, 0xFF56477A);
-      RoundFill(cr, 1, 1, 42, 38, 4, dark[s]);
-      const double cx = 22, cy = s == 2 ? 14 : 13;
+    png(std::string("sun_") + states[s], 56, 20, [&](cairo_t* cr) {
+      RoundFill(cr, 0, 0, 56, 20, 4, 0xFF56477A);
+      RoundFill(cr, 1, 1, 54, 18, 3, dark[s]);
+      const double cx = 11, cy = s == 2 ? 10.5 : 10, core = 4.2;
       const bool off = s == 3;
       Source(cr, off ? 0xFF7D7590 : 0xFFFF9F1C);
       for (int k = 0; k < 10; ++k) {  // rays
-        const double a = k * M_PI / 5 - M_PI / 2, w = M_PI / 14;
-        cairo_move_to(cr, cx + std::cos(a - w) * 7.5, cy + std::sin(a - w) * 7.5);
-        cairo_line_to(cr, cx + std::cos(a) * 12, cy + std::sin(a) * 12);
-        cairo_line_to(cr, cx + std::cos(a + w) * 7.5, cy + std::sin(a + w) * 7.5);
+        const double a = k * M_PI / 5 - M_PI / 2, w = M_PI / 12;
+        cairo_move_to(cr, cx + std::cos(a - w) * core, cy + std::sin(a - w) * core);
+        cairo_line_to(cr, cx + std::cos(a) * 7.5, cy + std::sin(a) * 7.5);
+        cairo_line_to(cr, cx + std::cos(a + w) * core, cy + std::sin(a + w) * core);
         cairo_close_path(cr);
       }
       cairo_fill(cr);
-      cairo_pattern_t* g = cairo_pattern_create_radial(cx - 2, cy - 2, 1, cx, cy, 7.5);
+      cairo_pattern_t* g = cairo_pattern_create_radial(cx - 1, cy - 1, 0.5, cx, cy, core);
       const double lit = s == 1 ? 1.0 : 0.96;
       if (off) {
         cairo_pattern_add_color_stop_rgb(g, 0, 0.72, 0.70, 0.78);
@@ -382,7 +383,7 @@ bool RoomArt(const std::string& dir) {
         cairo_pattern_add_color_stop_rgb(g, 0, 1.0, lit, 0.62);
         cairo_pattern_add_color_stop_rgb(g, 1, 1.0, 0.70, 0.12);
       }
-      cairo_arc(cr, cx, cy, 7.5, 0, 2 * M_PI);
+      cairo_arc(cr, cx, cy, core, 0, 2 * M_PI);
       cairo_set_source(cr, g);
       cairo_fill(cr);
       cairo_pattern_destroy(g);

@@ -9,6 +9,7 @@
 #include "platform/win/resources.h"
 #include "tools/art/gift_art.h"
 #include "tools/art/motif.h"
+#include "tools/art/race_car.h"
 #include "tools/art/room_art.h"
 #include "tools/art/sketch.h"
 
@@ -100,6 +101,36 @@ TEST(ProgramArt, IconGroupsHoldEverySize) {
       }
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128})) << file;
+  }
+}
+
+// The number on a car's door shows at both sizes the packs draw, the race sprite's small car too:
+// the disc holds dark digit pixels, and they differ from car to car.
+TEST(RaceCarArt, TheDoorShowsTheCarsNumberAtEverySize) {
+  const struct { int w, h; } sizes[] = {{54, 24}, {85, 36}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    std::vector<std::vector<bool>> digits;
+    for (int car = 0; car < art::kRaceCars; ++car) {
+      art::Sketch s(w, h);
+      art::DrawRaceCar(s, 0, 0, w, h, car, false);
+      cairo_surface_flush(cairo_get_target(s.cr()));
+      const platform::gfx::Pixmap& px = *s.pixels();
+      const int cx = w / 2, cy = static_cast<int>(h * 0.585), r = 4;
+      std::vector<bool> dark;
+      int count = 0;
+      for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+          const uint32_t p = px.Pixel(x, y);
+          const bool d =
+              (p >> 24) > 0x80 && ((p >> 16) & 0xFF) < 0xA0 && ((p >> 8) & 0xFF) < 0xA0 && (p & 0xFF) < 0xA0;
+          dark.push_back(d);
+          count += d;
+        }
+      EXPECT_GT(count, 3) << "car " << car;
+      digits.push_back(dark);
+    }
+    for (int car = 1; car < art::kRaceCars; ++car) EXPECT_NE(digits[car], digits[0]) << "car " << car;
   }
 }
 
