@@ -28,8 +28,6 @@ namespace orvanta_test {
 
 class RecordingNetService : public CClientNetService {
  public:
-  // The receive thread must end before this part of the object goes.
-  ~RecordingNetService() override { Disconnect(); }
   bool Send(const void* data, uint32_t len) override {
     if (!capture) return CClientNetService::Send(data, len);
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -18,11 +18,6 @@ namespace {
 
 INetServiceEvent* g_fatalErrorSink = nullptr;
 
-// A destroyed window's handle is refused by the post, so the receive thread needs no check.
-void PostToWindow(const std::atomic<HWND>& window, UINT message) {
-  if (HWND hwnd = window.load()) PostMessageW(hwnd, message, 0, 0);
-}
-
 bool IsUsablePort(int port) {
   return port >= 1 && port <= 65535;
 }
@@ -62,13 +57,14 @@ std::vector<int> ParsePortList(const char* text) {
   return out;
 }
 
-CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, this) {
+CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, &m_reader) {
+  m_connector.GetSocket().SetStopCallback(&CChannelReader::OnSocketStop);
   m_receiveQueue.SetLimit(kReceiveQueueLimit);
   m_sendBuffer.reserve(kInitialSendCapacity);
 }
 
 CClientNetService::~CClientNetService() {
-  Disconnect();
+  Disconnect();  // the one stop of the receive thread, before any member goes
   StopDrainTimer();
   m_receiveQueue.Clear();
 }
@@ -110,7 +106,23 @@ bool CClientNetService::ConnectNextServer() {
 
 void CClientNetService::Disconnect() {
   m_connector.Stop();  // waits for the receive thread
-  m_codec.Clear();
+  m_reader.Clear();
+}
+
+bool CClientNetService::DropIfDead() {
+  if (GetSocketState() != kSocketConnected) return false;
+  const uint64_t frames = m_reader.FrameCount();
+  // A UI that is behind holds the reader back: that silence is ours, not the link's.
+  if (frames != m_nFramesAtBeat || HoldsReceived()) {
+    m_nFramesAtBeat = frames;
+    m_nSilentBeats = 0;
+    return false;
+  }
+  if (++m_nSilentBeats < kDeadLinkBeats) return false;
+  WriteLog("[CClientNetService] 连续%u次心跳没有收到任何数据，连接已断，断开\n", m_nSilentBeats);
+  m_nSilentBeats = 0;
+  m_connector.GetSocket().Drop();
+  return true;
 }
 
 bool CClientNetService::Send(const void* data, uint32_t len) {
@@ -138,6 +150,13 @@ bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& me
 }
 
 void CClientNetService::OnConnected() {
+  // Nothing an older connection received is handled after this one's login.
+  if (HoldsReceived()) {
+    const size_t left = m_receiveQueue.GetFill().records + m_drain.HeldCount();
+    DrainReceived({left, {}});
+  }
+  m_nFramesAtBeat = m_reader.FrameCount();
+  m_nSilentBeats = 0;
   WriteLog("socket连接成功，准备登陆服务器\n");
   KChannelMediaMsg::RequestLoginKMedia login;
   login.set_msg(eRequestLoginKMedia);
@@ -183,71 +202,15 @@ void OnReturnLoginMedia(const KChannelMediaMsg::ReturnLoginKMedia& reply) {
 }
 
 int OnNetDataReceived(void* user, const char* data, int len) {
-  return static_cast<CClientNetService*>(user)->OnDataReceived(data, len);
+  return CChannelReader::OnSocketData(user, data, len);
 }
 
 int CClientNetService::OnDataReceived(const char* data, int len) {
-  m_queuedThisRead = false;
-  m_closingDrop = false;
-  uint32_t declared = 0;
-  bool whole = false;
-  {
-    // One lock hold for all the frames of the chunk.
-    CSafeStreamQueue::Writer writer(m_receiveQueue);
-    m_writer = &writer;
-    whole = m_codec.Append(data, len, *this, &declared);
-    m_writer = nullptr;
-  }
-  if (m_queuedThisRead) NoticeQueued();
-  if (!whole) {
-    WriteLog("[OnNetDataReceived] 未完成的帧超过%u字节（声明长度%u），断开连接\n", kMaxPendingBytes,
-             declared);
-    return -1;
-  }
-  return 0;
+  return m_reader.OnDataReceived(data, len);
 }
 
-void CClientNetService::OnPayload(const uint8_t* payload, uint32_t len) {
-  if (!m_writer) {
-    if (m_receiveQueue.Push(payload, len))
-      m_queuedThisRead = true;
-    else
-      WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
-    return;
-  }
-  // A full queue holds the reader back rather than losing the payload: TCP then holds the server
-  // back in turn, and the UI stays within a bounded distance of the socket.
-  bool waited = false;
-  while (!m_writer->Push(payload, len)) {
-    if (!m_writer->HasRecords()) {
-      WriteLog("[OnNetDataReceived] 消息%u字节，接收队列放不下，丢弃\n", len);
-      return;
-    }
-    if (m_connector.GetSocket().StopRequested()) {
-      // The rest of the chunk goes the same way: one line for it.
-      if (!m_closingDrop) WriteLog("[OnNetDataReceived] 连接关闭，未处理的%u字节消息丢弃\n", len);
-      m_closingDrop = true;
-      return;
-    }
-    if (!waited) {
-      waited = true;
-      // What this chunk queued so far must reach the UI, or nobody makes room.
-      if (m_queuedThisRead) NoticeQueued();
-      m_queuedThisRead = false;
-    }
-    m_writer->WaitForRoom(std::chrono::milliseconds(kRoomWaitMs));
-  }
-  m_queuedThisRead = true;
-}
-
-void CClientNetService::OnHeartbeat() {
-  PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT);
-}
-
-void CClientNetService::NoticeQueued() {
-  // While the UI is behind, its timer brings the slices: a notice per read would keep a posted
-  // message always waiting, and timers would never come.
-  if (!m_bDrainBehind.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+bool CClientNetService::HoldsReceived() {
+  return m_drain.HoldsPayloads() || m_receiveQueue.HasRecords();
 }
 
 bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
@@ -258,7 +221,7 @@ bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
     more = m_receiveQueue.HasRecords();
   }
   if (more) {
-    m_bDrainBehind = true;
+    m_reader.SetDrainBehind(true);
     if (!m_nDrainTimer) m_nDrainTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnDrainTimer);
   }
   return more;
@@ -267,17 +230,17 @@ bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
 void CClientNetService::StopDrainTimer() {
   if (m_nDrainTimer) KillTimer(nullptr, m_nDrainTimer);
   m_nDrainTimer = 0;
-  m_bDrainBehind = false;
+  m_reader.SetDrainBehind(false);
 }
 
 void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {
   CClientNetService* service = CClientNetService::GetInstance();
   if (!service) return;
-  // A timer runs only when nothing is posted: the next slice comes after what else was waiting. A
-  // closed connection's payloads wait for the notice of the next one.
-  const bool waiting = service->m_drain.HoldsPayloads() || service->m_receiveQueue.HasRecords();
-  if (waiting && service->GetSocketState() != kSocketClosed && service->m_hNotifyWnd.load())
-    PostToWindow(service->m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  // A timer runs only when nothing is posted: the next slice comes after what else was waiting.
+  // A closed connection's payloads go on too: they are handled before its close is acted on.
+  HWND window = service->m_reader.GetNotifyWindow();
+  if (service->HoldsReceived() && window)
+    PostMessageW(window, WM_NET_DATA_QUEUED, 0, 0);
   else
     service->StopDrainTimer();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Singleton.h"
+#include "orvanta/Net/ChannelReader.h"
 #include "orvanta/Net/FrameAllocator.h"
 #include "orvanta/Net/FrameCodec.h"
 #include "orvanta/Net/MessageRouter.h"
@@ -24,19 +25,18 @@ namespace google::protobuf {
 class MessageLite;
 }
 
-class CClientNetService : public Singleton<CClientNetService>,
-                          public INetServiceEvent,
-                          private CFrameCodec::Sink {
+class CClientNetService : public Singleton<CClientNetService>, public INetServiceEvent {
  public:
   static constexpr uint32_t kMaxMessageSize = 0xFFFC;  // the largest payload a sender serialises
   static constexpr uint32_t kMaxPendingBytes = CFrameCodec::kMaxPendingBytes;
-  static constexpr uint32_t kInitialReassemblyCapacity = 4096;
   static constexpr uint32_t kInitialSendCapacity = 2048;
   // How far the UI may fall behind the socket: past this the receive thread stops reading.
   static constexpr uint32_t kReceiveQueueLimit = 0x400000;
-  static constexpr uint32_t kRoomWaitMs = 20;  // how often a waiting reader looks for a close
   // One turn of the message loop's worth of payloads, so paints, input and timers come between.
   static constexpr CReceiveDrain::Budget kDrainSlice{256, std::chrono::milliseconds(8)};
+  // The server answers every heart-beat: a connection that brought no whole frame over this many
+  // heart-beats in a row is dead however it looks.
+  static constexpr uint32_t kDeadLinkBeats = 3;
 
   CClientNetService();
   ~CClientNetService() override;
@@ -54,6 +54,9 @@ class CClientNetService : public Singleton<CClientNetService>,
   bool ConnectNextServer();
   // Stops the connection and its receive thread; queued payloads stay queued.
   void Disconnect();
+  // UI thread, on every heart-beat sent: drops a connection that has stayed silent over
+  // kDeadLinkBeats heart-beats, which then takes the reconnect road. True when it dropped it.
+  bool DropIfDead();
 
   SocketState GetSocketState() const { return m_connector.GetSocket().GetState(); }
   CNetConnector& GetConnector() { return m_connector; }
@@ -64,7 +67,8 @@ class CClientNetService : public Singleton<CClientNetService>,
   // the protocol's limit or the send fails.
   bool SendProtoMessage(const google::protobuf::MessageLite& message);
 
-  // INetServiceEvent: a first connect or a reconnect logs in; a failed first connect moves on.
+  // INetServiceEvent: a first connect or a reconnect logs in, once what older connections left is
+  // handled; a failed first connect moves on.
   void OnConnected() override;
   void OnConnectFailed() override;
   void OnReconnected() override { OnConnected(); }
@@ -79,36 +83,31 @@ class CClientNetService : public Singleton<CClientNetService>,
   int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
   // UI thread: dispatches queued payloads within `budget`; true when some remain, and then a
-  // notice comes again shortly (a timer, after what else waits) while the connection lives.
+  // notice comes again shortly (a timer, after what else waits).
   bool DrainReceived(const CReceiveDrain::Budget& budget);
+  // Payloads received and not yet dispatched, queued or taken.
+  bool HoldsReceived();
   // The window the receive thread posts its notices to (UI thread); null posts nothing.
-  void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
+  void SetNotifyWindow(HWND hwnd) { m_reader.SetNotifyWindow(hwnd); }
 
   // The routes of received messages; owners register while they exist.
   CMessageRouter& GetRouter() { return m_router; }
 
  private:
-  CNetConnector m_connector;
+  // The receive thread uses the queue and the reader only; both outlive it, since the destructor
+  // stops it before any member goes, and neither changes while a derived service is destroyed.
   CSafeStreamQueue m_receiveQueue;
+  CChannelReader m_reader{m_receiveQueue};
+  CNetConnector m_connector;
   std::vector<std::string> m_vecAddresses;
   std::vector<int> m_vecPorts;
   uint32_t m_nNextServer = 0;
-  // CFrameCodec::Sink, on the receive thread.
-  void OnPayload(const uint8_t* payload, uint32_t len) override;
-  void OnHeartbeat() override;
-
-  CFrameCodec m_codec{kInitialReassemblyCapacity};  // receive thread only while it runs
-  bool m_queuedThisRead = false;
-  bool m_closingDrop = false;  // this chunk's payloads are dropped since the connection closes
-  CSafeStreamQueue::Writer* m_writer = nullptr;  // while a received chunk is cut into frames
   std::vector<uint8_t> m_sendBuffer;
-  // A handle, not the frame: the frame is a UI-thread object that deletes itself.
-  std::atomic<HWND> m_hNotifyWnd{nullptr};
   CMessageRouter m_router;
   CReceiveDrain m_drain;
-  UINT_PTR m_nDrainTimer = 0;               // a thread timer while payloads wait for the next slice
-  std::atomic<bool> m_bDrainBehind{false};  // the timer runs: reads post no notices
-  void NoticeQueued();
+  UINT_PTR m_nDrainTimer = 0;    // a thread timer while payloads wait for the next slice
+  uint64_t m_nFramesAtBeat = 0;  // the reader's frame count at the latest heart-beat
+  uint32_t m_nSilentBeats = 0;   // heart-beats in a row with no frame since the one before
   void StopDrainTimer();
   static void OnDrainTimer(HWND, UINT, UINT_PTR, DWORD);
 };
@@ -116,8 +115,8 @@ class CClientNetService : public Singleton<CClientNetService>,
 // The shell's sink of fatal connection errors (null: logged only).
 void SetNetFatalErrorSink(INetServiceEvent* sink);
 
-// The socket's receive callback (receive thread), `user` being the service: 0 to go on, -1 to end
-// the connection.
+// The socket's receive callback (receive thread), `user` being the service's reader: 0 to go on,
+// -1 to end the connection.
 int OnNetDataReceived(void* user, const char* data, int len);
 // Dispatches every queued payload on the UI thread.
 void DrainReceiveQueue();

@@ -20,9 +20,14 @@ bool CFrameCodec::Append(const char* data, int len, Sink& sink, uint32_t* declar
   const uint8_t* base = m_held.data();
   const size_t held = m_held.size();
   size_t p = 0;
-  while (held - p > 4) {
+  while (held - p >= 4) {
     const uint32_t length = ReadLengthWord(base + p);
-    if (p + 4 + length > held) break;
+    if (length > kMaxPayload) {
+      if (declared) *declared = length;
+      return false;
+    }
+    // A header alone is not cut yet, even one of length 0.
+    if (held - p == 4 || p + 4 + length > held) break;
     const uint8_t* payload = base + p + 4;
     if (IsHeartbeat(payload, length))
       sink.OnHeartbeat();
@@ -30,18 +35,14 @@ bool CFrameCodec::Append(const char* data, int len, Sink& sink, uint32_t* declar
       sink.OnPayload(payload, length);
     p += 4 + length;
   }
-  if (held - p > kMaxPendingBytes) {
-    if (declared) *declared = ReadLengthWord(base + p);
-    return false;
-  }
   m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(p));
   return true;
 }
 
 void CFrameCodec::Encode(const void* data, uint32_t len, std::vector<uint8_t>& out) {
   out.resize(size_t{len} + 4);
-  const uint8_t word[4] = {static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len >> 16),
-                           static_cast<uint8_t>(len >> 24)};
+  const uint8_t word[4] = {static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8),
+                           static_cast<uint8_t>(len >> 16), static_cast<uint8_t>(len >> 24)};
   std::memcpy(out.data(), word, 4);
   if (len) std::memcpy(out.data() + 4, data, len);
 }

@@ -9,8 +9,11 @@
 
 class CFrameCodec {
  public:
-  // Unconsumed bytes past which a connection is no channel peer.
+  // The largest frame, header included, a channel peer sends: a length word claiming more ends
+  // the connection as soon as it is read, however the bytes arrive. So no more than this is ever
+  // held without a whole frame.
   static constexpr uint32_t kMaxPendingBytes = 0x10000;
+  static constexpr uint32_t kMaxPayload = kMaxPendingBytes - 4;
 
   struct Sink {
     virtual ~Sink() = default;
@@ -20,9 +23,9 @@ class CFrameCodec {
 
   explicit CFrameCodec(size_t initialCapacity = 4096) { m_held.reserve(initialCapacity); }
 
-  // Appends received bytes and hands every whole frame's payload to `sink`, in order. False when
-  // more than kMaxPendingBytes are then held without a whole frame (`*declared` gets the length the
-  // waiting frame claims).
+  // Appends received bytes and hands every whole frame's payload to `sink`, in order. False when a
+  // length word claims more than kMaxPayload (`*declared` gets that length); the frames before it
+  // have been handed over.
   bool Append(const char* data, int len, Sink& sink, uint32_t* declared = nullptr);
   void Clear() { m_held.clear(); }
   size_t Held() const { return m_held.size(); }

@@ -21,6 +21,8 @@ CNetConnector::CNetConnector(RecvCallback onReceive, void* user) : m_pSocket(std
 CNetConnector::~CNetConnector() {
   if (m_nBudgetTimer) KillTimer(nullptr, m_nBudgetTimer);
   m_nBudgetTimer = 0;
+  if (m_nSpacingTimer) KillTimer(nullptr, m_nSpacingTimer);
+  m_nSpacingTimer = 0;
   Stop();
 }
 
@@ -100,6 +102,8 @@ void CNetConnector::OnConnectFailure() {
   m_pSocket->SetNonBlocking(false);
   if (m_state == kConnectorReconnecting) {
     LeaveReconnecting();
+    if (m_state == kConnectorNormal && !m_nSpacingTimer)
+      m_nSpacingTimer = SetTimer(nullptr, 0, kReconnectSpacingMs, &CNetConnector::OnReconnectSpacing);
     if (m_pSink) m_pSink->OnReconnectFailed();
   } else if (m_pSink) {
     m_pSink->OnConnectFailed();
@@ -108,6 +112,7 @@ void CNetConnector::OnConnectFailure() {
 
 void CNetConnector::OnConnectSuccess() {
   m_dwConsecutiveFailures = 0;
+  OnSpacingOver();
   KillConnectTimers();
   m_pSocket->SetNonBlocking(false);
   if (m_state == kConnectorReconnecting) {
@@ -121,7 +126,7 @@ void CNetConnector::OnConnectSuccess() {
 }
 
 void CNetConnector::Reconnect() {
-  if (m_state == kConnectorReconnecting || m_state == kConnectorExhausted) return;
+  if (m_state == kConnectorReconnecting || m_state == kConnectorExhausted || m_nSpacingTimer) return;
   WriteLog("*************************准备重连*************************\n");
   StartConnect(kReconnectTimeoutMs);
   const std::string host = m_strLastHost;
@@ -137,6 +142,15 @@ void CNetConnector::OnBudgetReset() {
   m_nBudgetTimer = 0;
   m_byAttemptsLeft = kReconnectBudget;
   if (m_state == kConnectorExhausted) m_state = kConnectorNormal;
+}
+
+void CNetConnector::OnSpacingOver() {
+  if (m_nSpacingTimer) KillTimer(nullptr, m_nSpacingTimer);
+  m_nSpacingTimer = 0;
+}
+
+void CNetConnector::OnReconnectSpacing(HWND, UINT, UINT_PTR, DWORD) {
+  if (CNetConnector* c = ServiceConnector()) c->OnSpacingOver();
 }
 
 void CNetConnector::OnConnectTimeout(HWND, UINT, UINT_PTR, DWORD) {

@@ -32,6 +32,9 @@ class CNetConnector {
   static constexpr uint32_t kPollIntervalMs = 10;
   static constexpr uint32_t kBudgetWindowMs = 60000;
   static constexpr uint8_t kReconnectBudget = 2;
+  // After a failed reconnect the next attempt of the budget waits this long, so a short outage is
+  // ridden out instead of spending the whole budget at once.
+  static constexpr uint32_t kReconnectSpacingMs = 2000;
 
   // `onReceive` gets `user` with every received chunk.
   CNetConnector(RecvCallback onReceive, void* user);
@@ -55,8 +58,10 @@ class CNetConnector {
   void Stop();
   // Starts connecting to host:port (true at once when already connected there).
   bool Connect(const char* host, int port);
-  // A reconnect to the latest address, drawing on the budget; nothing while one runs or when spent.
+  // A reconnect to the latest address, drawing on the budget; nothing while one runs, while the
+  // spacing after a failed one lasts, or when spent.
   void Reconnect();
+  bool IsWaitingToRetry() const { return m_nSpacingTimer != 0; }
   void KillConnectTimers();
 
   // Timer work, public so the timer procedures reach it.
@@ -64,6 +69,7 @@ class CNetConnector {
   void OnConnectFailure();
   void OnConnectSuccess();
   void OnBudgetReset();
+  void OnSpacingOver();
 
  private:
   bool RetryConnect();
@@ -73,11 +79,13 @@ class CNetConnector {
   static void OnConnectTimeout(HWND, UINT, UINT_PTR, DWORD);
   static void OnConnectPoll(HWND, UINT, UINT_PTR, DWORD);
   static void OnReconnectBudgetReset(HWND, UINT, UINT_PTR, DWORD);
+  static void OnReconnectSpacing(HWND, UINT, UINT_PTR, DWORD);
 
   UINT_PTR m_nTimeoutTimer = 0;
   UINT_PTR m_nPollTimer = 0;
   ConnectorState m_state = kConnectorNormal;
   UINT_PTR m_nBudgetTimer = 0;
+  UINT_PTR m_nSpacingTimer = 0;
   uint8_t m_byAttemptsLeft = kReconnectBudget;
   uint32_t m_dwConsecutiveFailures = 0;
   INetServiceEvent* m_pSink = nullptr;

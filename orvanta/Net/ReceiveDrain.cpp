@@ -9,6 +9,12 @@ bool CReceiveDrain::HoldsPayloads() const {
   return false;
 }
 
+size_t CReceiveDrain::HeldCount() const {
+  size_t n = 0;
+  for (const auto& b : m_batches) n += b->records.Count();
+  return n;
+}
+
 CReceiveDrain::Batch* CReceiveDrain::Holding() {
   for (auto& b : m_batches)
     if (!b->records.Empty()) return b.get();
@@ -33,19 +39,25 @@ bool CReceiveDrain::Drain(CSafeStreamQueue& queue, const Budget& budget, Dispatc
       batch = &Spare();
       if (!queue.TakeAll(batch->records)) return false;
     }
-    if ((budget.maxMessages && done >= budget.maxMessages) ||
-        (budget.maxTime.count() && std::chrono::steady_clock::now() - started >= budget.maxTime))
+    // Checked after the first payload: a slice that began late still moves the queue on.
+    if (done > 0 &&
+        ((budget.maxMessages && done >= budget.maxMessages) ||
+         (budget.maxTime.count() && std::chrono::steady_clock::now() - started >= budget.maxTime)))
       return true;
     CStreamQueue::Record r;
     batch->records.Pop(r);
     const uint32_t mark = FrameAllocator::GetTop();
     ++batch->inUse;
-    if (r.dwLen)
+    if (r.dwLen) {
+      m_bEmptyRun = false;
       dispatch(reinterpret_cast<const char*>(r.pData), static_cast<int>(r.dwLen));
-    else
+    } else if (!m_bEmptyRun) {
+      m_bEmptyRun = true;
       WriteLog("Message is NULL! size: %d\n", 0);
+    }
     --batch->inUse;
     FrameAllocator::Rewind(mark);
+    if (batch->inUse == 0) batch->records.ShrinkIfGrown();
     ++done;
   }
 }

@@ -19,14 +19,17 @@ class CReceiveDrain {
   };
   using Dispatch = void (*)(const char* data, int len);
 
-  // Dispatches queued payloads until none is left or the budget is spent; true when some remain.
+  // Dispatches queued payloads until none is left or the budget is spent, at least one when any
+  // is there; true when some remain.
   bool Drain(CSafeStreamQueue& queue, const Budget& budget, Dispatch dispatch);
   // Payloads taken from the queue and not yet dispatched.
   bool HoldsPayloads() const;
+  size_t HeldCount() const;
 
  private:
   // Payloads taken from the queue in one go, read in place. At most one batch holds payloads: a new
-  // one is taken only once they are all dispatched.
+  // one is taken only once they are all dispatched. A batch whose buffer grew in a burst gives it
+  // back once read.
   struct Batch {
     CStreamQueue records{nullptr};
     int inUse = 0;  // handlers running on one of its payloads: its buffer must not go back
@@ -35,4 +38,5 @@ class CReceiveDrain {
   Batch& Spare();
 
   std::vector<std::unique_ptr<Batch>> m_batches;
+  bool m_bEmptyRun = false;  // the last payload had no bytes: a run of them logs one line
 };

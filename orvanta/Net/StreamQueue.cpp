@@ -41,6 +41,7 @@ int64_t CStreamQueue::PlaceFor(uint32_t len) const {
 }
 
 uint8_t* CStreamQueue::Alloc(uint32_t len) {
+  if (m_dwLimit && m_qwCounted + len + kRecordCost > m_dwLimit) return nullptr;
   int64_t at = PlaceFor(len);
   if (at < 0) {
     uint64_t grown = uint64_t{m_dwCapacity} + std::max(len, m_dwGrowStep);
@@ -54,6 +55,7 @@ uint8_t* CStreamQueue::Alloc(uint32_t len) {
   uint8_t* p = m_pBuffer.get() + at;
   m_dwWrite = static_cast<uint32_t>(at) + len;
   m_records.push_back(Record{p, len});
+  m_qwCounted += uint64_t{len} + kRecordCost;
   return p;
 }
 
@@ -61,6 +63,7 @@ int CStreamQueue::Pop(Record& out) {
   if (m_records.empty()) return 1;
   out = m_records.front();
   m_records.pop_front();
+  m_qwCounted -= uint64_t{out.dwLen} + kRecordCost;
   if (m_nBeforeWrap > 0) --m_nBeforeWrap;
   if (m_records.empty()) {
     m_dwRead = m_dwWrite = 0;
@@ -103,9 +106,12 @@ void CStreamQueue::HandOver(CStreamQueue& to) {
   to.m_dwRead = m_dwRead;
   to.m_dwWrite = m_dwWrite;
   to.m_nBeforeWrap = m_nBeforeWrap;
+  to.m_qwCounted = m_qwCounted;
   to.m_records.swap(m_records);
   DropAll();
-  if (spare && (!m_dwLimit || spareCapacity <= m_dwLimit)) {
+  // A spare that grew in a burst is not kept: the queue goes back to its usual size.
+  if (spare && (!m_dwLimit || spareCapacity <= m_dwLimit) &&
+      (!m_dwGrowStep || spareCapacity <= m_dwGrowStep)) {
     m_pBuffer = std::move(spare);
     m_dwCapacity = spareCapacity;
   } else {
@@ -116,10 +122,17 @@ void CStreamQueue::HandOver(CStreamQueue& to) {
   }
 }
 
+void CStreamQueue::ShrinkIfGrown() {
+  if (!Empty() || !m_pBuffer || m_dwCapacity <= std::max(m_dwGrowStep, kSmallCapacity)) return;
+  m_pBuffer.reset();
+  m_dwCapacity = 0;
+}
+
 void CStreamQueue::DropAll() {
   m_records.clear();
   m_dwRead = m_dwWrite = 0;
   m_nBeforeWrap = 0;
+  m_qwCounted = 0;
 }
 
 bool CSafeStreamQueue::Push(const void* data, uint32_t len) {
@@ -138,6 +151,7 @@ bool CSafeStreamQueue::PopInto(FrameVector& out) {
   std::lock_guard<std::mutex> guard(m_lock);
   Record r;
   if (Pop(r) != 0) return false;
+  ++m_nTakes;
   m_room.notify_all();
   if (r.dwLen == 0) return true;
   if (!out.Grow(r.dwLen)) {
@@ -152,7 +166,25 @@ bool CSafeStreamQueue::PopInto(FrameVector& out) {
 void CSafeStreamQueue::Clear() {
   std::lock_guard<std::mutex> guard(m_lock);
   DropAll();
+  ++m_nTakes;
   m_room.notify_all();
+}
+
+void CSafeStreamQueue::StopWaiting() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_bStopWaiting = true;
+  m_room.notify_all();
+}
+
+void CSafeStreamQueue::ResumeWaiting() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_bStopWaiting = false;
+}
+
+bool CSafeStreamQueue::Writer::WaitForRoom() {
+  const uint64_t takes = queue_.m_nTakes;
+  queue_.m_room.wait(guard_, [&] { return queue_.m_bStopWaiting || queue_.m_nTakes != takes; });
+  return !queue_.m_bStopWaiting;
 }
 
 CSafeStreamQueue::Fill CSafeStreamQueue::GetFill() {
@@ -171,6 +203,7 @@ bool CSafeStreamQueue::TakeAll(CStreamQueue& batch) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (Empty()) return false;
   HandOver(batch);
+  ++m_nTakes;
   m_room.notify_all();
   return true;
 }

@@ -21,6 +21,8 @@ class CStreamQueue {
 
   static constexpr uint32_t kDefaultCapacity = 0x200000;
   static constexpr uint32_t kSmallCapacity = 8192;
+  // What one record costs besides its bytes, counted against a limit.
+  static constexpr uint32_t kRecordCost = sizeof(Record);
 
   // With a buffer of 2 MiB.
   CStreamQueue();
@@ -35,8 +37,9 @@ class CStreamQueue {
   // Reserves `len` bytes for a new record at the end; where to copy them, or null when the buffer
   // cannot grow (past the limit, when one is set).
   uint8_t* Alloc(uint32_t len);
-  // The most bytes the buffer may hold; 0 (the default) sets no limit. An empty queue's larger
-  // buffer is made smaller at once.
+  // The most bytes the queue may hold; 0 (the default) sets no limit. Under a limit every record
+  // counts its own size besides its bytes, so records without bytes are bounded too. An empty
+  // queue's larger buffer is made smaller at once.
   void SetLimit(uint32_t bytes);
   uint32_t GetLimit() const { return m_dwLimit; }
   // 0 with the oldest record removed, 1 when the queue is empty.
@@ -47,6 +50,9 @@ class CStreamQueue {
   // Moves every record and the buffer they lie in to `to` (which holds none), keeping `to`'s
   // buffer, if it has one, for the records to come.
   void HandOver(CStreamQueue& to);
+  // Frees the buffer of an empty queue whose buffer grew past its grow step; the next Alloc or
+  // HandOver makes one of the usual size.
+  void ShrinkIfGrown();
 
   bool Empty() const { return m_records.empty(); }
   size_t Count() const { return m_records.size(); }
@@ -80,6 +86,7 @@ class CStreamQueue {
   uint32_t m_dwGrowStep = 0;
   uint32_t m_dwLimit = 0;
   size_t m_nBeforeWrap = 0;
+  uint64_t m_qwCounted = 0;  // the bytes and kRecordCost of every queued record
   std::deque<Record> m_records;
 };
 
@@ -106,6 +113,10 @@ class CSafeStreamQueue : public CStreamQueue {
   // Moves every queued record into `batch` (holding none) under one lock, so that they can be read
   // in place while the writer goes on; false when nothing was queued.
   bool TakeAll(CStreamQueue& batch);
+  // Wakes a writer waiting for room and makes it give up, until ResumeWaiting; called by the side
+  // that stops the writer's thread, before it waits for that thread.
+  void StopWaiting();
+  void ResumeWaiting();
 
   // Holds the lock while the records of one received chunk are queued.
   class Writer {
@@ -115,8 +126,9 @@ class CSafeStreamQueue : public CStreamQueue {
     bool Push(const void* data, uint32_t len) { return queue_.PushLocked(data, len); }
     // Whether the queue holds records, so that a refused record may fit once they are taken.
     bool HasRecords() const { return !queue_.Empty(); }
-    // Lets go of the lock until the reader takes records or `timeout` passes.
-    void WaitForRoom(std::chrono::milliseconds timeout) { queue_.m_room.wait_for(guard_, timeout); }
+    // Lets go of the lock until the reader takes records or StopWaiting is called; false when
+    // the wait was stopped.
+    bool WaitForRoom();
 
    private:
     CSafeStreamQueue& queue_;
@@ -127,5 +139,7 @@ class CSafeStreamQueue : public CStreamQueue {
   bool PushLocked(const void* data, uint32_t len);
 
   std::mutex m_lock;
-  std::condition_variable m_room;  // records were taken
+  std::condition_variable m_room;  // records were taken, or waiting was stopped
+  uint64_t m_nTakes = 0;           // how often records were taken
+  bool m_bStopWaiting = false;
 };

@@ -120,7 +120,11 @@ void CTCPSocket::Close() {
   // Closing a live connection is the program's own move, not a drop. A drop already seen stays
   // reported until a new connection is made: the idle handler retries on it.
   const bool live = m_state == kSocketConnected;
-  if (HasThread()) RequestStop();
+  const bool threaded = HasThread();
+  if (threaded) {
+    RequestStop();
+    if (m_pfnStop) m_pfnStop(m_pUser, false);
+  }
   if (m_hSocket != winsock::INVALID_SOCKET) {
     Sleep(1);
     // Shutting down wakes a receive blocked on this socket; the handle is closed only once the
@@ -128,6 +132,7 @@ void CTCPSocket::Close() {
     winsock::shutdown(m_hSocket, winsock::SD_BOTH);
   }
   StopThread();
+  if (threaded && m_pfnStop) m_pfnStop(m_pUser, true);
   if (live) m_state = kSocketNotConnected;
   if (m_hSocket != winsock::INVALID_SOCKET) {
     winsock::closesocket(m_hSocket);
@@ -135,6 +140,11 @@ void CTCPSocket::Close() {
   }
   m_dwRemoteAddr = 0xFFFFFFFF;
   m_nRemotePort = -1;
+}
+
+void CTCPSocket::Drop() {
+  if (m_hSocket != winsock::INVALID_SOCKET && m_state == kSocketConnected)
+    winsock::shutdown(m_hSocket, winsock::SD_BOTH);
 }
 
 int CTCPSocket::Recv(char* buffer, int size) {

@@ -41,6 +41,9 @@ class zThreadObjectEx {
 
 // Called on the receive thread with every chunk: 0 goes on, -1 ends the thread.
 using RecvCallback = int (*)(void* user, const char* data, int len);
+// Called on the stopping side once the receive thread is asked to stop (`joined` false), so that
+// a wait of the thread's ends at once, and again once the thread is gone (`joined` true).
+using StopCallback = void (*)(void* user, bool joined);
 
 namespace net {
 
@@ -61,6 +64,7 @@ class CSocket : public zThreadObjectEx {
     m_pfnRecv = callback;
     m_pUser = user;
   }
+  void SetStopCallback(StopCallback callback) { m_pfnStop = callback; }
   SocketState GetState() const { return m_state.load(); }
   bool IsCreated() const { return m_hSocket != winsock::INVALID_SOCKET; }
   uint32_t GetRemoteAddress() const { return m_dwRemoteAddr; }
@@ -79,6 +83,7 @@ class CSocket : public zThreadObjectEx {
   uint32_t m_dwRemoteAddr = 0xFFFFFFFF;
   int m_nRemotePort = -1;
   RecvCallback m_pfnRecv = nullptr;
+  StopCallback m_pfnStop = nullptr;
   void* m_pUser = nullptr;
   std::atomic<SocketState> m_state{kSocketNotConnected};
 };
@@ -106,6 +111,10 @@ class CTCPSocket : public net::CSocket {
   virtual int SaveLastError();
   virtual void EnsureCreated();
   void ApplyBlockingMode();
+
+  // Ends a live connection as a drop would (UI thread): the receive thread sees the end and the
+  // state becomes closed, so the owner's reconnect road takes over.
+  void Drop();
 
   // How long one blocking send may wait for room before the connection counts as dropped.
   void SetSendTimeout(uint32_t ms) { m_dwSendTimeoutMs = ms; }

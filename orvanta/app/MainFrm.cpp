@@ -89,11 +89,14 @@ LRESULT CMainFrame::OnHostData(WPARAM, LPARAM lParam) {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
-    case IDT_HEARTBEAT:
-      if (CClientNetService* net = CClientNetService::GetInstance();
-          !net || !net->Send(kHeartbeatPayload, sizeof kHeartbeatPayload))
+    case IDT_HEARTBEAT: {
+      CClientNetService* net = CClientNetService::GetInstance();
+      if (!net || !net->Send(kHeartbeatPayload, sizeof kHeartbeatPayload))
         WriteLog("video netservice send client heart msg failed\n");
+      // The server answers every heart-beat: a link that stays silent is dead, not idle.
+      if (net) net->DropIfDead();
       break;
+    }
     case IDT_HOST_WATCH: {
       if (!IsWindow(ProgramHostWindow())) {
         KillTimer(IDT_HOST_WATCH);
@@ -110,9 +113,9 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 
 LRESULT CMainFrame::OnNetDataQueued(WPARAM wParam, LPARAM) {
   if (wParam != 0) return 0;
-  CClientNetService* net = CClientNetService::GetInstance();
   // One slice a notice: what is left comes back as another notice once the loop has served the rest.
-  if (net && net->GetSocketState() != kSocketClosed) DrainReceiveSlice();
+  // A closed connection's payloads are drained too: the idle handler acts on the close only after.
+  DrainReceiveSlice();
   return 0;
 }
 

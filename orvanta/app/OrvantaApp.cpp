@@ -375,8 +375,15 @@ BOOL COrvantaApp::OnIdle(LONG count) {
   CClientNetService* net = CClientNetService::GetInstance();
   if (net && net->GetSocketState() == kSocketClosed) {
     CNetConnector& connector = net->GetConnector();
+    // What the lost connection received is handled before its loss is acted on: a kick in it is
+    // shown rather than a reconnect made or a failure to reconnect reported.
+    if (net->HoldsReceived()) {
+      DrainReceiveSlice();
+      return CWinApp::OnIdle(count);
+    }
     switch (connector.GetState()) {
       case kConnectorNormal:
+        if (connector.IsWaitingToRetry()) break;  // the spacing timer's end brings the next idle
         net->Disconnect();
         connector.Reconnect();
         break;

@@ -480,6 +480,11 @@ void ChannelSim::SendPayload(const std::string& payload) {
   for (Client& c : m_clients) SendFrame(c, payload);
 }
 
+void ChannelSim::SendRaw(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(m_mu);
+  for (Client& c : m_clients) SendBytes(c, bytes);
+}
+
 std::vector<LoginRequest> ChannelSim::Logins() const {
   std::lock_guard<std::mutex> lock(m_mu);
   return m_logins;

@@ -61,6 +61,8 @@ class ChannelSim {
   void DropConnections();
   void SendHeartbeat();
   void SendPayload(const std::string& payload);
+  // Bytes as they stand, framed or not, to every client.
+  void SendRaw(const std::string& bytes);
 
   // A payload of the four schemas by message name (`NotifyHornToChannel`) and field values in the
   // protocol-buffers text format (`json: '{"type":1}'`, `arryrecord { coin: 5 name: "张三" }`).

@@ -2,8 +2,10 @@
 // the faults a server can show.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BaseMsg.pb.h"
@@ -33,6 +35,31 @@ std::string Ports(const std::vector<std::unique_ptr<ChannelSim>>& sims) {
   std::string out;
   for (const auto& s : sims) out += (out.empty() ? "" : ":") + std::to_string(s->Port());
   return out;
+}
+
+std::string Chat(int n) {
+  KChannelMsg::NotifyPublicChatKChannel m;
+  m.set_msg(eNotifyPublicChatKChannel);
+  m.set_text(std::to_string(n));
+  return m.SerializeAsString();
+}
+
+std::string Kick() {
+  KChannelMsg::NotifyKickUserWithTimeKChannel m;
+  m.set_msg(eNotifyKickUserWithTimeKChannel);
+  m.set_channelid(kChannelId);
+  m.set_useridlimit(kUserId);
+  return m.SerializeAsString();
+}
+
+// Waits without turning the UI thread, as when a handler keeps it busy.
+bool WaitBusy(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 std::string Addresses(size_t n) {
@@ -325,6 +352,117 @@ TEST_F(Connection, SendWritesOneFrameAndASendThatTimesOutDropsTheConnection) {
   EXPECT_FALSE(service->Send(big.data(), static_cast<uint32_t>(big.size())));
   // The receive thread sees the end of the connection.
   ASSERT_TRUE(Pump([&] { return service->GetConnector().GetState() == kConnectorReconnecting; }));
+}
+
+// The server sends a backlog (numbered chats, then a kick) and drops the connection while the UI is
+// too busy to look; the receive thread has read it all before the UI turns again.
+class LostWithBacklog : public Connection {
+ protected:
+  static constexpr int kChats = 2000;
+
+  void SetUp() override {
+    Connection::SetUp();
+    roomHandlers.after = [this](const std::string& name) {
+      if (name == "OnNotifyPublicChat") ++chats_;
+    };
+  }
+
+  void LoseConnectionWithBacklog(ChannelSim& s) {
+    for (int i = 0; i < kChats; ++i) s.SendPayload(Chat(i));
+    s.SendPayload(Kick());
+    s.DropConnections();
+    ASSERT_TRUE(WaitBusy([&] { return service->GetSocketState() == kSocketClosed; }));
+  }
+
+  // The chats handled, in order, and whether the kick came after all of them.
+  void ExpectAllHandledThenTheKick() {
+    std::vector<std::string> order;
+    for (const HandlerCall& c : calls)
+      if (c.name == "OnNotifyPublicChat" || c.name == "OnNotifyKickUserWithTime") order.push_back(c.payload);
+    ASSERT_EQ(order.size(), static_cast<size_t>(kChats) + 1);
+    for (int i = 0; i < kChats; ++i) ASSERT_EQ(order[i], Chat(i)) << i;
+    EXPECT_EQ(order.back(), Kick());
+  }
+
+  std::atomic<int> chats_{0};
+};
+
+TEST_F(LostWithBacklog, ARefusedReconnectComesAfterEverythingTheConnectionReceived) {
+  auto s = StartSim();
+  LogIn(*s);
+  s->SetFault(Fault::kRefuse);
+  LoseConnectionWithBacklog(*s);
+  ASSERT_TRUE(Pump([&] { return quit; }, 60000));
+  ExpectAllHandledThenTheKick();
+  EXPECT_EQ(service->GetConnector().GetState(), kConnectorExhausted);
+}
+
+TEST_F(LostWithBacklog, AnAcceptedReconnectLogsInOnlyOnceTheBacklogIsHandled) {
+  auto s = StartSim();
+  std::vector<int> handledAtLogin;  // filled on the server's thread, read once it has logged twice
+  s->SetEventSink([&](const std::string& line) {
+    if (line.rfind("login userid=", 0) == 0) handledAtLogin.push_back(chats_.load());
+  });
+  LogIn(*s);
+  LoseConnectionWithBacklog(*s);
+  ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 2; }, 60000));
+  ASSERT_EQ(handledAtLogin.size(), 2u);
+  EXPECT_EQ(handledAtLogin[1], kChats);
+  ExpectAllHandledThenTheKick();
+  s->SetEventSink(nullptr);
+}
+
+TEST_F(Connection, AShortOutageIsRiddenOutWithinTheBudget) {
+  auto s = StartSim();
+  LogIn(*s);
+  s->SetFault(Fault::kRefuse);
+  s->DropConnections();
+  // The server is back 300 ms after it went.
+  std::thread back([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s->SetFault(Fault::kNone);
+  });
+  const bool loggedIn = Pump([&] { return LoginCount(*s) == 2 || quit; }, 60000);
+  back.join();
+  ASSERT_TRUE(loggedIn);
+  EXPECT_FALSE(quit);
+  EXPECT_EQ(LoginCount(*s), 2u);
+  EXPECT_EQ(s->Logins()[1].reconnKey, s->ReplyKeys()[0]);
+}
+
+// A link that stays silent while heart-beats go out is dead however it looks: it is dropped and the
+// reconnect road taken.
+TEST_F(Connection, ALinkSilentOverThreeHeartbeatsIsDroppedAndReconnected) {
+  struct Case {
+    const char* what;
+    std::function<void(ChannelSim&)> fault;
+  };
+  const Case cases[] = {
+      {"the server stops answering after the login", [](ChannelSim& s) { s.SetFault(Fault::kSilent); }},
+      {"a length word claims 100 bytes and 9 come",
+       [](ChannelSim& s) { s.SendRaw(std::string("\x64\x00\x00\x00", 4) + std::string(9, '\x08')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetService();
+    me->m_dwMediaReconnKey = 0;
+    auto s = StartSim();
+    LogIn(*s);
+    SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
+    c.fault(*s);
+    // The first beat finds the login's frames; three silent ones after it end the link.
+    for (int beat = 1; beat <= 1 + static_cast<int>(CClientNetService::kDeadLinkBeats); ++beat) {
+      EXPECT_EQ(LoginCount(*s), 1u) << beat;
+      if (beat == 1 + static_cast<int>(CClientNetService::kDeadLinkBeats)) s->SetFault(Fault::kNone);
+      platform::AdvanceClockForTesting(10000);
+      ASSERT_TRUE(Pump([&] { return s->Heartbeats() == beat; })) << beat;
+    }
+    ASSERT_TRUE(
+        Pump([&] { return s->ReplyKeys().size() == 2 && me->m_dwMediaReconnKey == s->ReplyKeys()[1]; }));
+    EXPECT_EQ(s->Logins()[1].reconnKey, s->ReplyKeys()[0]);
+    EXPECT_FALSE(quit);
+    KillTimer(frame->m_hWnd, IDT_HEARTBEAT);
+  }
 }
 
 TEST(TcpSocket, WithoutASocketOrAnAddressNothingIsAttempted) {

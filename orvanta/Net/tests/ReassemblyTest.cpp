@@ -1,6 +1,7 @@
 // Received bytes fed in chosen chunks: frames cut, queued, posted and drained.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,19 +108,36 @@ TEST_F(Reassembly, ANewServerListForgetsAFrameLeftUnfinished) {
   EXPECT_EQ(Queued(), std::vector<std::string>{a});
 }
 
-TEST_F(Reassembly, MoreThan64KiBUnconsumedEndsTheConnection) {
-  const std::string before = Frame(Message(eNotifyEnterKChannel));
-  std::string huge = Frame(std::string(100000, 'x'));
-  huge.insert(0, before);
-  // 8 chunks hold 65,536 bytes; the ninth leaves more than that unconsumed. (A frame of 70,000 would
-  // be whole by then.)
-  size_t chunks = 0;
-  for (size_t at = 0; at < huge.size(); at += 8192) {
-    ++chunks;
-    if (Feed(huge.substr(at, 8192)) == -1) break;
+// One bound whatever the reads: a frame larger than 64 KiB, header included, ends the connection
+// as soon as its length word is read; one of 64 KiB passes in reads of any size.
+TEST_F(Reassembly, AFrameOver64KiBEndsTheConnectionHoweverItsBytesArrive) {
+  const std::string before = Message(eNotifyEnterKChannel);
+  struct Case {
+    uint32_t payload;
+    bool refused;
+  };
+  for (const Case c : {Case{CFrameCodec::kMaxPayload, false}, Case{CFrameCodec::kMaxPayload + 1, true},
+                       Case{0x11FFC, true}, Case{0x12000, true}}) {
+    for (size_t read : {size_t{8192}, size_t{1000}, size_t{3}}) {
+      SCOPED_TRACE(std::to_string(c.payload) + " in reads of " + std::to_string(read));
+      service->Disconnect();  // a fresh connection
+      const std::string stream = Frame(before) + Frame(std::string(c.payload, 'x'));
+      const size_t header = Frame(before).size() + 4;  // where the big frame's length word ends
+      size_t endedAt = 0;
+      for (size_t at = 0; at < stream.size() && !endedAt; at += read)
+        if (Feed(stream.substr(at, read)) == -1) endedAt = std::min(at + read, stream.size());
+      const std::vector<std::string> queued = Queued();
+      if (c.refused) {
+        EXPECT_GE(endedAt, header);
+        EXPECT_LT(endedAt, header + read);                    // the read that completed the length word
+        EXPECT_EQ(queued, std::vector<std::string>{before});  // what came before stays queued
+      } else {
+        EXPECT_EQ(endedAt, 0u);
+        ASSERT_EQ(queued.size(), 2u);
+        EXPECT_EQ(queued[1].size(), c.payload);
+      }
+    }
   }
-  EXPECT_EQ(chunks, 9u);
-  EXPECT_EQ(Queued().size(), 1u);  // what was queued before stays queued
 }
 
 TEST_F(Reassembly, DrainDispatchesInOrderSkipsEmptyAndUnreadablePayloadsAndRewindsTheArena) {

@@ -4,7 +4,11 @@
 #include <sys/socket.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +81,51 @@ class StreamServer {
   std::thread thread_;
 };
 
+// Ends the test program when `what` has not returned within its ceiling, so a hang fails here with
+// its name rather than through the runner's time-out.
+class Watchdog {
+ public:
+  Watchdog(const char* what, std::chrono::seconds ceiling) {
+    thread_ = std::thread([this, what, ceiling] {
+      std::unique_lock<std::mutex> lock(mu_);
+      if (!cv_.wait_for(lock, ceiling, [&] { return done_; })) {
+        fprintf(stderr, "watchdog: %s did not return within %lld s\n", what,
+                static_cast<long long>(ceiling.count()));
+        std::abort();
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// The log written since `from` bytes.
+std::string LogSince(size_t from) {
+  std::ifstream in(platform::NativePathAnsi(GetLogFile().GetPath()), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  return from < all.size() ? all.substr(from) : std::string();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class ReceiveBound : public NetFixture {
  protected:
   // A smaller bound and small socket buffers: the reader sleeps after each read, and the bytes it
@@ -120,6 +169,21 @@ class ReceiveBound : public NetFixture {
     return s;
   }
 
+  // Without pumping the UI thread: the queue holds what it can and the reader has stopped adding.
+  bool WaitUntilHeldBack() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    CSafeStreamQueue::Fill last{};
+    int unchanged = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const CSafeStreamQueue::Fill f = service->GetReceiveQueue().GetFill();
+      unchanged = f.records > 0 && f.records == last.records && f.bytes == last.bytes ? unchanged + 1 : 0;
+      last = f;
+      if (unchanged == 5) return true;
+    }
+    return false;
+  }
+
   int seen_ = 0;
   bool ordered_ = true;
   CMessageRouter::Registration route_;
@@ -147,8 +211,48 @@ TEST_F(ReceiveBound, ClosingWhileTheReaderWaitsForRoomReturns) {
   ConnectSmall(server.Port());
   ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
   ASSERT_TRUE(WaitUntilFull());
-  service->Disconnect();                                 // waits for the receive thread, which waits for room
+  {
+    Watchdog watchdog("closing while the reader waits for room", std::chrono::seconds(60));
+    service->Disconnect();  // waits for the receive thread, which waits for room
+  }
   EXPECT_TRUE(service->GetReceiveQueue().HasRecords());  // what was queued stays queued
+}
+
+// Frames without a payload cost the queue their record each, so a flood of them holds the reader
+// back like any other, and the drain logs the run of them once.
+TEST_F(ReceiveBound, ZeroLengthFramesCountTowardTheBoundAndARunLogsOneLine) {
+  CountChats();
+  constexpr size_t kEmpty = 200000;  // 800 KB on the wire, past the bound and the sockets
+  const std::string stream = std::string(kEmpty * 4, '\0') + Frame(Chat(0));
+  const size_t logFrom = LogSince(0).size();
+  StreamServer server(stream);
+  ConnectSmall(server.Port());
+  ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
+  ASSERT_TRUE(WaitUntilHeldBack());
+  const CSafeStreamQueue::Fill f = service->GetReceiveQueue().GetFill();
+  EXPECT_LE(f.records * CStreamQueue::kRecordCost + f.bytes, kLimit) << f.records;
+  EXPECT_LT(server.Sent(), stream.size());  // TCP holds the server back
+  ASSERT_TRUE(Pump([&] { return seen_ == 1; }, 120000));
+  EXPECT_EQ(Count(LogSince(logFrom), "Message is NULL!"), 1u);
+  service->Disconnect();
+}
+
+// After a burst has grown the ring to its bound, the buffers go back to their usual size once read.
+TEST_F(ReceiveBound, ABurstGivesItsMemoryBackOnceRead) {
+  CSafeStreamQueue& queue = service->GetReceiveQueue();
+  const uint32_t usual = queue.GetFill().capacity;
+  const std::string p = Chat(0, 60000);
+  auto burst = [&] {
+    for (uint32_t n = 0; n + p.size() + 64 < CClientNetService::kReceiveQueueLimit - usual / 2;
+         n += p.size() + 16)
+      service->PushReceivedData(p.data(), static_cast<uint32_t>(p.size()));
+  };
+  burst();
+  EXPECT_GT(queue.GetFill().capacity, usual);
+  EXPECT_TRUE(service->DrainReceived({1, {}}));  // takes the grown ring as its batch
+  burst();
+  EXPECT_FALSE(service->DrainReceived({}));
+  EXPECT_LE(queue.GetFill().capacity, usual);
 }
 
 TEST_F(ReceiveBound, EachSliceLeavesTheRestForTheNextTurnInOrder) {

@@ -19,8 +19,7 @@ class SimProcess : public NetFixture {
   // Starts channel-sim with `script` and connects to it once the script has printed "ready": the sim
   // listens before it runs its script, so a client connecting at once could be answered before the
   // script's settings are made. The process's output stays readable. The scripts end only once the
-  // client has closed: what the client reads after the server closed waits, by design, for the next
-  // connection's notice, so a server that quit early would race it.
+  // client has closed, so a server that quit early cannot turn the test's own close into a drop.
   test_child::ChildProcess* StartSim(const std::string& scriptText, const std::string& name) {
     const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
     EXPECT_NE(dir, nullptr);

@@ -28,8 +28,6 @@ namespace net_test {
 // The service as the program has it, keeping the texts it would show before quitting.
 class RecordingNetService : public CClientNetService {
  public:
-  // The receive thread must end before this part of the object goes.
-  ~RecordingNetService() override { Disconnect(); }
   void ShowErrorAndQuit(const CString& text) override {
     errors.push_back(text.str());
     CClientNetService::ShowErrorAndQuit(text);

@@ -1,10 +1,14 @@
 #include "orvanta/app/core/LogFile.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/win/no_destructor.h"
 #include "platform/win/win32.h"
@@ -51,6 +55,40 @@ void CLogFile::BuildPath() {
   snprintf(path, sizeof path, "%s\\%s_%s.log", platform::WideToAnsi(folder).c_str(),
            platform::WideToAnsi(name).c_str(), stamp.c_str());
   m_strPath = path;
+  const std::string start = platform::NativePath(folder + u"\\" + name + u"_");
+  const size_t slash = start.rfind('/');
+  m_strNativeFolder = slash == std::string::npos ? "." : start.substr(0, slash);
+  m_strNativePrefix = slash == std::string::npos ? start : start.substr(slash + 1);
+}
+
+void CLogFile::PruneFolder(const std::string& keep) {
+  struct Entry {
+    std::string path;
+    long long size;
+    time_t modified;
+  };
+  std::vector<Entry> files;
+  long long total = 0;
+  if (DIR* dir = opendir(m_strNativeFolder.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.rfind(m_strNativePrefix, 0) != 0 || name.find(".log") == std::string::npos) continue;
+      const std::string path = m_strNativeFolder + "/" + name;
+      struct stat st {};
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      files.push_back({path, static_cast<long long>(st.st_size), st.st_mtime});
+      total += st.st_size;
+    }
+    closedir(dir);
+  }
+  std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
+    return a.modified != b.modified ? a.modified < b.modified : a.path < b.path;
+  });
+  for (const Entry& f : files) {
+    if (total <= m_nFolderCeiling - m_nRotateSize) break;
+    if (f.path == keep || unlink(f.path.c_str()) != 0) continue;
+    total -= f.size;
+  }
 }
 
 bool CLogFile::Open() {
@@ -63,7 +101,10 @@ bool CLogFile::Open() {
     }
     fseek(m_pFile, 0, SEEK_END);
     const long size = ftell(m_pFile);
-    if (!m_bRotate || size < kRotateSize) return true;
+    if (!m_bRotate || size < m_nRotateSize) {
+      PruneFolder(platform::NativePathAnsi(m_strPath));
+      return true;
+    }
     // Suffixes accumulate: .log.1, then .log.1.2, then .log.1.2.3.
     ++m_nCounter;
     m_strPath += "." + std::to_string(m_nCounter);
@@ -77,7 +118,7 @@ int CLogFile::WriteLine(const char* text) {
     perror("fopen failed");
     return 0;
   }
-  if (m_bRotate && ftell(m_pFile) > kRotateSize - 1) {
+  if (m_bRotate && ftell(m_pFile) > m_nRotateSize - 1) {
     Close();
     if (!Open()) return 0;
   }
@@ -119,13 +160,36 @@ CLogFile& GetLogFile() {
   return *log;
 }
 
+namespace {
+
+// Where a text of `len` bytes in code page 936 may be cut at or before `limit` without splitting a
+// double-byte character.
+size_t WholeCharacterCut(const char* text, size_t len, size_t limit) {
+  size_t at = 0;
+  while (at < len) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const size_t step = c >= 0x81 && c <= 0xFE && at + 1 < len ? 2 : 1;
+    if (at + step > limit) break;
+    at += step;
+  }
+  return at;
+}
+
+}  // namespace
+
 int WriteLog(const char* format, ...) {
   char buf[1024] = {0};
   va_list args;
   va_start(args, format);
-  vsnprintf(buf, sizeof buf, format, args);
+  const int full = vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   buf[sizeof buf - 1] = 0;
+  if (full >= static_cast<int>(sizeof buf)) {
+    // Cut: the record keeps its line end, so the next one does not run on in the same line.
+    const size_t cut = WholeCharacterCut(buf, sizeof buf - 1, sizeof buf - 2);
+    buf[cut] = '\n';
+    buf[cut + 1] = 0;
+  }
   std::lock_guard<std::recursive_mutex> guard(GetLogLock());
   return GetLogFile().WriteLine(buf);
 }

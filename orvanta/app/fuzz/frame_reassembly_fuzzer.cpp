@@ -1,8 +1,8 @@
 // Received bytes as a hostile server could send them, cut into chunks the input chooses (and runs
-// of one byte long enough to pass the limit of what a connection may hold unframed), fed to the
-// service's receive side. What it queues is checked against a plain reading of the whole stream:
-// every whole frame's payload in order, heart-beats left out, and the connection given up only
-// once more than the limit is held without a whole frame.
+// of one byte long enough to pass the limit of a frame's size), fed to the service's receive side.
+// What it queues is checked against a plain reading of the whole stream: every whole frame's payload
+// in order, heart-beats left out, and the connection given up exactly when a length word claims more
+// than the limit, whatever the chunks.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -23,13 +23,18 @@ struct Model {
   std::string stream;
   size_t consumed = 0;
   std::vector<std::string> payloads;  // every whole frame's, heart-beats left out
+  bool refused = false;               // a length word claimed more than a frame may hold
 
   void Add(const std::string& bytes) {
     stream += bytes;
-    for (;;) {
+    while (!refused) {
       if (stream.size() - consumed < 4) break;
       const auto* p = reinterpret_cast<const uint8_t*>(stream.data() + consumed);
       const uint32_t length = (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16);
+      if (length > CFrameCodec::kMaxPayload) {
+        refused = true;
+        break;
+      }
       if (stream.size() - consumed - 4 < length) break;
       if (!CFrameCodec::IsHeartbeat(p + 4, length)) payloads.push_back(stream.substr(consumed + 4, length));
       consumed += 4 + length;
@@ -75,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t waiting = model.payloads.size() - checked;
     const bool emptyLast = waiting == 1 && model.payloads.back().empty() && model.Pending() == 0;
     if (waiting > 0 && !emptyLast) Fail("a whole frame was not queued", checked);
-    if (ended && model.Pending() <= CFrameCodec::kMaxPendingBytes) Fail("gave up within the limit", checked);
-    if (!ended && model.Pending() > CFrameCodec::kMaxPendingBytes) Fail("held more than the limit", checked);
+    if (ended != model.refused)
+      Fail(ended ? "gave up within the limit" : "took a frame over the limit", checked);
   }
   return 0;
 }

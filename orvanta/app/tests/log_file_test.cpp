@@ -1,3 +1,5 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,14 +75,72 @@ TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesTheProgramWithoutALog) {
   EXPECT_EQ(log.WriteLine("x\n"), 0);
 }
 
-TEST(WriteLog, CutsLongTextsTo1023Bytes) {
-  std::string big(2000, 'x');
-  big[1022] = 'y';
-  ASSERT_EQ(WriteLog("%s", big.c_str()), 1);
-  const std::string text = Read(platform::NativePathAnsi(GetLogFile().GetPath()));
-  const std::string expected = std::string(1022, 'x') + "y";
-  ASSERT_GE(text.size(), expected.size());
-  EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+// The program's log files in the folder stay under the ceiling: when a file starts, the oldest of
+// them go (other programs' files and the file being written stay).
+TEST_F(LogFileTest, ANewFileMakesRoomUnderTheFolderCeiling) {
+  constexpr long kRotate = 1000;
+  ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+  auto make = [&](const std::string& name, long size, time_t age) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path) << std::string(static_cast<size_t>(size), 'x');
+    const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  make("Orvanta_[20_01_01]00-00-00.log", kRotate, 400);
+  make("Orvanta_[20_01_01]00-00-00.log.1", kRotate, 300);
+  make("Orvanta_[20_01_02]00-00-00.log", 600, 200);
+  make("Game_[20_01_01]00-00-00.log", 5 * kRotate, 500);
+  auto exists = [&](const std::string& name) { return access((folder_ + "/" + name).c_str(), F_OK) == 0; };
+  CLogFile log(folder_, "Orvanta");
+  log.SetSizesForTesting(kRotate, 3 * kRotate);  // room for two full files beside the new one
+  ASSERT_TRUE(log.Open());
+  EXPECT_FALSE(exists("Orvanta_[20_01_01]00-00-00.log"));
+  EXPECT_TRUE(exists("Orvanta_[20_01_01]00-00-00.log.1"));
+  EXPECT_TRUE(exists("Orvanta_[20_01_02]00-00-00.log"));
+  EXPECT_TRUE(exists("Game_[20_01_01]00-00-00.log"));
+  // Writing on past the size limit rotates, and each new file makes room again.
+  const std::string record(99, 'r');
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(log.WriteLine((record + "\n").c_str()), 1);
+  long long total = 0;
+  for (const auto& name : {"Orvanta_[20_01_01]00-00-00.log.1", "Orvanta_[20_01_02]00-00-00.log"})
+    EXPECT_FALSE(exists(name)) << name;
+  DIR* dir = opendir(folder_.c_str());
+  while (const dirent* e = readdir(dir)) {
+    struct stat st {};
+    if (std::string(e->d_name).rfind("Orvanta_", 0) == 0 &&
+        stat((folder_ + "/" + e->d_name).c_str(), &st) == 0)
+      total += st.st_size;
+  }
+  closedir(dir);
+  EXPECT_LE(total, 3 * kRotate + 200);
+  EXPECT_NE(Read(platform::NativePathAnsi(log.GetPath())).find(record), std::string::npos);
+}
+
+TEST(WriteLog, ALongTextIsCutOnAWholeCharacterAndKeepsItsLineEnd) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string kept;  // what the record holds after its time prefix
+  };
+  const std::string wide = "\xD6\xD0";  // one double-byte character of code page 936
+  const Case cases[] = {
+      {"single bytes", std::string(2000, 'x') + "\n", std::string(1022, 'x') + "\n"},
+      {"a double-byte character across the cut", std::string(1021, 'x') + wide + std::string(100, 'y') + "\n",
+       std::string(1021, 'x') + "\n"},
+      {"a double-byte character that ends at the cut", std::string(1020, 'x') + wide + std::string(100, 'y'),
+       std::string(1020, 'x') + wide + "\n"},
+      {"a text within the limit stands as it is", "short\n", "short\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(WriteLog("%s", c.text.c_str()), 1);
+    ASSERT_EQ(WriteLog("next\n"), 1);
+    const std::string text = Read(platform::NativePathAnsi(GetLogFile().GetPath()));
+    const std::string tail = c.kept + "[";  // the next record starts on a line of its own
+    const size_t at = text.rfind(tail);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + tail.size() - 1).find("next\n"), 20u) << text.substr(at + tail.size() - 1);
+  }
 }
 
 }  // namespace

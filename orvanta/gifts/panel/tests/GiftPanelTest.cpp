@@ -43,8 +43,6 @@ Bytes HostCode(uint32_t code, uint32_t value) {
 // The channel connection with its sends written down instead of sent.
 class RecordingNet : public CClientNetService {
  public:
-  // The receive thread must end before this part of the object goes.
-  ~RecordingNet() override { Disconnect(); }
   bool Send(const void* data, uint32_t len) override {
     KChannelMsg::RequestPresentItemKChannel request;
     if (request.ParseFromArray(data, static_cast<int>(len)) && request.msg() == eRequestPresentItemKChannel)
