@@ -479,9 +479,21 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPoint, const SIZE* size
       content = std::move(store);
       dc->drawn = false;
     } else {
-      content = platform::gfx::Pixmap::Create(cx, cy);
+      // Copied into the window's store where it has the size (each frame lands in the same
+      // memory, which the display puts from without a further copy), else into a frame buffer.
+      platform::gfx::LentStore target = S().Store(hwnd);
+      if (target.pixels && target.pixels != from && target.pixels->width() == cx &&
+          target.pixels->height() == cy) {
+        if (target.waitIdle) target.waitIdle();
+        content = std::move(target.pixels);
+      } else {
+        content = platform::gfx::Pixmap::CreatePooled(cx, cy);
+      }
       if (!content) return FALSE;
       platform::gfx::CairoPtr cr(cairo_create(content->surface()));
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr.get());
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
       platform::gfx::CairoSurfacePtr opaque;
       cairo_surface_t* source = from->surface();
       if (flags & ULW_OPAQUE) {
