@@ -275,6 +275,10 @@ class Bitmap : public Image {
   // A new 32-bit DIB section of the picture composed over the background colour (ARGB 0 keeps
   // the picture's own alpha, premultiplied); the caller deletes it.
   Status GetHBITMAP(const Color& background, HBITMAP* out);
+  // Ours: a bitmap handle that adopts the current frame's pixels instead of copying them (the
+  // caller deletes it); the picture is left without frames. For a decoded picture that is only
+  // wanted as a bitmap.
+  Status ReleaseHBITMAP(HBITMAP* out);
   Status LockBits(const Rect* rect, UINT flags, Gdiplus::PixelFormat format, BitmapData* data);
   Status UnlockBits(BitmapData* data);
   Status GetPixel(INT x, INT y, Color* color);

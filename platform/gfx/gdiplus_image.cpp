@@ -215,7 +215,8 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
 }
 
 Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0) {
-  auto p = Lockable(format) && scan0 ? Pixmap::CreateUncleared(width, height) : nullptr;
+  // Pictures made from caller memory are frames that come and go (a video frame, say).
+  auto p = Lockable(format) && scan0 ? Pixmap::CreatePooled(width, height, false, false) : nullptr;
   if (!p) {
     Fail(InvalidParameter);
     return;
@@ -248,12 +249,13 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
   *out = nullptr;
   auto src = Pixels();
   if (!src) return Fail(InvalidParameter);
-  BITMAPINFO info{};
-  info.bmiHeader =
-      BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), src->width(), src->height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-  auto* object = platform::gfx::GdiObjects::Instance().Get<platform::gfx::BitmapObject>(bitmap);
-  if (!object) return Fail(OutOfMemory);
+  // A frame's copy comes and goes with the frame.
+  auto pixels = src->pooled() ? Pixmap::CreatePooled(src->width(), src->height(), true)
+                              : Pixmap::Create(src->width(), src->height(), true);
+  if (!pixels) return Fail(OutOfMemory);
+  auto* object = platform::gfx::GdiObjects::Instance().Add(
+      std::make_unique<platform::gfx::BitmapObject>(std::move(pixels), true));
+  HBITMAP bitmap = object;
   platform::gfx::CairoPtr cr(cairo_create(object->pixmap->surface()));
   if (background.GetA()) {
     platform::gfx::SetSourceArgb(cr.get(), background.GetValue());
@@ -265,6 +267,21 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) {
   cairo_set_source_surface(cr.get(), src->surface(), 0, 0);
   cairo_paint(cr.get());
   *out = bitmap;
+  return Ok;
+}
+
+Status Bitmap::ReleaseHBITMAP(HBITMAP* out) {
+  if (!out) return Fail(InvalidParameter);
+  *out = nullptr;
+  if (lock_) return Fail(WrongState);
+  auto src = Pixels();
+  if (!src) return Fail(InvalidParameter);
+  src->MarkDirty();
+  *out = platform::gfx::GdiObjects::Instance().Add(
+      std::make_unique<platform::gfx::BitmapObject>(std::move(src), true));
+  frames_.clear();
+  delaysMs_.clear();
+  active_ = 0;
   return Ok;
 }
 

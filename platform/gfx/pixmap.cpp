@@ -1,7 +1,13 @@
 #include "platform/gfx/pixmap.h"
 
+#include <sys/mman.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/diagnostics.h"
@@ -11,54 +17,140 @@ namespace platform::gfx {
 
 namespace {
 
-// Large pixel buffers come and go at frame rate (a video frame, its bitmap, the composing
-// bitmap); a few freed ones are kept for reuse, which spares the page faults of fresh memory.
-// The pool is never destroyed: tables made before it may give buffers back during exit.
+constexpr size_t kOwnMappingBytes = 256 * 1024;
+
+uint8_t* AllocateBits(size_t bytes, bool clear) {
+  if (bytes >= kOwnMappingBytes) {
+    // A mapping of its own: freeing it gives the pages back to the system at once, where the
+    // heap would keep them resident for the next allocation.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);  // zeroed by the system
+  }
+  auto* p = static_cast<uint8_t*>(clear ? calloc(1, bytes) : malloc(bytes));
+  return p;
+}
+
+void FreeBits(uint8_t* bits, size_t bytes) {
+  if (!bits) return;
+  if (bytes >= kOwnMappingBytes)
+    munmap(bits, bytes);
+  else
+    free(bits);
+}
+
+// Pixel buffers that come and go at frame rate (video frames, composing) ask to be reused: a freed
+// one is kept for the next of its size, which spares the page faults of fresh memory. The pool
+// holds at most kCapBytes and lets go of what nobody took for a second. It is never destroyed:
+// tables made before it may give buffers back during exit.
 class BufferPool {
  public:
-  static constexpr size_t kMinBytes = 1 << 20;
-  static constexpr size_t kKept = 4;
+  static constexpr size_t kCapBytes = 16u << 20;
+  static constexpr auto kIdle = std::chrono::seconds(1);
 
   static BufferPool& Instance() {
     static NoDestructor<BufferPool> pool;
     return *pool;
   }
 
-  std::unique_ptr<uint8_t[]> Take(size_t bytes) {
-    if (bytes < kMinBytes) return nullptr;
+  uint8_t* Take(size_t bytes) {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto it = free_.begin(); it != free_.end(); ++it)
-      if (it->first == bytes) {
-        auto buffer = std::move(it->second);
+      if (it->bytes == bytes) {
+        uint8_t* bits = it->bits;
+        held_ -= bytes;
         free_.erase(it);
-        return buffer;
+        return bits;
       }
     return nullptr;
   }
 
-  void Give(std::unique_ptr<uint8_t[]> buffer, size_t bytes) {
-    if (bytes < kMinBytes) return;
+  void Give(uint8_t* bits, size_t bytes) {
+    if (bytes > kCapBytes) {
+      FreeBits(bits, bytes);
+      return;
+    }
+    std::vector<Entry> dropped;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      while (held_ + bytes > kCapBytes && !free_.empty()) {  // the oldest go first
+        held_ -= free_.front().bytes;
+        dropped.push_back(free_.front());
+        free_.erase(free_.begin());
+      }
+      free_.push_back(Entry{bits, bytes, std::chrono::steady_clock::now()});
+      held_ += bytes;
+      if (!reaper_) {
+        reaper_ = true;
+        std::thread([this] { Reap(); }).detach();
+      }
+    }
+    wake_.notify_one();
+    for (const Entry& e : dropped) FreeBits(e.bits, e.bytes);
+  }
+
+  size_t HeldBytes() {
     std::lock_guard<std::mutex> lock(mu_);
-    if (free_.size() == kKept) free_.erase(free_.begin());
-    free_.emplace_back(bytes, std::move(buffer));
+    return held_;
   }
 
  private:
+  struct Entry {
+    uint8_t* bits;
+    size_t bytes;
+    std::chrono::steady_clock::time_point freedAt;
+  };
+
+  void Reap() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      if (free_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      const auto due = free_.front().freedAt + kIdle;
+      if (std::chrono::steady_clock::now() < due) {
+        wake_.wait_until(lock, due);
+        continue;
+      }
+      std::vector<Entry> stale;
+      const auto now = std::chrono::steady_clock::now();
+      while (!free_.empty() && now - free_.front().freedAt >= kIdle) {
+        held_ -= free_.front().bytes;
+        stale.push_back(free_.front());
+        free_.erase(free_.begin());
+      }
+      lock.unlock();
+      for (const Entry& e : stale) FreeBits(e.bits, e.bytes);
+      lock.lock();
+    }
+  }
+
   std::mutex mu_;
-  std::vector<std::pair<size_t, std::unique_ptr<uint8_t[]>>> free_;
+  std::condition_variable wake_;
+  std::vector<Entry> free_;  // oldest first
+  size_t held_ = 0;
+  bool reaper_ = false;
 };
 
 }  // namespace
 
+size_t PooledPixelBytes() {
+  return BufferPool::Instance().HeldBytes();
+}
+
 std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, bool bottomUp) {
-  return Make(width, height, bottomUp, true);
+  return Make(width, height, bottomUp, true, false);
 }
 
 std::shared_ptr<Pixmap> Pixmap::CreateUncleared(int width, int height, bool bottomUp) {
-  return Make(width, height, bottomUp, false);
+  return Make(width, height, bottomUp, false, false);
 }
 
-std::shared_ptr<Pixmap> Pixmap::Make(int width, int height, bool bottomUp, bool clear) {
+std::shared_ptr<Pixmap> Pixmap::CreatePooled(int width, int height, bool bottomUp, bool clear) {
+  return Make(width, height, bottomUp, clear, true);
+}
+
+std::shared_ptr<Pixmap> Pixmap::Make(int width, int height, bool bottomUp, bool clear, bool pooled) {
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxPixels) return nullptr;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   if (stride <= 0) return nullptr;
@@ -67,12 +159,15 @@ std::shared_ptr<Pixmap> Pixmap::Make(int width, int height, bool bottomUp, bool 
   p->height_ = height;
   p->stride_ = stride;
   p->bottomUp_ = bottomUp;
-  p->buffer_ = BufferPool::Instance().Take(p->byteSize());
-  if (p->buffer_ && clear) memset(p->buffer_.get(), 0, p->byteSize());
-  if (!p->buffer_)
-    p->buffer_ = clear ? std::make_unique<uint8_t[]>(p->byteSize())
-                       : std::make_unique_for_overwrite<uint8_t[]>(p->byteSize());
-  p->bits_ = p->buffer_.get();
+  p->pooled_ = pooled;
+  p->bits_ = pooled ? BufferPool::Instance().Take(p->byteSize()) : nullptr;
+  if (p->bits_ && clear) memset(p->bits_, 0, p->byteSize());
+  if (!p->bits_) p->bits_ = AllocateBits(p->byteSize(), clear);
+  if (!p->bits_) {
+    Diagnose("no memory for a %dx%d picture", width, height);
+    return nullptr;
+  }
+  p->ownsBits_ = true;
   // Cairo walks rows top-down; a bottom-up buffer is seen from its last row with a negative stride.
   uint8_t* top = bottomUp ? p->bits_ + static_cast<size_t>(stride) * (height - 1) : p->bits_;
   p->surface_ = cairo_image_surface_create_for_data(top, CAIRO_FORMAT_ARGB32, width, height,
@@ -107,7 +202,11 @@ std::shared_ptr<Pixmap> Pixmap::Wrap(int width, int height, int stride, uint8_t*
 
 Pixmap::~Pixmap() {
   if (surface_) cairo_surface_destroy(surface_);
-  if (buffer_) BufferPool::Instance().Give(std::move(buffer_), byteSize());
+  if (!ownsBits_) return;
+  if (pooled_)
+    BufferPool::Instance().Give(bits_, byteSize());
+  else
+    FreeBits(bits_, byteSize());
 }
 
 uint32_t* Pixmap::Row(int y) {

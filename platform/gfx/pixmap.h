@@ -21,6 +21,10 @@ class Pixmap {
   static std::shared_ptr<Pixmap> Create(int width, int height, bool bottomUp = false);
   // Without clearing the memory, for callers that write every pixel at once.
   static std::shared_ptr<Pixmap> CreateUncleared(int width, int height, bool bottomUp = false);
+  // For pixels that come and go at frame rate (video frames, composing): the buffer is reused by
+  // the next pooled pixmap of its size made within a second of its freeing.
+  static std::shared_ptr<Pixmap> CreatePooled(int width, int height, bool bottomUp = false,
+                                              bool clear = true);
   // Top-down, over `stride` x `height` bytes of memory someone else lends (shared memory, say);
   // `owner` keeps that memory alive as long as the pixmap lives. The memory is not cleared. Null
   // for a bad size or a stride too narrow for Cairo.
@@ -41,6 +45,7 @@ class Pixmap {
   int height() const { return height_; }
   int stride() const { return stride_; }  // bytes from one row to the next in memory
   bool bottomUp() const { return bottomUp_; }
+  bool pooled() const { return pooled_; }
   size_t byteSize() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
 
   // The buffer as it lies in memory (for a bottom-up pixmap: the bottom row first).
@@ -65,14 +70,15 @@ class Pixmap {
   std::shared_ptr<Pixmap> Clone() const;
 
  private:
-  static std::shared_ptr<Pixmap> Make(int width, int height, bool bottomUp, bool clear);
+  static std::shared_ptr<Pixmap> Make(int width, int height, bool bottomUp, bool clear, bool pooled);
 
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;
   bool bottomUp_ = false;
-  std::unique_ptr<uint8_t[]> buffer_;  // ours, unless the memory is lent
-  std::shared_ptr<void> owner_;        // what keeps lent memory
+  bool ownsBits_ = false;        // ours, unless the memory is lent
+  bool pooled_ = false;          // given back to the pool of frame buffers when freed
+  std::shared_ptr<void> owner_;  // what keeps lent memory
   uint8_t* bits_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
 };
@@ -90,6 +96,9 @@ struct CairoPatternDeleter {
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 using CairoPatternPtr = std::unique_ptr<cairo_pattern_t, CairoPatternDeleter>;
+
+// Bytes of freed frame buffers the pool keeps for reuse (for tests and figures).
+size_t PooledPixelBytes();
 
 // Writes a pixmap as a PNG file (straight alpha, as PNG wants); false with a log line on failure.
 bool WritePng(const Pixmap& pixmap, const std::string& nativePath);

@@ -256,9 +256,18 @@ void NoteWindowShown(HWND hwnd, bool visible) {
     InvalidateTree(hwnd, nullptr, true);
     return;
   }
+  TopState dropped;  // let go of outside the lock: a lent store detaches from the display
   {
     std::lock_guard<std::mutex> lock(S().mu);
     S().paint.erase(hwnd);
+    // A hidden layered window keeps no pixels: the next UpdateLayeredWindow draws them all again.
+    if (IsLayeredTop(hwnd)) {
+      auto it = S().tops.find(hwnd);
+      if (it != S().tops.end()) {
+        dropped = std::move(it->second);
+        S().tops.erase(it);
+      }
+    }
   }
   // A hidden child leaves a hole in its parent's picture.
   if (IsChild(hwnd)) {
@@ -454,19 +463,46 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT* dstPoint, const SIZE* size
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    auto content = platform::gfx::Pixmap::Create(cx, cy);
-    if (!content) return FALSE;
     const int sx = srcPoint ? srcPoint->x : 0, sy = srcPoint ? srcPoint->y : 0;
-    platform::gfx::CairoPtr cr(cairo_create(content->surface()));
-    platform::gfx::CairoSurfacePtr opaque;
-    cairo_surface_t* source = from->surface();
-    if (flags & ULW_OPAQUE) {
-      opaque.reset(from->CreateOpaqueView());
-      source = opaque.get();
-    }
-    cairo_set_source_surface(cr.get(), source, -sx, -sy);
     const BYTE alpha = (flags & ULW_ALPHA) && blend ? blend->SourceConstantAlpha : 255;
-    cairo_paint_with_alpha(cr.get(), alpha / 255.0);
+    std::shared_ptr<platform::gfx::Pixmap> store;
+    {
+      std::lock_guard<std::mutex> lock(S().mu);
+      auto it = S().tops.find(hwnd);
+      if (it != S().tops.end()) store = it->second.store;
+    }
+    std::shared_ptr<platform::gfx::Pixmap> content;
+    if (from == store && sx == 0 && sy == 0 && from->width() == cx && from->height() == cy && alpha == 255 &&
+        !(flags & ULW_OPAQUE)) {
+      // Drawn on the window's own store (GetDC): shown as it is, no copy. The whole window is
+      // presented below, so releasing the context presents nothing more.
+      content = std::move(store);
+      dc->drawn = false;
+    } else {
+      // Copied into the window's store where it has the size (each frame lands in the same
+      // memory, which the display puts from without a further copy), else into a frame buffer.
+      platform::gfx::LentStore target = S().Store(hwnd);
+      if (target.pixels && target.pixels != from && target.pixels->width() == cx &&
+          target.pixels->height() == cy) {
+        if (target.waitIdle) target.waitIdle();
+        content = std::move(target.pixels);
+      } else {
+        content = platform::gfx::Pixmap::CreatePooled(cx, cy);
+      }
+      if (!content) return FALSE;
+      platform::gfx::CairoPtr cr(cairo_create(content->surface()));
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr.get());
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+      platform::gfx::CairoSurfacePtr opaque;
+      cairo_surface_t* source = from->surface();
+      if (flags & ULW_OPAQUE) {
+        opaque.reset(from->CreateOpaqueView());
+        source = opaque.get();
+      }
+      cairo_set_source_surface(cr.get(), source, -sx, -sy);
+      cairo_paint_with_alpha(cr.get(), alpha / 255.0);
+    }
     {
       std::lock_guard<std::mutex> lock(S().mu);
       S().tops[hwnd].layered = std::move(content);

@@ -1,6 +1,6 @@
 // A 32-bit top-down DIB section selected into a memory device context: what the library paints
-// layered forms, pop-ups and renders into before they go anywhere, and what free-draw handlers
-// draw on there. Other forms paint straight on their window's paint context.
+// pop-ups and renders into before they go anywhere, and what free-draw handlers draw on there.
+// Other forms, layered ones too, paint straight on their window's store.
 #pragma once
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "platform/gfx/canvas.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/icons.h"
+#include "platform/gfx/window_surface.h"
 #include "platform/skin/skl_backbuffer.h"
 #include "platform/skin/skl_edit_menu.h"
 #include "platform/skin/skl_form.h"
@@ -542,15 +543,6 @@ void WindowHost::PaintOnWindow(HDC windowDc, const RECT& clip) {
   canvas.Touch(clip);
 }
 
-namespace {
-BackBuffer& SharedBuffer() {
-  // One paint at a time on a thread; layered forms share the buffer and keep no pixels between
-  // paints.
-  thread_local BackBuffer buffer;
-  return buffer;
-}
-}  // namespace
-
 void WindowHost::OnPaint() {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd_, &ps);
@@ -565,13 +557,19 @@ void WindowHost::OnPaint() {
 void WindowHost::PresentLayered() {
   RECT client{};
   GetClientRect(hwnd_, &client);
-  BackBuffer& back = SharedBuffer();
-  if (!back.EnsureAtLeast(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom))) return;
-  PaintInto(back.dc(), back.pixmap(), client);
-  POINT src{0, 0};
-  SIZE size{client.right, client.bottom};
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(hwnd_, nullptr, nullptr, &size, back.dc(), &src, 0, &blend, ULW_ALPHA);
+  if (client.right <= 0 || client.bottom <= 0) return;
+  // Painted straight into the window's own store, which the display shows and shapes the window
+  // from: the form's pixels are held once.
+  HDC dc = GetDC(hwnd_);
+  PixmapPtr store = dc ? platform::gfx::WindowSurface(hwnd_) : nullptr;
+  if (store) {
+    PaintInto(dc, store, client);
+    POINT src{0, 0};
+    SIZE size{client.right, client.bottom};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(hwnd_, nullptr, nullptr, &size, dc, &src, 0, &blend, ULW_ALPHA);
+  }
+  if (dc) ReleaseDC(hwnd_, dc);
 }
 
 void WindowHost::DrawNow() {

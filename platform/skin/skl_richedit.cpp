@@ -14,6 +14,7 @@
 #include "platform/skin/skl_edit_menu.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_log.h"
+#include "platform/skin/skl_picture_shelf.h"
 #include "platform/skin/skl_res.h"
 #include "platform/skin/skl_skinfile.h"
 #include "platform/skin/skl_text_breaks.h"
@@ -583,7 +584,8 @@ void CSKLShowRichEditCom::InsertImageById(int id, BOOL newLine) {
 
 void CSKLShowRichEditCom::InsertStaticImage(LPCWSTR path, const ImageSource& source) {
   if (!path || !source) return;
-  if (auto pic = skl::PictureOf(source(path), false)) {
+  if (auto pic = skl::PictureShelf::Instance().Get(path, false,
+                                                   [&] { return skl::PictureOf(source(path), false); })) {
     RichRun run;
     run.picture = pic;
     AddRun(std::move(run));
@@ -592,7 +594,8 @@ void CSKLShowRichEditCom::InsertStaticImage(LPCWSTR path, const ImageSource& sou
 
 void CSKLShowRichEditCom::InsertAnimatedImage(LPCWSTR path, const ImageSource& source) {
   if (!path || !source) return;
-  if (auto pic = skl::PictureOf(source(path), true)) {
+  if (auto pic =
+          skl::PictureShelf::Instance().Get(path, true, [&] { return skl::PictureOf(source(path), true); })) {
     RichRun run;
     run.picture = pic;
     AddRun(std::move(run));

@@ -60,7 +60,7 @@ bool CRcDbManager::GetBitmap(HBITMAP* bitmap, int width, int height, const std::
       const int naturalWidth = static_cast<int>(source->GetWidth());
       const int naturalHeight = static_cast<int>(source->GetHeight());
       if ((width == naturalWidth && height == naturalHeight) || width == 0 || height == 0) {
-        status = source->GetHBITMAP(Gdiplus::Color(0), &made);
+        status = source->ReleaseHBITMAP(&made);  // the decoded pixels become the bitmap's
       } else {
         Gdiplus::Bitmap scaled(width, height, Gdiplus::PixelFormat32bppARGB);
         Gdiplus::Graphics graphics(&scaled);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "orvanta/gifts/effects/SceneIconShelf.h"
 #include "platform/gfx/gdi.h"
 #include "platform/mfc/cstring.h"
 
@@ -20,26 +21,19 @@ struct BannerSegment {
   static constexpr size_t kMaxTextBytes = 127;
   static constexpr uint32_t kIconSide = 25;
 
-  BannerSegment() = default;
-  ~BannerSegment();
-  BannerSegment(BannerSegment&& other) noexcept;
-  BannerSegment& operator=(BannerSegment&& other) noexcept;
-  BannerSegment(const BannerSegment&) = delete;
-  BannerSegment& operator=(const BannerSegment&) = delete;
-
   static BannerSegment WealthBadge();
 
   // A text piece in the thread's ANSI code page, cut on a whole character at 127 bytes; false
   // (segment unchanged) for an empty text.
   bool SetText(const CString& text, uint32_t colour);
-  // The small scene picture of a gift item; false for item 0. A picture the store lacks stays
-  // null and still takes its 25 x 25 place.
+  // The small scene picture of a gift item (shared by the banners that show it); false for item
+  // 0. A picture the store lacks stays null and still takes its 25 x 25 place.
   bool SetSceneIcon(uint32_t itemId);
 
   uint32_t type = kText;
   uint32_t colour = 0xFF000000;
-  std::string text;           // ANSI
-  HBITMAP picture = nullptr;  // owned
+  std::string text;  // ANSI
+  SharedBitmap picture;
   uint32_t pictureWidth = 0, pictureHeight = 0;
   float x = 0, y = 0, width = 0, height = 0;  // x from the content's left, y from the control's top
 };

@@ -252,7 +252,7 @@ int CBroadcastEffectObj::OnFreeDraw(const SKLFreeDrawInfo* info) {
       }
       case BannerSegment::kPicture:
         if (segment.picture)
-          AlphaBlendBitmap(info->hdc, segment.picture, static_cast<int>(x), static_cast<int>(y),
+          AlphaBlendBitmap(info->hdc, segment.picture.get(), static_cast<int>(x), static_cast<int>(y),
                            static_cast<int>(segment.width), static_cast<int>(segment.height), 0, 0, 0, 0, 255,
                            FALSE);
         break;

@@ -1,5 +1,7 @@
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 
+#include <malloc.h>
+
 #include <memory>
 #include <new>
 
@@ -97,7 +99,12 @@ void CEffectPlayWnd::UpdateVisibility(bool forceShow) {
   if (!m_hWnd) return;
   if (!forceShow && !m_gift.IsActive() && !FormShown(m_broadcast.GetForm()) &&
       !FormShown(m_mount.GetForm()) && !m_luckyDoorEggs.IsRunning()) {
-    ShowWindow(SW_HIDE);
+    if (IsWindowVisible()) {
+      ShowWindow(SW_HIDE);
+      // Every effect has ended and let go of its pictures: the heap's free pages go back too,
+      // where the allocator would keep them for pictures that may never come.
+      malloc_trim(0);
+    }
     return;
   }
   ShowAtRoomCorner();

@@ -111,7 +111,7 @@ EffectBitmap GiftCountImage::RenderNumber(uint32_t count) {
     }
   }
   HBITMAP made = nullptr;
-  if (number.GetHBITMAP(Gdiplus::Color(0), &made) != Gdiplus::Ok) return EffectBitmap();
+  if (number.ReleaseHBITMAP(&made) != Gdiplus::Ok) return EffectBitmap();
   return EffectBitmap(made);
 }
 
@@ -119,7 +119,9 @@ void GiftCountImage::Prepare(uint32_t item, uint32_t count) {
   m_item = item;
   m_count = count;
   m_current = nullptr;
-  if (HasNoCount(item)) return;
+  const bool none = HasNoCount(item);
+  std::erase_if(m_images, [none, count](const auto& entry) { return none || entry.first != count; });
+  if (none) return;
   const bool special = SpecialStrip(count, &m_width, &m_height, &m_frames);
   if (!special) {
     m_width = static_cast<int>(std::to_string(count).size() + 1) * kGlyphWidth;
@@ -128,7 +130,6 @@ void GiftCountImage::Prepare(uint32_t item, uint32_t count) {
   }
   auto found = m_images.find(count);
   if (found == m_images.end()) {
-    if (m_images.size() > 9) m_images.clear();
     EffectBitmap image =
         special ? EffectBitmap::Load(GetResImagePath(kSpecialCountType, static_cast<uint16_t>(count)))
                 : RenderNumber(count);

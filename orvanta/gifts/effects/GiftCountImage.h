@@ -1,5 +1,5 @@
 // The count under a gift: an animated strip for the seven round counts, otherwise a still image of
-// "×" and the digits made from the glyph strip. At most ten images are kept at a time.
+// "×" and the digits made from the glyph strip. Only the current count's image is held.
 #pragma once
 
 #include <cstdint>

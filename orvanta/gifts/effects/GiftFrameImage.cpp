@@ -14,9 +14,12 @@ bool GiftFrameImage::Load(uint32_t item, uint32_t count) {
   m_current = nullptr;
   m_item = item;
   if (item == 88 && count >= 1314) {
+    m_strips.clear();
     if (!m_special) m_special = EffectBitmap::Load(GetResImagePath(kSpecialStripType, 88));
     return static_cast<bool>(m_special);
   }
+  m_special.Reset();
+  std::erase_if(m_strips, [item](const auto& entry) { return entry.first != item; });
   auto found = m_strips.find(item);
   if (found == m_strips.end()) {
     EffectBitmap strip;

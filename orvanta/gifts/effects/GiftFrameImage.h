@@ -1,5 +1,5 @@
-// The gift's own frame strip: loaded per item (cached until playback stops), advanced one frame a
-// tick, looping over the item's loop range or wrapping, so the strip fills the effect's length.
+// The gift's own frame strip: loaded per item (only the current item's is held), advanced one frame
+// a tick, looping over the item's loop range or wrapping, so the strip fills the effect's length.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ class GiftFrameImage {
   HBITMAP Strip() const;
   uint32_t Frame() const { return m_frame; }
   uint32_t Item() const { return m_item; }
+  size_t Held() const { return m_strips.size() + (m_special ? 1 : 0); }
   void Clear();
 
  private:

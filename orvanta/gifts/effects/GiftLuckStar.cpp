@@ -3,7 +3,10 @@
 void GiftLuckStar::Set(uint32_t item, uint32_t getlucky) {
   m_item = item;
   m_getlucky = getlucky;
-  if (!m_strip) m_strip = EffectBitmap::Load("publicscene\\scene_effect\\other_effect\\luck_star.png");
+  if (!Shows())
+    m_strip.Reset();  // a 4440 x 218 strip nobody draws
+  else if (!m_strip)
+    m_strip = EffectBitmap::Load("publicscene\\scene_effect\\other_effect\\luck_star.png");
 }
 
 void GiftLuckStar::Draw(HDC dc, uint32_t tick) const {

@@ -58,7 +58,7 @@ void GiftTextBanner::Build(uint32_t item, uint32_t count, uint32_t senderId, con
                  &format, &brush);
   }
   HBITMAP made = nullptr;
-  if (canvas->GetHBITMAP(Gdiplus::Color(0), &made) == Gdiplus::Ok) m_line.Reset(made);
+  if (canvas->ReleaseHBITMAP(&made) == Gdiplus::Ok) m_line.Reset(made);
 }
 
 void GiftTextBanner::Draw(HDC dc) const {

@@ -13,6 +13,8 @@ GiftTier GiftTierBackground::TierFor(uint32_t count) {
 
 void GiftTierBackground::Set(uint32_t count) {
   m_tier = TierFor(count);
+  for (int level = 0; level < 6; ++level)
+    if (level != m_tier.level) m_slots[level].Reset();
   EffectBitmap& slot = m_slots[m_tier.level];
   if (!slot)
     slot = EffectBitmap::Load("publicscene\\scene_effect\\other_effect\\effect_bg_level" +

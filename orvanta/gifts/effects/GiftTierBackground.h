@@ -1,5 +1,5 @@
-// The animated background behind a gift, one of six levels chosen by the count sent. Each level's
-// strip is loaded the first time it is needed and kept until playback stops.
+// The animated background behind a gift, one of six levels chosen by the count sent. Only the
+// current level's strip is held: it is loaded when a gift of another level starts.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ class GiftTierBackground {
  public:
   static GiftTier TierFor(uint32_t count);
 
-  // Takes the level of `count`, loading its strip when its slot is empty.
+  // Takes the level of `count`, loading its strip when its slot is empty; other levels' strips go.
   void Set(uint32_t count);
   // Frame tick mod frames at (380, 340); nothing without the strip.
   void Draw(HDC dc, uint32_t tick) const;

@@ -122,6 +122,27 @@ TEST_F(Headless, LayeredWindowsShowWhatUpdateLayeredWindowGave) {
   DeleteObject(content);
 }
 
+// What a skinned overlay does: draw on the window's own store and show it from there.
+TEST_F(Headless, ALayeredWindowDrawnOnItsStoreHoldsItOnceUntilHidden) {
+  HWND w = Track(MakeWindow(0, 0, 30, 20, WS_EX_LAYERED));
+  HDC dc = GetDC(w);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 30, 20};
+  FillRect(dc, &all, red);
+  POINT origin{0, 0};
+  SIZE size{30, 20};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(UpdateLayeredWindow(w, nullptr, nullptr, &size, dc, &origin, 0, &blend, ULW_ALPHA));
+  ReleaseDC(w, dc);
+  DeleteObject(red);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(PixelOfPng(w, 5, 5), 0xFFFF0000u);
+  EXPECT_EQ(platform::gfx::WindowPixels(w), platform::gfx::WindowSurface(w))
+      << "shown from its store, no copy";
+  ShowWindow(w, SW_HIDE);
+  EXPECT_EQ(platform::gfx::WindowPixels(w), nullptr) << "a hidden overlay keeps no pixels";
+}
+
 TEST_F(Headless, ClipboardKeepsText) {
   EXPECT_TRUE(platform::display::SetClipboardText(u"复制的文字"));
   EXPECT_EQ(platform::display::GetClipboardText(), std::u16string(u"复制的文字"));

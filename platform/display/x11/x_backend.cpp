@@ -173,7 +173,8 @@ class XBackend final : public Backend {
     // Layered content exists before the window maps; it shapes the window from the start.
     if (gfx::HasLayeredContent(hwnd))
       if (auto pixels = gfx::WindowPixels(hwnd))
-        w->Present(*pixels, RECT{0, 0, pixels->width(), pixels->height()}, true, compositor_, nullptr);
+        w->Present(*pixels, RECT{0, 0, pixels->width(), pixels->height()}, true, compositor_,
+                   SegmentHolding(*pixels).get());
   }
 
   void Moved(HWND hwnd) override {

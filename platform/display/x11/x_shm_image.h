@@ -23,6 +23,8 @@ class ShmImage {
   // the segment the window's backing store was lent; pixels that lie in it are put from there.
   void Put(Drawable target, GC gc, const gfx::Pixmap& pixels, int x0, int y0, int x1, int y1,
            ShmSegment* lent = nullptr);
+  // Lets go of the copy segment (the window was hidden); the next put makes it again if needed.
+  void Release() { own_.reset(); }
 
  private:
   bool Attach(int width, int height);

@@ -268,6 +268,7 @@ void XWindow::Iconify() {
 
 void XWindow::Unmap() {
   XWithdrawWindow(c_.dpy(), win_, c_.screen());
+  if (put_) put_->Release();
   mapped_ = false;
   shown_ = false;
   XFlush(c_.dpy());

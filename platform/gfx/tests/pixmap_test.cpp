@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using platform::gfx::CairoPtr;
@@ -39,4 +41,37 @@ TEST(LentPixmap, KeepsItsOwnerAndCopiesRowsOfAnyStride) {
   EXPECT_EQ(Pixmap::Wrap(4, 3, 12, small, nullptr), nullptr);  // narrower than a row
   EXPECT_EQ(Pixmap::Wrap(4, 3, 18, small, nullptr), nullptr);  // not whole pixels
   EXPECT_EQ(Pixmap::Wrap(0, 3, 16, small, nullptr), nullptr);
+}
+
+// Waits (generously) for the pool to let go of everything; true when it did.
+bool PoolEmpties() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (platform::gfx::PooledPixelBytes() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return platform::gfx::PooledPixelBytes() == 0;
+}
+
+// Only frames ask to be pooled; the pool is capped and lets go of what idles for a second.
+TEST(PixelPool, KeepsOnlyFramesAndNotForLong) {
+  constexpr size_t kFrame = 1024 * 1024 * 4;
+  ASSERT_TRUE(PoolEmpties());
+  Pixmap::Create(1024, 1024).reset();
+  EXPECT_EQ(platform::gfx::PooledPixelBytes(), 0u) << "a freed picture is not kept";
+
+  auto frame = Pixmap::CreatePooled(1024, 1024);
+  ASSERT_NE(frame, nullptr);
+  const uint8_t* memory = frame->bits();
+  frame->Row(5)[5] = 0xFFFFFFFF;
+  frame.reset();
+  EXPECT_EQ(platform::gfx::PooledPixelBytes(), kFrame);
+  auto next = Pixmap::CreatePooled(1024, 1024);
+  EXPECT_EQ(next->bits(), memory) << "the next frame of the size reuses it";
+  EXPECT_EQ(next->Pixel(5, 5), 0u) << "cleared";
+  next.reset();
+
+  std::vector<std::shared_ptr<Pixmap>> many;
+  for (int i = 0; i < 6; ++i) many.push_back(Pixmap::CreatePooled(1024, 1024));
+  many.clear();
+  EXPECT_LE(platform::gfx::PooledPixelBytes(), size_t{16} << 20) << "capped in bytes";
+  EXPECT_TRUE(PoolEmpties()) << "dropped once idle";
 }

@@ -326,4 +326,44 @@ TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutWhereACaretMayStand) {
   EXPECT_EQ(show_->GetLineText(show_->GetLineCount() - 1), u"下一行");
 }
 
+// A small PNG, as the resource store hands a gift's picture over.
+std::vector<uint8_t> SmallPng() {
+  auto pixels = platform::gfx::Pixmap::Create(24, 24);
+  std::vector<uint8_t> png;
+  cairo_surface_write_to_png_stream(
+      pixels->surface(),
+      [](void* out, const unsigned char* data, unsigned int length) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(out);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  return png;
+}
+
+TEST_F(RichEdits, LinesOfOnePictureShareOneDecodeThatGoesWithTheLastOfThem) {
+  const std::vector<uint8_t> png = SmallPng();
+  int reads = 0;
+  const CSKLShowRichEditCom::ImageSource source = [&](LPCWSTR) {
+    ++reads;
+    return png;
+  };
+  show_->SetLineLimit(3);
+  for (int i = 0; i < 2; ++i) {
+    show_->BeginLine();
+    show_->InsertStaticImage(u"channelscene\\scene\\scene_5.png", source);
+    show_->EndLine();
+  }
+  std::weak_ptr<skl::RichPicture> shared = show_->GetLineRuns(0)[0].picture;
+  ASSERT_FALSE(shared.expired());
+  EXPECT_EQ(show_->GetLineRuns(1)[0].picture, shared.lock());
+  EXPECT_EQ(reads, 1) << "the second line decodes nothing";
+  for (int i = 0; i < 3; ++i) AddLine(show_, Numbered(i));  // both lines drop
+  EXPECT_TRUE(shared.expired()) << "nothing keeps a picture no line shows";
+  show_->BeginLine();
+  show_->InsertStaticImage(u"channelscene\\scene\\scene_5.png", source);
+  show_->EndLine();
+  EXPECT_EQ(reads, 2);
+}
+
 }  // namespace

@@ -12,10 +12,12 @@
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/gifts/XmlConfig.h"
+#include "orvanta/gifts/effects/BroadcastItem.h"
 #include "orvanta/gifts/effects/GiftComboOffer.h"
 #include "orvanta/gifts/effects/GiftCountImage.h"
 #include "orvanta/gifts/effects/GiftEffectPlayObj.h"
 #include "orvanta/gifts/effects/GiftFrameImage.h"
+#include "orvanta/gifts/effects/GiftLuckStar.h"
 #include "orvanta/gifts/effects/GiftTextBanner.h"
 #include "orvanta/gifts/effects/GiftTierBackground.h"
 #include "orvanta/gifts/effects/LuckyGiftShapeDriver.h"
@@ -144,13 +146,66 @@ TEST_F(EffectPictures, CountImagesAreStillNumbersOrSpecialStrips) {
             (std::vector<int>{252, 176, 13}));
   image.Prepare(48, 31);
   EXPECT_FALSE(image.HasImage()) << "item 48 shows no count";
-  // The map keeps at most ten images.
+  // Only the current count's image is held.
   for (uint32_t count = 100; count < 120; ++count) image.Prepare(5, count);
-  EXPECT_LE(image.Cached(), 10u);
+  EXPECT_EQ(image.Cached(), 1u);
 
   const POINT ten = GiftCountImage::Position(10, 95), other = GiftCountImage::Position(31, 5);
   EXPECT_EQ(At(ten), (XY{330 - 55 + 40, 380}));
   EXPECT_EQ(At(other), (XY{370, 415}));
+}
+
+// The player holds the pictures it draws now and no others; a lucky star only for a gift that
+// shows one.
+TEST_F(EffectPictures, OnlyThePicturesDrawnNowAreHeld) {
+  struct Case {
+    uint32_t item, lucky;
+    bool star;
+  };
+  const Case cases[] = {{5, 0, false},  {5, 1, true}, {94, 1, false},
+                        {37, 2, false}, {5, 2, true}, {6, 0, false}};
+  GiftLuckStar star;
+  for (const Case& c : cases) {
+    star.Set(c.item, c.lucky);
+    EXPECT_EQ(star.Loaded(), c.star) << "item " << c.item << ", lucky " << c.lucky;
+  }
+
+  GiftTierBackground tier;
+  tier.Set(10);
+  ASSERT_TRUE(tier.HasStrip(0));
+  tier.Set(40);
+  EXPECT_TRUE(tier.HasStrip(1));
+  EXPECT_FALSE(tier.HasStrip(0)) << "the last gift's level went";
+
+  GiftFrameImage strips;
+  ASSERT_TRUE(strips.Load(5, 1));
+  ASSERT_TRUE(strips.Load(6, 1));
+  EXPECT_EQ(strips.Held(), 1u);
+  ASSERT_TRUE(strips.Load(6, 1));
+  EXPECT_EQ(strips.Held(), 1u);
+}
+
+// Banners of one gift show one decoded icon.
+TEST_F(EffectPictures, BannersOfOneGiftShareItsIcon) {
+  BroadcastInfo gift;
+  gift.dwKind = BroadcastInfo::kGift;
+  BroadcastInfo::CopyName(gift.szName, "a");
+  BroadcastInfo::CopyName(gift.szPerformerName, "b");
+  gift.dwItemCount = 9;
+  gift.dwItemId = 5;
+  BroadcastItem first(gift), second(gift);
+  ASSERT_TRUE(first.Build() && second.Build());
+  auto icon = [](const BroadcastItem& item) {
+    for (const BannerSegment& s : item.segments)
+      if (s.type == BannerSegment::kPicture) return s.picture;
+    return SharedBitmap();
+  };
+  ASSERT_NE(icon(first), nullptr);
+  EXPECT_EQ(icon(first), icon(second));
+  const std::weak_ptr<HBITMAP__> held = icon(first);
+  first.segments.clear();
+  second.segments.clear();
+  EXPECT_TRUE(held.expired()) << "nothing keeps an icon no banner shows";
 }
 
 TEST_F(EffectPictures, ANumberImageDrawsTheSignThenTheDigits) {
