@@ -200,12 +200,13 @@ SCRIPT
       for _ in $(seq 25); do grep -q '^grab ' "$out/channel.txt" && break; sleep 0.2; done
       sleep 1.2
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-result.png" || true
-      # Once the overlay's shots are taken, a red packet is sent through its form: the room's button,
-      # the chooser, then count 1, amount 10 and a password typed into the form's boxes.
+      # Once the overlay's shots are taken, a red packet is sent through its form: the grab result's
+      # "我要发红包", then amount 10 (which sets the count to the server's minimum), count 1 and a
+      # password typed into the form's boxes.
       for _ in $(seq 150); do [ -s "$out/room-mount.png" ] && break; sleep 0.2; done
-      xdotool mousemove $((X + 797)) $((Y + 65)) click 1 sleep 0.8 mousemove $((X + 852)) $((Y + 115)) click 1 sleep 1
-      xdotool mousemove $((X + 836)) $((Y + 262)) click 1 sleep 0.3 key ctrl+a type --delay 80 1
+      xdotool mousemove $((X + 545)) $((Y + 463)) click 1 sleep 1
       xdotool mousemove $((X + 836)) $((Y + 296)) click 1 sleep 0.3 key ctrl+a type --delay 80 10
+      xdotool mousemove $((X + 836)) $((Y + 262)) click 1 sleep 0.3 key ctrl+a type --delay 80 1
       xdotool mousemove $((X + 859)) $((Y + 167)) click 1 sleep 0.3 key ctrl+a type --delay 80 8888
       sleep 0.5
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-send.png" || true
