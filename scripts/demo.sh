@@ -210,6 +210,17 @@ SCRIPT
       for _ in $(seq 25); do grep -q '^grab ' "$out/channel.txt" && break; sleep 0.2; done
       sleep 1.2
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-result.png" || true
+      # Once the overlay's shots are taken, a red packet is sent through its form: the grab result's
+      # "我要发红包", then amount 10 (which sets the count to the server's minimum), count 1 and a
+      # password typed into the form's boxes.
+      for _ in $(seq 150); do [ -s "$out/room-mount.png" ] && break; sleep 0.2; done
+      xdotool mousemove $((X + 545)) $((Y + 463)) click 1 sleep 1
+      xdotool mousemove $((X + 836)) $((Y + 296)) click 1 sleep 0.3 key ctrl+a type --delay 80 10
+      xdotool mousemove $((X + 836)) $((Y + 262)) click 1 sleep 0.3 key ctrl+a type --delay 80 1
+      xdotool mousemove $((X + 859)) $((Y + 167)) click 1 sleep 0.3 key ctrl+a type --delay 80 8888
+      sleep 0.5
+      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-send.png" || true
+      xdotool mousemove $((X + 840)) $((Y + 380)) click 1
     ) &
     typist=$!
   fi
@@ -218,7 +229,7 @@ SCRIPT
   # packet claiming 2^32-1 with one: the room reads what is there and goes on.
   cat > "$out/host-script.txt" <<'SCRIPT'
 sleep 3000
-switches guard_list:1 double_button:1 bonus_button:1 game_racing:1 game_dice:1 game_horses:1
+switches guard_list:1 double_button:1 bonus_chat:1 bonus_button:1 game_racing:1 game_dice:1 game_horses:1
 sleep 4000
 send 700 0800 00000000 17000000 2188 00000000 ffff 05000000 09030000 01 3412 63000000
 send 700 0800 00000000 2a000000 2441 00000000 ff000000 05000000 ffffffff 00000000 01000000 02000000 04000000 03000000 05000000
@@ -261,8 +272,8 @@ SCRIPT
   fi
   # The program's per-user folders (the ad pictures among them) stay inside the demo's output.
   rm -rf "$out/config"
-  echo "== host-sim starts Orvanta; the host window closes after 34 seconds"
-  XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 34 --script "$out/host-script.txt" \
+  echo "== host-sim starts Orvanta; the host window closes after 44 seconds"
+  XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 44 --script "$out/host-script.txt" \
     -- "$out/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
   wait "$shooter" $typist "$effect_shooter" $banner_clicker 2>/dev/null || true
   sleep 1
@@ -283,6 +294,8 @@ SCRIPT
   grep -E "^recv 700 040033750000$" "$out/host.txt" || echo "(none)"
   echo "== what the host received ($out/host.txt)"
   head -12 "$out/host.txt"
+  echo "== the red packet sent through its form (8292: 10 coins, 1 packet, password 8888)"
+  grep -E "^give " "$out/channel.txt" || echo "(none)"
   echo "== red packets: the grab (8294) checked with Orvanta_setup.ini's CheckCodeKey; the pending counts (host kind 17)"
   grep -E "^grab " "$out/channel.txt" || echo "(no grab)"
   python3 - "$out/channel.txt" "$bin/Orvanta_setup.ini" <<'PY' || true

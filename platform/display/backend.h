@@ -20,7 +20,8 @@ class Backend {
   virtual ~Backend() = default;
   virtual void Created(HWND) {}
   virtual void Destroyed(HWND) {}
-  virtual void Shown(HWND, bool) {}
+  // `activating`: the window is activated as it shows.
+  virtual void Shown(HWND, bool /*visible*/, bool /*activating*/) {}
   virtual void Moved(HWND) {}
   virtual void Restacked(HWND) {}
   virtual void Retitled(HWND) {}

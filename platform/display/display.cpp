@@ -55,8 +55,8 @@ class DisplayService final : public WindowChangeListener, public gfx::Presenter,
     gfx::NoteWindowDestroyed(hwnd);
     backend_->Destroyed(hwnd);
   }
-  void OnWindowShown(HWND hwnd, bool visible) override {
-    if (IsTopLevel(hwnd)) backend_->Shown(hwnd, visible);
+  void OnWindowShown(HWND hwnd, bool visible, bool activating) override {
+    if (IsTopLevel(hwnd)) backend_->Shown(hwnd, visible, activating);
     gfx::NoteWindowShown(hwnd, visible);
   }
   void OnWindowMoved(HWND hwnd) override {
@@ -128,7 +128,7 @@ Mode Begin(bool allowX, const ProgramNames& names) {
   EnumTopLevelWindows([&](HWND h) { existing.insert(existing.begin(), h); });
   for (HWND h : existing) {
     s->OnWindowCreated(h);
-    if (IsWindowVisible(h)) s->OnWindowShown(h, true);
+    if (IsWindowVisible(h)) s->OnWindowShown(h, true, h == GetActiveWindow());
   }
   return s->mode();
 }

@@ -318,7 +318,8 @@ void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
 // The list under a combo box while it is open.
 class CSKLComboBoxCom::DropDown : public skl::PopupWindow::Content {
  public:
-  explicit DropDown(CSKLComboBoxCom* owner) : owner_(owner), window_(this) {}
+  explicit DropDown(CSKLComboBoxCom* owner)
+      : owner_(owner), window_(this, skl::PopupWindow::Kind::kDropDown) {}
   static constexpr int kRow = 22;
   void Open() {
     HWND hwnd = owner_->GetOwnerWindow();

@@ -81,7 +81,7 @@ thread_local bool t_shift = false;
 // The tooltip of the hovered control: a small pop-up under it.
 class WindowHost::Tooltip : public PopupWindow::Content {
  public:
-  Tooltip() : window_(this) {}
+  Tooltip() : window_(this, PopupWindow::Kind::kTooltip) {}
   void Show(HWND owner, const RECT& anchorClient, std::u16string text) {
     text_ = std::move(text);
     TextFormat f;

@@ -15,23 +15,33 @@ using platform::gfx::CairoPtr;
 
 namespace {
 
-constexpr const char16_t* kPopupClass = u"SkyloomPopup";
 constexpr UINT_PTR kAutoHideTimer = 1;
 
-void RegisterPopupClass(WNDPROC proc) {
+const char16_t* ClassOf(PopupWindow::Kind kind) {
+  switch (kind) {
+    case PopupWindow::Kind::kMenu: return u"#32768";
+    case PopupWindow::Kind::kDropDown: return u"ComboLBox";
+    case PopupWindow::Kind::kTooltip: return u"tooltips_class32";
+  }
+  return u"#32768";
+}
+
+void RegisterPopupClasses(WNDPROC proc) {
   static std::once_flag once;
   std::call_once(once, [proc] {
-    WNDCLASSW wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = kPopupClass;
-    RegisterClassW(&wc);
+    for (auto kind : {PopupWindow::Kind::kMenu, PopupWindow::Kind::kDropDown, PopupWindow::Kind::kTooltip}) {
+      WNDCLASSW wc{};
+      wc.style = CS_DBLCLKS;
+      wc.lpfnWndProc = proc;
+      wc.lpszClassName = ClassOf(kind);
+      RegisterClassW(&wc);
+    }
   });
 }
 
 }  // namespace
 
-PopupWindow::PopupWindow(Content* content) : content_(content) {}
+PopupWindow::PopupWindow(Content* content, Kind kind) : content_(content), kind_(kind) {}
 
 PopupWindow::~PopupWindow() {
   if (hwnd_ && IsWindow(hwnd_)) {
@@ -51,9 +61,9 @@ void PopupWindow::Show(HWND owner, POINT at, SIZE size, bool activate) {
     hwnd_ = nullptr;
   }
   if (!hwnd_) {
-    RegisterPopupClass(&PopupWindow::Proc);
+    RegisterPopupClasses(&PopupWindow::Proc);
     const DWORD ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | (activate ? 0 : WS_EX_NOACTIVATE);
-    hwnd_ = CreateWindowExW(ex, kPopupClass, u"", WS_POPUP, at.x, at.y, size.cx, size.cy, owner, nullptr,
+    hwnd_ = CreateWindowExW(ex, ClassOf(kind_), u"", WS_POPUP, at.x, at.y, size.cx, size.cy, owner, nullptr,
                             nullptr, nullptr);
     if (!hwnd_) return;
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -133,7 +143,7 @@ thread_local CSKLPopupMenuCom* t_openMenu = nullptr;
 
 class CSKLPopupMenuCom::View : public skl::PopupWindow::Content {
  public:
-  explicit View(CSKLPopupMenuCom* menu) : menu_(menu), window_(this) {}
+  explicit View(CSKLPopupMenuCom* menu) : menu_(menu), window_(this, skl::PopupWindow::Kind::kMenu) {}
 
   bool Open(HWND owner, POINT at) {
     owner_ = owner;
@@ -311,7 +321,7 @@ namespace {
 
 class Bubble : public skl::PopupWindow::Content {
  public:
-  Bubble() : window_(this) {}
+  Bubble() : window_(this, skl::PopupWindow::Kind::kTooltip) {}
   static Bubble& Instance() {
     thread_local Bubble bubble;
     return bubble;

@@ -25,7 +25,10 @@ class PopupWindow {
     virtual void OnClick(POINT) {}
     virtual void OnDismiss() {}  // Esc, or the pop-up lost the activation
   };
-  explicit PopupWindow(Content* content);
+  // What the pop-up is; its window class is the one Win32 gives that kind, which tells the desktop
+  // how to treat the window.
+  enum class Kind { kMenu, kDropDown, kTooltip };
+  PopupWindow(Content* content, Kind kind);
   ~PopupWindow();
   PopupWindow(const PopupWindow&) = delete;
   PopupWindow& operator=(const PopupWindow&) = delete;
@@ -42,6 +45,7 @@ class PopupWindow {
   static LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void OnPaint();
   Content* content_;
+  Kind kind_;
   HWND hwnd_ = nullptr;
 };
 

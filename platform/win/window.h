@@ -126,8 +126,8 @@ int GetSystemMetrics(int index);
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
-                            UINT timeoutMs, DWORD_PTR* result);
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result);
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);
@@ -191,7 +191,8 @@ class WindowChangeListener {
   virtual ~WindowChangeListener() = default;
   virtual void OnWindowCreated(HWND) {}
   virtual void OnWindowDestroyed(HWND) {}
-  virtual void OnWindowShown(HWND, bool /*visible*/) {}
+  // `activating`: shown to be activated at once (a desktop may give it the focus as it maps).
+  virtual void OnWindowShown(HWND, bool /*visible*/, bool /*activating*/) {}
   virtual void OnWindowMoved(HWND) {}
   virtual void OnWindowZOrder(HWND) {}
   virtual void OnWindowInvalidated(HWND, const RECT*) {}

@@ -42,7 +42,7 @@ void ActivateNextAfter(HWND gone) {
   if (Reg().focus == gone) Reg().focus = nullptr;
 }
 
-bool ChangeVisibility(HWND hwnd, bool show) {
+bool ChangeVisibility(HWND hwnd, bool show, bool activating) {
   bool changed = false;
   Reg().Update(hwnd, [&](WindowRecord& w) {
     const bool visible = (w.style & WS_VISIBLE) != 0;
@@ -55,7 +55,7 @@ bool ChangeVisibility(HWND hwnd, bool show) {
   });
   if (changed) {
     SendMessageW(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    Notify([&](auto& l) { l.OnWindowShown(hwnd, show); });
+    Notify([&](auto& l) { l.OnWindowShown(hwnd, show, show && activating); });
   }
   return changed;
 }
@@ -130,7 +130,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       SendSizeAndMove(hwnd, *w, 0);
     }
   }
-  ChangeVisibility(hwnd, true);
+  ChangeVisibility(hwnd, true, activate && IsTopLevel(*rec));
   if (cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) Notify([&](auto& l) { l.OnWindowMoved(hwnd); });
   if (auto now = Reg().Snapshot(hwnd);
       now && (now->style & (WS_MAXIMIZE | WS_MINIMIZE)) != (rec->style & (WS_MAXIMIZE | WS_MINIMIZE)))
@@ -193,7 +193,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     Notify([&](auto& l) { l.OnWindowZOrder(hwnd); });
   }
   if (geometry) Notify([&](auto& l) { l.OnWindowMoved(hwnd); });
-  if (pos.flags & SWP_SHOWWINDOW) ChangeVisibility(hwnd, true);
+  if (pos.flags & SWP_SHOWWINDOW)
+    ChangeVisibility(hwnd, true, !(pos.flags & SWP_NOACTIVATE) && IsTopLevel(*rec));
   if (pos.flags & SWP_HIDEWINDOW) {
     ChangeVisibility(hwnd, false);
     if (GetActiveWindow() == hwnd) ActivateNextAfter(hwnd);

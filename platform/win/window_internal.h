@@ -40,7 +40,7 @@ inline bool IsTopLevel(const WindowRecord& w) {
 // WM_SIZE and WM_MOVE for what `flags` says changed.
 void SendSizeAndMove(HWND hwnd, const WindowRecord& w, UINT flags);
 void ActivateNextAfter(HWND gone);
-// Returns whether the visibility changed.
-bool ChangeVisibility(HWND hwnd, bool show);
+// Returns whether the visibility changed. `activating`: the window is shown to be activated next.
+bool ChangeVisibility(HWND hwnd, bool show, bool activating = false);
 
 }  // namespace platform::win::detail

@@ -384,6 +384,126 @@ TEST_F(X11, OwnedWindowsAreTransientForTheirOwnerAndAllCarryTheProgramsNames) {
   }
 }
 
+// Each window tells a window manager and a compositor what it is, and none goes nameless: a window
+// without a title is named after its owner and what it is.
+TEST_F(X11, WindowsCarryTheTypeADesktopExpectsAndANonEmptyName) {
+  for (const char16_t* cls : {u"#32768", u"ComboLBox", u"tooltips_class32"}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = cls;
+    RegisterClassW(&wc);
+  }
+  HWND room = Shown(10, 10, 300, 200);
+  auto owned = [&](const char16_t* cls, DWORD ex) {
+    HWND h = cls ? CreateWindowExW(ex, cls, u"", WS_POPUP, 40, 40, 60, 40, room, nullptr, nullptr, nullptr)
+                 : CreateWindowExW(ex, display_test::RecordingClass(), u"", WS_POPUP, 40, 40, 60, 40, room,
+                                   nullptr, nullptr, nullptr);
+    windows_.insert(windows_.begin(), h);
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    return h;
+  };
+  const struct {
+    HWND hwnd;
+    const char* type;
+    const char8_t* name;
+  } cases[] = {
+      {room, "_NET_WM_WINDOW_TYPE_NORMAL", u8"测试窗口"},
+      {owned(nullptr, 0), "_NET_WM_WINDOW_TYPE_DIALOG", u8"测试窗口 - 对话框"},
+      {owned(nullptr, WS_EX_TOOLWINDOW), "_NET_WM_WINDOW_TYPE_UTILITY", u8"测试窗口 - 工具窗口"},
+      {owned(nullptr, WS_EX_LAYERED), "_NET_WM_WINDOW_TYPE_NOTIFICATION", u8"测试窗口 - 通知"},
+      {owned(u"#32768", WS_EX_TOOLWINDOW | WS_EX_TOPMOST), "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+       u8"测试窗口 - 菜单"},
+      {owned(u"ComboLBox", WS_EX_TOOLWINDOW), "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", u8"测试窗口 - 下拉列表"},
+      {owned(u"tooltips_class32", WS_EX_NOACTIVATE), "_NET_WM_WINDOW_TYPE_TOOLTIP", u8"测试窗口 - 提示"},
+  };
+  for (const auto& c : cases) {
+    const Window xw = platform::display::NativeWindowOf(c.hwnd);
+    ASSERT_TRUE(PumpUntil([&] {
+      XWindowAttributes a;
+      return XGetWindowAttributes(probe_, xw, &a) && a.map_state == IsViewable;
+    }));
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(probe_, xw, XInternAtom(probe_, "_NET_WM_WINDOW_TYPE", False), 0, 4, False, XA_ATOM,
+                       &type, &format, &n, &after, &data);
+    ASSERT_EQ(n, 1u) << c.type;
+    char* name = XGetAtomName(probe_, *reinterpret_cast<Atom*>(data));
+    EXPECT_STREQ(name, c.type);
+    XFree(name);
+    XFree(data);
+    data = nullptr;
+    XGetWindowProperty(probe_, xw, XInternAtom(probe_, "_NET_WM_NAME", False), 0, 256, False,
+                       XInternAtom(probe_, "UTF8_STRING", False), &type, &format, &n, &after, &data);
+    EXPECT_EQ(std::string(data ? reinterpret_cast<char*>(data) : ""), reinterpret_cast<const char*>(c.name))
+        << c.type;
+    if (data) XFree(data);
+  }
+}
+
+// A window shown by the user's click carries that click's time for a window manager to focus it by;
+// one shown without activation carries 0, which asks the manager not to; and the manager's offer of
+// the focus to a window a modal pop-up disables goes to the pop-up, as Win32 activates it.
+TEST_F(X11, UserTimesOnShownWindowsAndTheFocusOfferedToADisabledOwner) {
+  HWND owner = Shown(10, 10, 300, 200);
+  Click(50, 50);
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) >= 1; }));
+  const Atom userTime = XInternAtom(probe_, "_NET_WM_USER_TIME", False);
+  auto timeOf = [&](HWND h) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(probe_, platform::display::NativeWindowOf(h), userTime, 0, 1, False, XA_CARDINAL,
+                       &type, &format, &n, &after, &data);
+    const long value = n == 1 ? *reinterpret_cast<long*>(data) : -1;
+    if (data) XFree(data);
+    return value;
+  };
+  HWND quiet = display_test::MakeWindow(40, 40, 50, 50, 0, owner);
+  windows_.insert(windows_.begin(), quiet);
+  ShowWindow(quiet, SW_SHOWNOACTIVATE);
+  HWND popup = display_test::MakeWindow(60, 60, 80, 60, 0, owner);
+  windows_.insert(windows_.begin(), popup);
+  ShowWindow(popup, SW_SHOW);
+  const Window popupX = platform::display::NativeWindowOf(popup);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(probe_, &focus, &revert);
+    return focus == popupX;
+  })) << "the pop-up shown active has the keyboard";
+  EXPECT_EQ(timeOf(quiet), 0);
+  EXPECT_GT(timeOf(popup), 0);
+
+  // The owner under the modal pop-up is offered the focus: the pop-up keeps it.
+  Click(20, 20);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(probe_, &focus, &revert);
+    return focus == platform::display::NativeWindowOf(owner);
+  })) << "a click gives the owner the keyboard";
+  EnableWindow(owner, FALSE);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = platform::display::NativeWindowOf(owner);
+  e.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, "WM_TAKE_FOCUS", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(probe_, e.xclient.window, False, NoEventMask, &e);
+  XFlush(probe_);
+  EXPECT_TRUE(PumpUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(probe_, &focus, &revert);
+    return focus == popupX;
+  }));
+  EnableWindow(owner, TRUE);
+}
+
 // Under a window manager (openbox, where installed) an owned window stays above its owner when the
 // owner is clicked.
 TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {

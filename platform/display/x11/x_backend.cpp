@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstring>
@@ -151,7 +152,7 @@ class XBackend final : public Backend {
     windows_.erase(it);
   }
 
-  void Shown(HWND hwnd, bool visible) override {
+  void Shown(HWND hwnd, bool visible, bool activating) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
     XWindow* w = Find(hwnd);
@@ -168,7 +169,12 @@ class XBackend final : public Backend {
     XWindow* owner = Find(GetWindow(hwnd, GW_OWNER));
     w->ApplyHints(owner ? owner->id() : 0);
     w->topmost = (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    w->Map();
+    // A window the user's action shows carries that action's time, so a window manager gives it
+    // the focus; one shown without activation asks it not to (0).
+    if (!activating || !w->TakesFocus())
+      w->Map(0);
+    else
+      w->Map(lastUserTime_ ? lastUserTime_ : XWindow::kNoUserTime);
     Restack();
     // Layered content exists before the window maps; it shapes the window from the start.
     if (gfx::HasLayeredContent(hwnd))
@@ -220,13 +226,15 @@ class XBackend final : public Backend {
     if (IsIconic(hwnd))
       w->Iconify();
     else
-      w->Map();  // mapping again brings an iconified window back
+      w->Map(lastUserTime_ ? lastUserTime_ : XWindow::kNoUserTime);  // brings an iconified window back
   }
 
   void Activated(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
-    XWindow* w = Find(gfx::TopLevelOf(hwnd));
+    const HWND top = gfx::TopLevelOf(hwnd);
+    if (top == activatingFromX_) return;  // the server said so: nothing to ask of it
+    XWindow* w = Find(top);
     if (!w) return;
     if (!w->mapped()) {
       w->focusPending = true;
@@ -341,21 +349,58 @@ class XBackend final : public Backend {
     return it == byX_.end() ? nullptr : it->second;
   }
 
+  // Gives `w` the keyboard focus. Without a window manager the program sets it; with one it asks
+  // the manager, with the time of the user's last action (a manager refuses requests that carry
+  // none), and while one of its own windows holds the focus it passes the focus on itself.
   void Focus(XWindow& w) {
     w.focusPending = false;
+    if (!w.mapped() || !w.TakesFocus()) return;
+    Display* dpy = c_->dpy();
+    focusRequestSerial_ = NextRequest(dpy);
+    requestedFocus_ = w.id();
     if (wm_) {
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = w.id();
-      e.xclient.message_type = c_->atoms().netActiveWindow;
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = 1;  // from an application
-      e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(c_->dpy(), c_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      const Time time = lastUserTime_ ? lastUserTime_ : CurrentTime;
+      if (xFocus_ && HwndOf(xFocus_)) XSetInputFocus(dpy, w.id(), RevertToParent, time);
+      c_->SendToRoot(
+          w.id(), c_->atoms().netActiveWindow,
+          {1 /* from an application */, static_cast<long>(time), static_cast<long>(xFocus_), 0, 0});
     } else {
-      XSetInputFocus(c_->dpy(), w.id(), RevertToParent, CurrentTime);
+      XSetInputFocus(dpy, w.id(), RevertToParent, CurrentTime);
     }
+    XFlush(dpy);
+  }
+
+  // The window manager offers the focus (WM_TAKE_FOCUS): the window takes it, or, while a modal
+  // pop-up disables it, the pop-up does, as Win32 activates the pop-up of a disabled owner.
+  void TakeFocus(HWND hwnd, Time time) {
+    if (time) lastUserTime_ = std::max(lastUserTime_, time);
+    HWND target = hwnd;
+    if (!IsWindowEnabled(hwnd)) {
+      target = nullptr;
+      EnumTopLevelWindows([&](HWND h) {
+        if (target || !IsWindowVisible(h) || !IsWindowEnabled(h)) return;
+        for (HWND o = GetWindow(h, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+          if (o == hwnd) target = h;
+      });
+    }
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = target ? Find(target) : nullptr;
+    if (!w || !w->mapped() || !w->TakesFocus()) return;
+    focusRequestSerial_ = NextRequest(c_->dpy());
+    requestedFocus_ = w->id();
+    XSetInputFocus(c_->dpy(), w->id(), RevertToParent, time ? time : CurrentTime);
     XFlush(c_->dpy());
+  }
+
+  // A key or a button the user pressed: its time is the user's last action, which the window
+  // manager reads from the window (_NET_WM_USER_TIME) to decide about focus.
+  void NoteUserTime(Window window, Time time) {
+    if (!time) return;  // keys the input method makes carry none
+    lastUserTime_ = time;
+    if (!wm_) return;
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    const HWND hwnd = HwndOf(window);
+    if (XWindow* w = hwnd ? Find(hwnd) : nullptr) w->SetUserTime(time);
   }
 
   // Our z-order onto the X stack. Without a window manager our windows are siblings under the
@@ -440,6 +485,14 @@ class XBackend final : public Backend {
         if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab ||
             e.xfocus.detail == NotifyInferior || e.xfocus.detail == NotifyPointer)
           break;
+        // Changes the server made before it read our last focus request are overtaken by it: our
+        // layer is not sent back to a window the user has left already.
+        if (static_cast<long>(e.xany.serial - focusRequestSerial_) < 0) break;
+        if (e.type == FocusIn)
+          xFocus_ = e.xfocus.window;
+        else if (xFocus_ == e.xfocus.window)
+          xFocus_ = 0;
+        requestedFocus_ = 0;
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -448,7 +501,11 @@ class XBackend final : public Backend {
         }
         if (e.type == FocusIn) {
           if (ic) XSetICFocus(ic);
-          if (GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+          if (GetActiveWindow() != hwnd) {
+            activatingFromX_ = hwnd;
+            SetActiveWindow(hwnd);
+            activatingFromX_ = nullptr;
+          }
         } else {
           if (ic) XUnsetICFocus(ic);
           if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
@@ -459,6 +516,9 @@ class XBackend final : public Backend {
         if (e.xclient.message_type == c_->atoms().wmProtocols &&
             static_cast<Atom>(e.xclient.data.l[0]) == c_->atoms().wmDeleteWindow)
           PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        if (e.xclient.message_type == c_->atoms().wmProtocols &&
+            static_cast<Atom>(e.xclient.data.l[0]) == c_->atoms().wmTakeFocus)
+          TakeFocus(hwnd, static_cast<Time>(e.xclient.data.l[1]));
         break;
       case MotionNotify: {
         // Only the latest position matters, but of the motions in a row: one queued after a press
@@ -471,7 +531,11 @@ class XBackend final : public Backend {
         break;
       }
       case ButtonPress:
-      case ButtonRelease: input_.Button(e.xbutton, hwnd); break;
+      case ButtonRelease:
+        NoteUserTime(e.xbutton.window, e.xbutton.time);
+        input_.Button(e.xbutton, hwnd);
+        if (e.type == ButtonPress && e.xbutton.button <= 3) FocusOnClick(hwnd);
+        break;
       case EnterNotify: {
         std::lock_guard<std::recursive_mutex> lock(mu_);
         pointerWindow_ = e.xcrossing.window;
@@ -483,6 +547,7 @@ class XBackend final : public Backend {
       case LeaveNotify: input_.Leave(e.xcrossing, hwnd); break;
       case KeyPress:
       case KeyRelease: {
+        if (e.type == KeyPress) NoteUserTime(e.xkey.window, e.xkey.time);
         XIC ic = nullptr;
         bool opened = false;
         {
@@ -504,6 +569,16 @@ class XBackend final : public Backend {
       }
       default: break;
     }
+  }
+
+  // A click in a window that takes the focus gives it the keyboard focus, as on Win32: when our
+  // layer has it active already, the server may still have the focus elsewhere.
+  void FocusOnClick(HWND hwnd) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(hwnd);
+    if (!w || GetActiveWindow() != hwnd || !IsWindowEnabled(hwnd)) return;
+    if (xFocus_ == w->id() || requestedFocus_ == w->id()) return;
+    Focus(*w);
   }
 
   static void OpenInputMethodWhenIdle(HWND, UINT, UINT_PTR id, DWORD) {
@@ -558,6 +633,11 @@ class XBackend final : public Backend {
   std::unordered_map<HCURSOR, Cursor> cursors_;
   Window pointerWindow_ = 0;
   HWND syncingFromX_ = nullptr;
+  HWND activatingFromX_ = nullptr;  // activated because the server gave it the focus
+  Time lastUserTime_ = 0;           // of the user's last key or button press
+  Window xFocus_ = 0;               // ours that has the server's focus, as its events tell
+  Window requestedFocus_ = 0;       // asked for and not yet answered by a focus event
+  unsigned long focusRequestSerial_ = 0;
   XClipboard clipboard_;
   WindowMover mover_{*c_};
   XClipboard primary_;

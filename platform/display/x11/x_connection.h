@@ -13,10 +13,11 @@
 namespace platform::display::x11 {
 
 struct Atoms {
-  Atom wmProtocols, wmDeleteWindow, wmState, netWmName, utf8String, netWmState, netWmStateAbove,
+  Atom wmProtocols, wmDeleteWindow, wmTakeFocus, wmState, netWmName, utf8String, netWmState, netWmStateAbove,
       netWmStateSkipTaskbar, netWmStateSkipPager, motifWmHints, netWmWindowType, netWmWindowTypeNormal,
-      netWmPid, netWmIcon, netActiveWindow, netWmUserTime, netSupportingWmCheck, clipboard, targets, text,
-      incr, selectionProperty;
+      netWmWindowTypeDialog, netWmWindowTypeUtility, netWmWindowTypePopupMenu, netWmWindowTypeDropdownMenu,
+      netWmWindowTypeTooltip, netWmWindowTypeNotification, netWmPid, netWmIcon, netActiveWindow,
+      netWmUserTime, netSupportingWmCheck, clipboard, targets, text, incr, selectionProperty;
 };
 
 class Connection {

@@ -33,6 +33,71 @@ bool Layered(HWND hwnd) {
   return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
 
+constexpr DWORD kModalFrame = 0x80;  // DS_MODALFRAME: a dialog box
+
+// What the window is to a desktop: the type a window manager and a compositor treat it by, and the
+// word that names it when it has no title of its own. Win32's own classes tell menus, drop-down
+// lists and tooltips; an owned layered window lies over its owner to show something (the gift
+// effects); other owned windows are tool windows or dialogs.
+enum class Role { kNormal, kDialog, kUtility, kPopupMenu, kDropdownMenu, kTooltip, kNotification };
+
+Role RoleOf(HWND hwnd) {
+  WCHAR name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  const std::u16string cls = name;
+  if (cls == u"#32768") return Role::kPopupMenu;
+  if (cls == u"ComboLBox") return Role::kDropdownMenu;
+  if (cls == u"tooltips_class32") return Role::kTooltip;
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+  const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  if (GetWindow(hwnd, GW_OWNER)) {
+    if (ex & WS_EX_LAYERED) return Role::kNotification;
+    if (ex & WS_EX_TOOLWINDOW) return Role::kUtility;
+    return Role::kDialog;
+  }
+  if (cls == u"SystemMessageBox" || (style & kModalFrame)) return Role::kDialog;
+  return Role::kNormal;
+}
+
+Atom TypeAtom(const Atoms& at, Role role) {
+  switch (role) {
+    case Role::kDialog: return at.netWmWindowTypeDialog;
+    case Role::kUtility: return at.netWmWindowTypeUtility;
+    case Role::kPopupMenu: return at.netWmWindowTypePopupMenu;
+    case Role::kDropdownMenu: return at.netWmWindowTypeDropdownMenu;
+    case Role::kTooltip: return at.netWmWindowTypeTooltip;
+    case Role::kNotification: return at.netWmWindowTypeNotification;
+    case Role::kNormal: break;
+  }
+  return at.netWmWindowTypeNormal;
+}
+
+// UTF-8, as the desktop reads names (narrow literals here are the programs' code page).
+const char* RoleWord(Role role) {
+  const char8_t* word = u8"窗口";
+  switch (role) {
+    case Role::kDialog: word = u8"对话框"; break;
+    case Role::kUtility: word = u8"工具窗口"; break;
+    case Role::kPopupMenu: word = u8"菜单"; break;
+    case Role::kDropdownMenu: word = u8"下拉列表"; break;
+    case Role::kTooltip: word = u8"提示"; break;
+    case Role::kNotification: word = u8"通知"; break;
+    case Role::kNormal: break;
+  }
+  return reinterpret_cast<const char*>(word);
+}
+
+// The name a desktop shows: the window's title, else its owner's name (or the program's) and what
+// the window is, so no window goes nameless in a task list or to a screen reader.
+std::string DesktopName(HWND hwnd, const std::string& program, int depth = 0) {
+  WCHAR text[512] = {};
+  GetWindowTextW(hwnd, text, 512);
+  if (text[0]) return Utf16ToUtf8(text);
+  const HWND owner = GetWindow(hwnd, GW_OWNER);
+  const std::string base = owner && depth < 8 ? DesktopName(owner, program, depth + 1) : program;
+  return base + " - " + RoleWord(RoleOf(hwnd));
+}
+
 // The sizes task bars, switchers and docks ask for.
 const std::vector<int> kIconSizes{16, 32, 48, 64, 128};
 
@@ -78,8 +143,7 @@ void XWindow::Create() {
                        std::max(1, static_cast<int>(r.bottom - r.top)), 0, argb_ ? 32 : CopyFromParent,
                        InputOutput, argb_ ? c_.argbVisual() : CopyFromParent, mask, &a);
   gc_ = XCreateGC(dpy, win_, 0, nullptr);
-  Atom protocols[] = {c_.atoms().wmDeleteWindow};
-  XSetWMProtocols(dpy, win_, protocols, 1);
+  SetProtocols();
   const long pid = getpid();
   XChangeProperty(dpy, win_, c_.atoms().netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -94,6 +158,17 @@ void XWindow::Create() {
   put_ = std::make_unique<ShmImage>(link_, dpy, argb_ ? c_.argbVisual() : DefaultVisual(dpy, c_.screen()),
                                     argb_ ? 32 : DefaultDepth(dpy, c_.screen()));
   Retitle();
+}
+
+bool XWindow::TakesFocus() const {
+  return !(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+}
+
+void XWindow::SetProtocols() {
+  // A window that takes the focus is offered it by the window manager (WM_TAKE_FOCUS), so it can
+  // pass it on where Win32 would (a disabled owner to its modal pop-up).
+  Atom protocols[] = {c_.atoms().wmDeleteWindow, c_.atoms().wmTakeFocus};
+  XSetWMProtocols(c_.dpy(), win_, protocols, TakesFocus() ? 2 : 1);
 }
 
 namespace {
@@ -196,8 +271,10 @@ void XWindow::ApplyHints(Window owner) {
   }
   XChangeProperty(dpy, win_, at.netWmState, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+  const Atom type = TypeAtom(at, RoleOf(hwnd_));
   XChangeProperty(dpy, win_, at.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&at.netWmWindowTypeNormal), 1);
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  SetProtocols();
 
   const RECT r = RectOf(hwnd_);
   XSizeHints* size = XAllocSizeHints();
@@ -216,12 +293,13 @@ void XWindow::ApplyHints(Window owner) {
 
   XWMHints* wm = XAllocWMHints();
   wm->flags = InputHint | StateHint;
-  wm->input = (ex & WS_EX_NOACTIVATE) ? False : True;
+  wm->input = TakesFocus() ? True : False;
   wm->initial_state = NormalState;
   XSetWMHints(dpy, win_, wm);
   XFree(wm);
 
   SetIcons();
+  Retitle();
 }
 
 void XWindow::SetIcons(bool changed) {
@@ -249,16 +327,22 @@ void XWindow::SetIcons(bool changed) {
   XFlush(dpy);
 }
 
-void XWindow::Map() {
+void XWindow::Map(Time userTime) {
   Display* dpy = c_.dpy();
-  // Mapping never takes the focus by itself: activation in our layer decides that.
-  const long zero = 0;
-  XChangeProperty(dpy, win_, c_.atoms().netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&zero), 1);
+  if (userTime == kNoUserTime)
+    XDeleteProperty(dpy, win_, c_.atoms().netWmUserTime);
+  else
+    SetUserTime(userTime);
   XMapWindow(dpy, win_);
   shown_ = true;
   SyncGeometry();
   XFlush(dpy);
+}
+
+void XWindow::SetUserTime(Time time) {
+  const long value = static_cast<long>(time & 0xFFFFFFFF);
+  XChangeProperty(c_.dpy(), win_, c_.atoms().netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
 void XWindow::Iconify() {
@@ -293,9 +377,7 @@ void XWindow::SyncGeometry() {
 }
 
 void XWindow::Retitle() {
-  WCHAR text[512] = {};
-  GetWindowTextW(hwnd_, text, 512);
-  const std::string title = Utf16ToUtf8(text);
+  const std::string title = DesktopName(hwnd_, c_.names().className);
   for (Atom property : {c_.atoms().netWmName, static_cast<Atom>(XA_WM_NAME)})
     XChangeProperty(c_.dpy(), win_, property, c_.atoms().utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));

@@ -45,7 +45,14 @@ class XWindow {
   // Returns true when it was (the caller re-indexes it).
   bool MatchLayered();
   void ApplyHints(Window owner);
-  void Map();
+  // Maps the window. `userTime`: the time of the user's action that shows it, which lets a window
+  // manager give it the focus; 0 asks the manager not to; kNoUserTime says nothing either way.
+  void Map(Time userTime);
+  static constexpr Time kNoUserTime = ~Time(0);
+  // The time of the last key or button the user pressed in the window (_NET_WM_USER_TIME).
+  void SetUserTime(Time time);
+  // Whether clicks and activation may give the window the keyboard focus.
+  bool TakesFocus() const;
   void Unmap();
   void Iconify();
   // The window's own icons, else its class's, at the sizes desktops show, as the window manager's
@@ -64,6 +71,7 @@ class XWindow {
 
  private:
   void Create();
+  void SetProtocols();
   void CreateInputContext();
   void Destroy();
   void ShapeFromAlpha(const gfx::Pixmap& pixels, bool bounding);
