@@ -78,12 +78,24 @@ run_kind() {
   case "$kind" in
     chat) flood="NotifyPublicChatKChannel userid: 20002 channelid: 8001 useroutterid: 777 name: \"小明\" text: \"F{seq}T{ms} 主播晚上好，来了来了\" wealth_level: 3" ;;
     gift) flood="NotifyPresentItemKChannel presenterid: 20002 performerid: 20001 itemid: 5 itemnum: 30 presenternickname: \"F{seq}T{ms}\" wealthlevel: 3" ;;
-    *) echo "unknown kind $kind (chat, gift)" >&2; return 1 ;;
+    # Users entering on mounts (the head picture asked of the host), the performer going on the air
+    # again and again (two web requests each), and the host's gift time windows (`timewin`: RATE
+    # records a second of 3,000 windows each, from the host, beside the pings). `pause` floods
+    # nothing and stops the host (SIGSTOP) for 5 s half-way: the room must still run after it.
+    mount) flood="NotifyUserMountInfoK cherishid: 20002 channelid: 8001 type: 1 expiretime: 4000000000 channelnickname: \"F{seq}T{ms}\" useroutterid: 777 wealthlevel: 3" ;;
+    perform) flood="NotifyUserPerformKChannel userid: 20001 channelid: 8001" ;;
+    timewin | pause) flood="" ;;
+    *) echo "unknown kind $kind (chat, gift, mount, perform, timewin, pause)" >&2; return 1 ;;
   esac
   # One message of the kind first, unstamped to the probe (seq 0): the room's first gift effect
   # decodes its pictures (about 28 MB), a cost the room pays once whatever the traffic.
   local warm_up=${flood//\{seq\}/0}
   warm_up=${warm_up//\{ms\}/0}
+  local flood_line="flood $rate $seconds $flood"
+  if [ "$kind" = timewin ] || [ "$kind" = pause ]; then
+    warm_up="NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001"
+    flood_line="flood 1 $seconds NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001"
+  fi
   cat > "$dir/channel-script.txt" << SCRIPT
 enter-result 1 20001
 wait-login 1 30000
@@ -93,7 +105,7 @@ send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 
 sleep 1000
 send-msg ${warm_up}
 sleep 5000
-flood $rate $seconds $flood
+$flood_line
 SCRIPT
   start_web_sim "$web_port" "$dir"
   pids+=($!)
@@ -104,6 +116,21 @@ SCRIPT
   # The host pings from its registration to its close; the flood starts about 7 s in.
   local close_after=$((10 + seconds + tail_s))
   printf 'ping 100 %d 700 0100 00000000 00000000\n' "$close_after" > "$dir/host-script.txt"
+  if [ "$kind" = timewin ]; then
+    # Host record kind 8 forwarding packet 24 41 (255, 5) with 3,000 windows of items 1, 5 and 7.
+    python3 - "$rate" "$seconds" >> "$dir/host-script.txt" << 'PY'
+import struct, sys
+rate, seconds = int(sys.argv[1]), int(sys.argv[2])
+print("sleep 7000")
+for n in range(rate * seconds):
+    entries = b"".join(struct.pack("<5I", 2000000000 + n + i, 2100000000 + i, 4, 1 + i % 3, (1, 5, 7)[i % 3])
+                       for i in range(3000))
+    packet = b"\x24\x41" + struct.pack("<4I", 0, 255, 5, 3000) + b"\0\0\0\0" + entries
+    record = struct.pack("<HII", 8, 0, len(packet)) + packet
+    print("send 700 %s" % record.hex())
+    print("sleep %d" % (1000 // rate))
+PY
+  fi
   echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$dir/figures.txt"
   XDG_CONFIG_HOME="$dir/config" LD_PRELOAD="$probe" FLOOD_PROBE_OUT="$dir/shown.txt" \
     "$bin/host-sim" --timing --script "$dir/host-script.txt" --close-after "$close_after" \
@@ -133,6 +160,17 @@ while True:
 ' "$pid" > "$dir/rss.txt" &
   local sampler=$!
   pids+=($sampler)
+  if [ "$kind" = pause ]; then
+    (
+      sleep $((7 + seconds / 2))
+      kill -STOP "$sim"
+      sleep 5
+      kill -CONT "$sim"
+      sleep 3
+      if kill -0 "$pid" 2> /dev/null; then echo "room_kept_after_host_pause yes"; else echo "room_kept_after_host_pause no"; fi >> "$dir/figures.txt"
+    ) &
+    pids+=($!)
+  fi
   # A second load reading half-way through the flood.
   ( sleep $((7 + seconds / 2)); echo "load $(cut -d' ' -f1-3 /proc/loadavg)" >> "$dir/figures.txt" ) &
   pids+=($!)

@@ -49,8 +49,14 @@ class IGiftMessageHandlers {
   virtual bool ShowVideoShowBonusWnd(CWnd* /*room*/) { return false; }
   virtual void AddPacket(uint32_t /*id*/, const std::string& /*name*/, uint32_t /*delay*/,
                          uint32_t /*people*/, uint64_t /*channelId*/, const std::string& /*passwd*/) {}
+  // The same with the sender's user id: a full list keeps the user's own packets.
+  virtual void AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people,
+                         uint64_t channelId, const std::string& passwd, uint32_t /*senderId*/) {
+    AddPacket(id, name, delay, people, channelId, passwd);
+  }
   virtual void RemovePacket(uint32_t /*id*/) {}
-  virtual void OnNotifyChannelRedPacketStatus(const KChannelMsg::NotifyChannelRedPacketStatus20160428& /*message*/) {}
+  virtual void OnNotifyChannelRedPacketStatus(
+      const KChannelMsg::NotifyChannelRedPacketStatus20160428& /*message*/) {}
   // ShowVideoBonusDelayWnd; CVideoBonusDelayWnd::AddPending.
   virtual bool ShowVideoBonusDelayWnd(CWnd* /*room*/) { return false; }
   virtual void AddPending(uint32_t /*userId*/, uint32_t /*coin*/, uint32_t /*seconds*/) {}

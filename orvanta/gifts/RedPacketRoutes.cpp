@@ -16,11 +16,15 @@ using namespace KChannelMsg;
 
 namespace {
 
-IGiftMessageHandlers& Gifts() { return GiftMessageHandlers(); }
+IGiftMessageHandlers& Gifts() {
+  return GiftMessageHandlers();
+}
 
 // Every step looks the room window up again: a step before it may have run a modal loop during
 // which the room window went.
-CWnd* Room() { return LiveRoomWindow(); }
+CWnd* Room() {
+  return LiveRoomWindow();
+}
 
 bool ShowListWindow() {
   CWnd* room = Room();
@@ -30,7 +34,7 @@ bool ShowListWindow() {
 // A packet is listed by the list window and, when it has a delay, announced in the public chat.
 void ListPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people, uint64_t channelId,
                 const std::string& passwd, uint32_t userId, bool listWindow) {
-  if (listWindow) Gifts().AddPacket(id, name, delay, people, channelId, passwd);
+  if (listWindow) Gifts().AddPacket(id, name, delay, people, channelId, passwd, userId);
   if (delay != 0 && Room()) RoomServices().AppendRedPacketNotice(AnsiToWide(name), channelId, 0, userId);
 }
 
@@ -41,7 +45,8 @@ void OnGiveResult(const RtnGiveChannelRedPacketPro& result) {
 void OnRedPacketGrabbed(const RtnGetChannelRedPacket20160527& result) {
   const bool here = result.channelid() == CurrentChannelId();
   if (result.robid() == OwnUserId()) {
-    if (CWnd* room = Room(); room && Gifts().ShowQiangBonusResultWnd(room)) Gifts().OnRtnGetChannelRedPacket(result);
+    if (CWnd* room = Room(); room && Gifts().ShowQiangBonusResultWnd(room))
+      Gifts().OnRtnGetChannelRedPacket(result);
     if (result.time() > 0 && here) {
       if (CWnd* room = Room(); room && Gifts().ShowVideoBonusDelayWnd(room))
         Gifts().AddPending(result.userid(), result.coin(), result.time());
@@ -54,8 +59,8 @@ void OnRedPacketGrabbed(const RtnGetChannelRedPacket20160527& result) {
 
 void OnRedPacket(const NotifyChannelRedPacket20160428& packet) {
   const bool listWindow = ShowListWindow();
-  ListPacket(packet.id(), packet.nickname(), packet.delay(), packet.people(), packet.channelid(), packet.passwd(),
-             packet.userid(), listWindow);
+  ListPacket(packet.id(), packet.nickname(), packet.delay(), packet.people(), packet.channelid(),
+             packet.passwd(), packet.userid(), listWindow);
 }
 
 void OnBigRedPacket(const NotifyChannelBigRedPacket20160428& packet) {
@@ -77,12 +82,13 @@ void OnBigRedPacket(const NotifyChannelBigRedPacket20160428& packet) {
 void OnRedPacketClosed(const NotifyChannelRedPacketClose20160527& packet) {
   if (ShowListWindow()) Gifts().RemovePacket(packet.id());
   if (!Room()) return;
-  RoomServices().AppendRedPacketResultNotice(AnsiToWide(packet.name()), packet.coin(), packet.givenum(), 0, 0, 0, 0,
-                                             0);
+  RoomServices().AppendRedPacketResultNotice(AnsiToWide(packet.name()), packet.coin(), packet.givenum(), 0, 0,
+                                             0, 0, 0);
   for (const auto& record : packet.arryrecord()) {
     if (!Room()) return;
-    RoomServices().AppendRedPacketResultNotice(AnsiToWide(record.name()), 0, 0, record.coin(), record.packageid(),
-                                               record.packagenum(), record.package2id(), record.package2num());
+    RoomServices().AppendRedPacketResultNotice(AnsiToWide(record.name()), 0, 0, record.coin(),
+                                               record.packageid(), record.packagenum(), record.package2id(),
+                                               record.package2num());
   }
 }
 
@@ -91,7 +97,8 @@ void OnStatus(const NotifyChannelRedPacketStatus20160428& status) {
 }
 
 void OnDetail(const RtnChannelRedPacketDetail& detail) {
-  if (CWnd* room = Room(); room && Gifts().ShowVideoBonusDetailWnd(room)) Gifts().OnRtnChannelRedPacketDetail(detail);
+  if (CWnd* room = Room(); room && Gifts().ShowVideoBonusDetailWnd(room))
+    Gifts().OnRtnChannelRedPacketDetail(detail);
 }
 
 void OnConfigure(const ReqChannelRedpacketConfigure& answer) {

@@ -71,9 +71,14 @@ bool CGiftWindowHandlers::ShowVideoShowBonusWnd(CWnd* room) {
 
 void CGiftWindowHandlers::AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people,
                                     uint64_t channelId, const std::string& passwd) {
+  AddPacket(id, name, delay, people, channelId, passwd, 0);
+}
+
+void CGiftWindowHandlers::AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people,
+                                    uint64_t channelId, const std::string& passwd, uint32_t senderId) {
   if (Live(g_pVideoShowBonusWnd))
     g_pVideoShowBonusWnd->AddPacket(id, name.c_str(), delay, people, static_cast<uint32_t>(channelId),
-                                    static_cast<uint32_t>(channelId >> 32), passwd.c_str());
+                                    static_cast<uint32_t>(channelId >> 32), passwd.c_str(), senderId);
 }
 
 void CGiftWindowHandlers::RemovePacket(uint32_t id) {

@@ -27,6 +27,8 @@ class CGiftWindowHandlers : public IGiftMessageHandlers {
   bool ShowVideoShowBonusWnd(CWnd* room) override;
   void AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people, uint64_t channelId,
                  const std::string& passwd) override;
+  void AddPacket(uint32_t id, const std::string& name, uint32_t delay, uint32_t people, uint64_t channelId,
+                 const std::string& passwd, uint32_t senderId) override;
   void RemovePacket(uint32_t id) override;
   void OnNotifyChannelRedPacketStatus(
       const KChannelMsg::NotifyChannelRedPacketStatus20160428& message) override;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "platform/win/live_windows.h"
 #include "platform/win/remote_windows.h"
 #include "platform/win/window_internal.h"
 
 using namespace platform::win::detail;
 using platform::win::HandleSpace;
+using platform::win::LiveWindows;
 using platform::win::RemoteWindows;
 using platform::win::SentMessage;
 using platform::win::ThreadQueue;
@@ -122,6 +124,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   }
   RemoteWindows::Instance().EnsureListening();
+  LiveWindows::Instance().Mark(HandleToU32(hwnd), true);
   if (!(style & WS_CHILD)) Reg().PlaceInZOrder(hwnd, (exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP);
   // The class library's object is attached before anything, the display included, sends a message.
   if (t_createHook) t_createHook(hwnd);
@@ -171,6 +174,7 @@ BOOL DestroyWindow(HWND hwnd) {
   ThreadQueue::Current().ForgetWindow(hwnd);
   Notify([&](auto& l) { l.OnWindowDestroyed(hwnd); });
   Reg().Remove(hwnd);
+  LiveWindows::Instance().Mark(HandleToU32(hwnd), false);
   return TRUE;
 }
 
@@ -178,6 +182,12 @@ BOOL IsWindow(HWND hwnd) {
   if (!hwnd) return FALSE;
   if (hwnd == Desktop() || Reg().Exists(hwnd)) return TRUE;
   if (!IsForeign(hwnd)) return FALSE;
+  // Answered from what this machine knows, not by the owner: a paused owner keeps its windows.
+  switch (LiveWindows::Instance().Of(HandleToU32(hwnd))) {
+    case LiveWindows::State::kLive: return TRUE;
+    case LiveWindows::State::kGone: return FALSE;
+    case LiveWindows::State::kUnknown: break;
+  }
   return RemoteWindows::Instance().Query(hwnd) ? TRUE : FALSE;
 }
 

@@ -116,6 +116,15 @@ TEST_F(Http, RepliesComeBackOnTheUiThreadWithTheirStatus) {
   EXPECT_FALSE(ParseWebReply(garbage->body, root));
 }
 
+// A request's registration goes with its answer: a room asking again and again (a performer notice
+// each second) keeps nothing of the requests done.
+TEST_F(Http, AnAnsweredRequestLeavesNoRegistration) {
+  CHttpObserver requester;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Get(requester, web_.Url("/api/hello")));
+  EXPECT_EQ(registry_.EventCount(), 0u);
+  EXPECT_TRUE(requester.registrations().empty());
+}
+
 TEST_F(Http, SilentOrBrokenServersEndInFailureNotInAHang) {
   CHttpObserver requester;
   GetSetupConfig()->dwHttpLowSpeedSeconds = 1;

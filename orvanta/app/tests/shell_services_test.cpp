@@ -308,9 +308,20 @@ TEST(Observers, DeliverInEntryOrderAndNeverToRemovedEntries) {
   registry.Notify(event, 0, nullptr, 0);
   registry.Notify(event + 1, 1, nullptr, 0);  // nobody registered
   EXPECT_EQ(calls, (std::vector<std::string>{"first 1 3", "second", "second"}));
+  // An entry that removes itself in its delivery goes once the delivery returns, and the event
+  // with its last entry.
+  registry.RemoveObserver(event, -1);
+  EXPECT_EQ(registry.EventCount(), 0u);
+  const int once = registry.NextEventId();
+  registry.AddObserver(once, [&](int entry, int, const uint8_t*, unsigned long) {
+    registry.RemoveObserver(once, entry);
+    return true;
+  });
+  registry.Notify(once, 1, nullptr, 0);
+  EXPECT_EQ(registry.EventCount(), 0u);
 }
 
-TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
+TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndLeavesNoEvent) {
   platform::ScopedClockHoldForTesting hold;
   CObserverManage registry;
   int calls = 0;
@@ -325,10 +336,7 @@ TEST(Observers, AnOwnerThatIsGoneIsNotCalledAndEmptyEventsArePurged) {
   CObserverSet owner;
   owner.AddObserver(other, [&](int, int, const uint8_t*, unsigned long) { return true; });
   owner.RemoveAllObservers();
-  EXPECT_EQ(registry.EventCount(), 2u);
-  platform::AdvanceClockForTesting(CObserverManage::kPurgeIntervalMs + 1);
-  registry.Notify(event, 1, nullptr, 0);
-  EXPECT_EQ(registry.EventCount(), 0u);
+  EXPECT_EQ(registry.EventCount(), 0u);  // removed outside a delivery: gone at once
 }
 
 namespace {

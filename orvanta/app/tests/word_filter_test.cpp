@@ -142,6 +142,30 @@ std::vector<uint8_t> HostRecord(uint32_t level, const std::string& json, bool te
   return r;
 }
 
+// The host's lists together are held to the web list's cap: a record larger than it is refused
+// before it is read, and words past it are left out; each with a log line.
+TEST_F(WordFilter, TheHostsWordsAreHeldToTheWebListsCap) {
+  orvanta_test::ShellSingletons shell;
+  GetSetupConfig()->dwFilterStringMaxBytes = 44;
+  CSensitiveWordFilter filter(dir_ / "none.txt", false);
+  LogTail log;
+  auto first = HostRecord(3, R"(["aaaa","bbbb","aaaa"])");  // a repeated word counts once
+  filter.AddHostWords(first.data(), static_cast<uint32_t>(first.size()));
+  auto second = HostRecord(2, R"(["cccccccccccccccc","dddddddddddddddd"])");
+  filter.AddHostWords(second.data(), static_cast<uint32_t>(second.size()));
+  EXPECT_EQ(filter.HostWordBytes(), 40u);
+  auto third = HostRecord(2, R"(["eeeee","ff"])");  // "eeeee" would pass the cap; "ff" fits
+  filter.AddHostWords(third.data(), static_cast<uint32_t>(third.size()));
+  EXPECT_EQ(filter.HostWordBytes(), 42u);
+  EXPECT_EQ(filter.Words(2).size(), 3u);
+  EXPECT_TRUE(log.Contains(Utf8("主程序屏蔽词已达上限44字节，忽略了1个")));
+  auto large = HostRecord(1, "[\"" + std::string(44, 'x') + "\"]");
+  filter.AddHostWords(large.data(), static_cast<uint32_t>(large.size()));
+  EXPECT_TRUE(log.Contains(Utf8("超过上限44，已丢弃")));
+  EXPECT_TRUE(filter.Words(1).empty());
+  EXPECT_EQ(Filter(filter, "ff eeeee"), "** eeeee");
+}
+
 TEST_F(WordFilter, HostListsAddWords) {
   CSensitiveWordFilter filter(dir_ / "none.txt", false);
   LogTail log;
@@ -155,6 +179,7 @@ TEST_F(WordFilter, HostListsAddWords) {
 
   auto level1 = HostRecord(1, "[\"XY\"]", false);  // not NUL-terminated: the record's end stops the text
   filter.AddHostWords(level1.data(), static_cast<uint32_t>(level1.size()));
+  filter.WaitForPattern();  // built on a worker
   EXPECT_TRUE(filter.IsPatternUsable());
   EXPECT_EQ(Filter(filter, "X Y"), "**");
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
@@ -42,8 +43,10 @@ bool ReplaceAll(std::u16string& text, const std::u16string& word, const std::u16
 
 }  // namespace
 
-void CWordLevel::Add(const std::u16string& word) {
-  if (m_words.insert(word).second) m_dirty = true;
+bool CWordLevel::Add(const std::u16string& word) {
+  if (!m_words.insert(word).second) return false;
+  m_dirty = true;
+  return true;
 }
 
 void CWordLevel::Reindex() const {
@@ -103,26 +106,65 @@ void CSensitiveWordFilter::LoadWordFile() {
   RebuildPattern();
 }
 
-void CSensitiveWordFilter::AddWord(int level, const std::u16string& word) {
-  if (level < 1 || level > kLevels || word.empty()) return;
-  m_levels[level - 1].Add(word);
+bool CSensitiveWordFilter::AddWord(int level, const std::u16string& word) {
+  if (level < 1 || level > kLevels || word.empty()) return false;
+  return m_levels[level - 1].Add(word);
 }
 
-void CSensitiveWordFilter::RebuildPattern() {
-  std::vector<std::u16string> words;
-  words.assign(m_levels[0].words().begin(), m_levels[0].words().end());
-  m_bPatternUsable = m_pattern.Build(words);
+void CSensitiveWordFilter::RebuildPattern(bool inBackground) {
+  std::vector<std::u16string> words(m_levels[0].words().begin(), m_levels[0].words().end());
+  uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_build->mu);
+    generation = ++m_build->started;
+  }
+  auto build = [](std::shared_ptr<PatternBuild> state, uint64_t generation,
+                  std::vector<std::u16string> words) {
+    auto pattern = std::make_shared<CFillerWordMatcher>();
+    pattern->Build(words);
+    std::lock_guard<std::mutex> lock(state->mu);
+    // A later build asked for meanwhile wins, whichever ends first.
+    if (generation < state->finished) return;
+    state->finished = generation;
+    state->pattern = std::move(pattern);
+    state->done.notify_all();
+  };
+  if (inBackground)
+    std::thread(build, m_build, generation, std::move(words)).detach();
+  else
+    build(m_build, generation, std::move(words));
+  AdoptPattern();
+}
+
+void CSensitiveWordFilter::AdoptPattern() const {
+  std::shared_ptr<const CFillerWordMatcher> pattern;
+  {
+    std::lock_guard<std::mutex> lock(m_build->mu);
+    pattern = std::move(m_build->pattern);
+  }
+  if (!pattern) return;
+  m_pattern = std::move(pattern);
+  m_bPatternUsable = !m_pattern->empty();
   if (!m_bPatternUsable) WriteLog("无法解析特级敏感词正则表达式\n");
+}
+
+void CSensitiveWordFilter::WaitForPattern() {
+  {
+    std::unique_lock<std::mutex> lock(m_build->mu);
+    m_build->done.wait(lock, [&] { return m_build->finished >= m_build->started; });
+  }
+  AdoptPattern();
 }
 
 void CSensitiveWordFilter::FilterText(CString& text) const {
   if (text.IsEmpty()) return;
+  AdoptPattern();
   std::u16string out;
-  if (m_bPatternUsable) {
+  if (m_bPatternUsable && m_pattern) {
     std::u16string_view rest = text.str();
     size_t start = 0, end = 0;
     while (!rest.empty()) {
-      if (!m_pattern.Search(rest, &start, &end)) {
+      if (!m_pattern->Search(rest, &start, &end)) {
         out += rest;
         break;
       }
@@ -161,23 +203,42 @@ void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
   }
   uint32_t level = 0;
   memcpy(&level, record + 2, sizeof level);
+  const CSetupConfig* config = GetSetupConfig();
+  const uint64_t limit = config ? config->dwFilterStringMaxBytes : kDefaultFilterStringMaxBytes;
+  if (size - 10 > limit) {
+    WriteLog("[CSensitiveWordFilter::AddHostWords] 屏蔽词记录%u字节，超过上限%llu，已丢弃\n", size - 10,
+             static_cast<unsigned long long>(limit));
+    return;
+  }
   const char* json = reinterpret_cast<const char*>(record + 10);
   const size_t length = strnlen(json, size - 10);
   Json::Value root;
+  bool added = false;
   if (ParseJsonText(json, json + length, root, nullptr) && root.isArray()) {
-    int skipped = 0;
+    int skipped = 0, refused = 0;
     for (const Json::Value& element : root) {
       if (!element.isString() || element.asString().empty()) {
         ++skipped;
         continue;
       }
-      AddWord(static_cast<int>(level), AnsiToWide(element.asString()).str());
+      const std::string word = element.asString();
+      if (m_qwHostWordBytes + word.size() > limit) {
+        ++refused;
+        continue;
+      }
+      if (AddWord(static_cast<int>(level), AnsiToWide(word).str())) {
+        m_qwHostWordBytes += word.size();
+        added = true;
+      }
     }
     if (skipped) WriteLog("[CSensitiveWordFilter::AddHostWords] 忽略了%d个不是文本或为空的屏蔽词\n", skipped);
+    if (refused)
+      WriteLog("[CSensitiveWordFilter::AddHostWords] 主程序屏蔽词已达上限%llu字节，忽略了%d个\n",
+               static_cast<unsigned long long>(limit), refused);
   } else {
     WriteLog("[CSensitiveWordFilter::AddHostWords] 屏蔽词列表不是JSON数组，已忽略\n");
   }
-  if (level == 1) RebuildPattern();
+  if (level == 1 && added) RebuildPattern(true);
 }
 
 void CSensitiveWordFilter::CheckUpdate() {

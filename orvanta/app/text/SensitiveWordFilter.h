@@ -3,7 +3,10 @@
 // differs) and from the host's word lists; they are only ever added.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,7 +23,8 @@
 class CWordLevel {
  public:
   using WordSet = std::set<std::u16string>;
-  void Add(const std::u16string& word);
+  // False when the word was there already.
+  bool Add(const std::u16string& word);
   const WordSet& words() const { return m_words; }
   // The words, in order, whose first character is in `text` or in `extra`.
   void Candidates(std::u16string_view text, std::u16string_view extra,
@@ -52,10 +56,13 @@ class CSensitiveWordFilter : public Singleton<CSensitiveWordFilter> {
   // Masks the text in place.
   void FilterText(CString& text) const;
   // A host record of kind 19 from its kind on: level at offset 2, a JSON array of words from 10.
+  // The host's words together are held to the web list's cap (FilterStringMaxBytes): a larger
+  // record is refused, and words past the cap are left out, each time with a log line.
   void AddHostWords(const uint8_t* record, uint32_t size);
 
   void LoadWordFile();
-  void AddWord(int level, const std::u16string& word);
+  // False when the word was there already or cannot be added.
+  bool AddWord(int level, const std::u16string& word);
   void CheckUpdate();
   void OnCheckReply(const std::string& reply);
   // The download of the list in `downloaded` (beside the list) replaces the list only when its MD5
@@ -63,16 +70,35 @@ class CSensitiveWordFilter : public Singleton<CSensitiveWordFilter> {
   void OnDownloaded(bool ok, const std::string& downloaded, const std::string& expectedMd5);
 
   const WordSet& Words(int level) const { return m_levels[level - 1].words(); }
+  // Waits for a pattern being built for the host's words and takes it in (tests; the chat takes it
+  // in at its next line without waiting).
+  void WaitForPattern();
   bool IsPatternUsable() const { return m_bPatternUsable; }
+  uint64_t HostWordBytes() const { return m_qwHostWordBytes; }
   const std::string& WordFile() const { return m_strWordFile; }
 
  private:
-  void RebuildPattern();
+  // The pattern of the highest level, at once (the word file) or on a worker (the host's words,
+  // which may be many): until it is done the chat is filtered with the previous one.
+  void RebuildPattern(bool inBackground = false);
+  // Takes in a pattern the worker finished.
+  void AdoptPattern() const;
+
+  // What a worker hands back: the newest pattern it built, once.
+  struct PatternBuild {
+    std::mutex mu;
+    std::condition_variable done;
+    uint64_t started = 0;   // the newest build asked for
+    uint64_t finished = 0;  // the build in `pattern`
+    std::shared_ptr<const CFillerWordMatcher> pattern;
+  };
 
   std::string m_strWordFile;
   CWordLevel m_levels[kLevels];
-  CFillerWordMatcher m_pattern;
-  bool m_bPatternUsable = false;
+  mutable std::shared_ptr<const CFillerWordMatcher> m_pattern;
+  mutable bool m_bPatternUsable = false;
+  std::shared_ptr<PatternBuild> m_build = std::make_shared<PatternBuild>();
+  uint64_t m_qwHostWordBytes = 0;  // the host's words kept, as the host sent them
   CHttpObserver m_http;
 };
 

@@ -1,5 +1,7 @@
 #include "orvanta/app/web/ObserverManage.h"
 
+#include <algorithm>
+
 #include "orvanta/app/core/AppMessages.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/win/win32.h"
@@ -22,6 +24,19 @@ void CObserverManage::RemoveObserver(int eventId, int entryId) {
   if (event == m_mapRegistry.end()) return;
   for (auto& [id, entry] : event->second)
     if (entryId == -1 || id == entryId) entry.removed = 1;
+  Sweep(event);
+}
+
+bool CObserverManage::Delivering(int eventId) const {
+  return std::find(m_delivering.begin(), m_delivering.end(), eventId) != m_delivering.end();
+}
+
+void CObserverManage::Sweep(std::map<int, std::map<int, Entry>>::iterator event) {
+  // A running delivery walks the event's entries and re-finds its place by id after each call; it
+  // must find the event itself still there.
+  if (Delivering(event->first)) return;
+  std::erase_if(event->second, [](const auto& e) { return e.second.removed != 0; });
+  if (event->second.empty()) m_mapRegistry.erase(event);
 }
 
 void SendObserverResult(HWND frame, int eventId, int ok, const uint8_t* data, unsigned long size) {
@@ -37,6 +52,7 @@ void CObserverManage::Notify(int eventId, int ok, const uint8_t* data, unsigned 
   }
   auto event = m_mapRegistry.find(eventId);
   if (event != m_mapRegistry.end()) {
+    m_delivering.push_back(eventId);
     auto& entries = event->second;
     for (auto it = entries.begin(); it != entries.end();) {
       if (it->second.removed) {
@@ -52,6 +68,9 @@ void CObserverManage::Notify(int eventId, int ok, const uint8_t* data, unsigned 
       g_byDeliveryIdle = outermost;
       it = entries.upper_bound(entryId);
     }
+    m_delivering.pop_back();
+    // A request's entry removes itself when its answer is delivered: it goes now, not at a purge.
+    Sweep(event);
   }
   Purge();
 }
@@ -61,6 +80,10 @@ void CObserverManage::Purge() {
   if (!(now > m_dwLastPurge + kPurgeIntervalMs)) return;
   m_dwLastPurge = now;
   for (auto event = m_mapRegistry.begin(); event != m_mapRegistry.end();) {
+    if (Delivering(event->first)) {
+      ++event;
+      continue;
+    }
     if (g_byDeliveryIdle) std::erase_if(event->second, [](const auto& e) { return e.second.removed != 0; });
     event = event->second.empty() ? m_mapRegistry.erase(event) : std::next(event);
   }

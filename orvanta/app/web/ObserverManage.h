@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "common/Singleton.h"
 #include "orvanta/app/core/TimerManager.h"
@@ -22,7 +23,9 @@ class CObserverManage : public Singleton<CObserverManage> {
   CObserverManage();
 
   int AddObserver(int eventId, ObserverCallback callback);
-  void RemoveObserver(int eventId, int entryId);  // entry -1: every entry of the event
+  // Entry -1: every entry of the event. The entries go at once, or as soon as the delivery of the
+  // event that is running returns; an event without entries goes with them.
+  void RemoveObserver(int eventId, int entryId);
   // Callable from any thread; the callbacks always run on the UI thread.
   void Notify(int eventId, int ok, const uint8_t* data, unsigned long size);
   int NextEventId() { return static_cast<int>(++m_nEventCounter); }
@@ -37,8 +40,12 @@ class CObserverManage : public Singleton<CObserverManage> {
     uint8_t removed;
   };
   void Purge();
+  bool Delivering(int eventId) const;
+  // Erases the removed entries of the event, and the event once empty, unless it is being delivered.
+  void Sweep(std::map<int, std::map<int, Entry>>::iterator event);
 
   std::map<int, std::map<int, Entry>> m_mapRegistry;
+  std::vector<int> m_delivering;  // the events whose callbacks run, outermost first
   std::atomic<int32_t> m_nEntryCounter{1};
   std::atomic<int32_t> m_nEventCounter{0x11000000};
   DWORD m_dwUiThread;

@@ -15,11 +15,8 @@ int32_t CBannerQueue::ScrollStep(int centre, int end, size_t queued) {
   return static_cast<int32_t>(behind / 10 + 3);
 }
 
-bool CBannerQueue::Push(BroadcastItem item) {
-  for (size_t drop = m_ceiling.MakeRoom(m_items.size()); drop > 0 && m_items.size() > 1; --drop)
-    m_items.erase(std::next(m_items.begin()));
-  m_items.push_back(std::move(item));
-  return m_items.size() == 1;
+bool CBannerQueue::Push(BroadcastItem item, bool own) {
+  return m_items.Push(std::move(item), 0, own).added && m_items.size() == 1;
 }
 
 void CBannerQueue::Start() {

@@ -4,9 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
-#include "orvanta/gifts/QueueCeiling.h"
+#include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/gifts/effects/BroadcastItem.h"
 
 class CBannerQueue {
@@ -37,8 +36,8 @@ class CBannerQueue {
   static int32_t ScrollStep(int centre, int end, size_t queued);
 
   // Appends the item; true when it is the only one, so the banner starts (see Start). At the ceiling
-  // the oldest waiting banners go; the one shown stays.
-  bool Push(BroadcastItem item);
+  // the newest waiting banner goes (the newcomer, unless it is the user's own); the one shown stays.
+  bool Push(BroadcastItem item, bool own = false);
   // The first item starts from the beginning: offset 0, tick 0, holds recomputed.
   void Start();
   // One tick of 70 ms.
@@ -48,13 +47,12 @@ class CBannerQueue {
   bool Empty() const { return m_items.empty(); }
   size_t Size() const { return m_items.size(); }
   const BroadcastItem* Front() const { return m_items.empty() ? nullptr : &m_items.front(); }
-  const std::deque<BroadcastItem>& Items() const { return m_items; }
+  const CBoundedQueue<BroadcastItem>& Items() const { return m_items; }
   int32_t Tick() const { return m_tick; }
   int32_t Offset() const { return m_offset; }
 
  private:
-  std::deque<BroadcastItem> m_items;
+  CBoundedQueue<BroadcastItem> m_items{"CBroadcastEffectObj", kCeiling, true};
   int32_t m_tick = 0;
   int32_t m_offset = 0;
-  CQueueCeiling m_ceiling{"CBroadcastEffectObj", kCeiling};
 };

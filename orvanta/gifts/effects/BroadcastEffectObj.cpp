@@ -8,6 +8,7 @@
 #include "common/DrawHelpers.h"
 #include "common/SkinContext.h"
 #include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/res/ImageCache.h"
@@ -88,7 +89,8 @@ void CBroadcastEffectObj::AddBroadcast(const BroadcastInfo& info) {
   BroadcastItem item(info);
   if (!item.Build()) return;
   LayoutSegments(item);
-  if (!m_queue.Push(std::move(item))) return;
+  const uint32_t me = OwnUserId();
+  if (!m_queue.Push(std::move(item), me != 0 && info.dwUserId == me)) return;
   ApplyBackground();
   m_queue.Start();
   if (CTimerManager* timers = CTimerManager::GetInstance()) timers->SetTimer(this, kTimerId, kTickMs, 1);

@@ -2,6 +2,7 @@
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "platform/win/files.h"
@@ -62,7 +63,8 @@ uint32_t CGiftEffectPlayObj::PriceOf(uint32_t item) {
 }
 
 void CGiftEffectPlayObj::AddEffect(const GiftEffectInfo& info) {
-  m_queue.Push(info, PriceOf(info.itemid));
+  const uint32_t me = OwnUserId();
+  m_queue.Push(info, PriceOf(info.itemid), me != 0 && info.presenterid == me);
   if (m_queue.Size() != 1) return;
   m_dwActive = 1;
   PlayNext();

@@ -1,13 +1,13 @@
 // The gifts waiting for the effect player, the first one playing: expensive gifts wait ahead of
-// cheaper ones, and a flooded room drops its oldest waiting gifts rather than queue for hours.
+// cheaper ones. A flooded room drops the cheapest waiting gift (of equal prices the one that would
+// play last) rather than queue for hours, and never the user's own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <vector>
 
-#include "orvanta/gifts/QueueCeiling.h"
+#include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/gifts/effects/GiftEffectInfo.h"
 
 class GiftEffectQueue {
@@ -17,10 +17,10 @@ class GiftEffectQueue {
 
   // Queues a copy by its item's price (hundredths; 29900 and more plays before cheaper waiting
   // gifts). The price stays with the copy: placing a gift never asks the catalogue again for the
-  // gifts already waiting, which made a flood of expensive gifts quadratic.
-  void Push(const GiftEffectInfo& info, uint32_t price);
+  // gifts already waiting, which made a flood of expensive gifts quadratic. `own`: the user's gift.
+  void Push(const GiftEffectInfo& info, uint32_t price, bool own = false);
   // The playing record; the queue must not be empty.
-  const GiftEffectInfo& Front() const { return m_items.front().info; }
+  const GiftEffectInfo& Front() const { return m_items.front(); }
   void PopFront() { m_items.pop_front(); }
   void Clear() { m_items.clear(); }
   bool Empty() const { return m_items.empty(); }
@@ -29,14 +29,5 @@ class GiftEffectQueue {
   std::vector<GiftEffectInfo> Records() const;
 
  private:
-  struct Entry {
-    GiftEffectInfo info;
-    uint32_t price;
-    uint64_t arrival;
-  };
-  void DropOldestWaiting();
-
-  std::list<Entry> m_items;
-  uint64_t m_arrivals = 0;
-  CQueueCeiling m_ceiling{"CGiftEffectPlayObj", kCeiling};
+  CBoundedQueue<GiftEffectInfo> m_items{"CGiftEffectPlayObj", kCeiling, true};
 };

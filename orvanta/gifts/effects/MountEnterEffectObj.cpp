@@ -8,6 +8,7 @@
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/Helpers.h"
 #include "orvanta/app/core/LogFile.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
@@ -112,8 +113,9 @@ int CMountEnterEffectObj::Init(CWnd* owner, CSkinObjResBaseCom* form) {
 void CMountEnterEffectObj::AddEntry(const MountEnterInfo& info) {
   MountEnterInfo entry = info;
   entry.tick = GetTickCount();
-  m_waiting.Add(entry);
-  if (entry.cherishid != 0) {
+  const bool asked = entry.cherishid != 0 && m_waiting.Waits(entry.cherishid);
+  if (!m_waiting.Add(entry, Guarded(entry) ? 1 : 0, Own(entry))) return;
+  if (entry.cherishid != 0 && !asked) {
     // The host may answer while this send waits; the answer then finds the entry waiting.
     HostRecordWriter ask(kHostAskHeadImage);
     ask.U32(entry.cherishid);
@@ -141,8 +143,13 @@ void CMountEnterEffectObj::OnHeadImage(uint32_t userId, uint32_t customHead, uin
   if (m_waiting.Empty()) StopHeadWait();
 }
 
+bool CMountEnterEffectObj::Own(const MountEnterInfo& entry) {
+  const uint32_t own = OwnUserId();
+  return own != 0 && entry.cherishid == own;
+}
+
 void CMountEnterEffectObj::Enqueue(const MountEnterInfo& entry) {
-  m_playList.push_back(entry);
+  if (!m_playList.Push(entry, Guarded(entry) ? 1 : 0, Own(entry)).added) return;
   if (m_playList.size() != 1) return;
   if (CTimerManager* timers = CTimerManager::GetInstance()) timers->SetTimer(this, kTimerId, kFrameMs, 1);
   PlayNext();

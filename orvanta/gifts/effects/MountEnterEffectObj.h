@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 
+#include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/gifts/effects/MountEnterInfo.h"
@@ -22,6 +22,9 @@ class CMountEnterEffectObj : public ITimerCallBack {
   static constexpr UINT kTimerId = 1025;
   static constexpr uint32_t kFrameMs = 125;
   static constexpr uint32_t kGuardBit = 2;
+  // Entries ready to play, the playing one first: far beyond a normal room. Past it the newest
+  // waiting entry goes (the newcomer, unless it is the user's own or a plain one before a guard's).
+  static constexpr size_t kMaxPlaying = 100;
 
   CMountEnterEffectObj() = default;
   ~CMountEnterEffectObj() override;
@@ -33,7 +36,8 @@ class CMountEnterEffectObj : public ITimerCallBack {
   // The overlay's window is going: stops both timers, drops the waiting and playing entries and
   // every pointer into the window.
   void Unbind();
-  // Queues a copy of the entry and asks the host for the user's head picture.
+  // Queues a copy of the entry and asks the host for the user's head picture (once for entries of
+  // one user waiting together).
   void AddEntry(const MountEnterInfo& info);
   // A user's head picture (host record kind 5); an answer nobody waits for is ignored.
   void OnHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead, const CString& path);
@@ -62,6 +66,7 @@ class CMountEnterEffectObj : public ITimerCallBack {
   void EmptyLists();
   void DrawGuardTexts(HDC hdc, const RECT& target, const MountEnterInfo& entry) const;
   bool Guarded(const MountEnterInfo& entry) const { return (entry.guardprivilegeflag & kGuardBit) != 0; }
+  static bool Own(const MountEnterInfo& entry);
 
   CWnd* m_pOwner = nullptr;
   CSkinObjResBaseCom* m_pForm = nullptr;
@@ -72,7 +77,7 @@ class CMountEnterEffectObj : public ITimerCallBack {
   CSKLImageListCom* m_pGuardHead = nullptr;
   int m_nFrame = 0;
   int m_nFrameCount = 0;
-  std::deque<MountEnterInfo> m_playList;
+  CBoundedQueue<MountEnterInfo> m_playList{"CMountEnterEffectObj", kMaxPlaying, true};
   CMountEntryWaitList m_waiting;
   CString m_strMountName;
   CTimerObserver m_headWait;

@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/gifts/effects/MountEnterInfo.h"
 
 class CMountEntryWaitList {
  public:
   static constexpr uint32_t kLongestWaitMs = 5001;
+  // Far beyond a normal room's arrivals in 5 s. Past it the newest entry goes (the newcomer, unless
+  // it is the user's own or a plain one arrives after a guard's).
+  static constexpr size_t kCeiling = 200;
 
-  // Appends the entry; true when it is now the only one waiting.
-  bool Add(const MountEnterInfo& entry);
+  // Appends the entry, ranked (guards higher) and kept (the user's own); false when it went at once.
+  bool Add(const MountEnterInfo& entry, uint64_t rank = 0, bool kept = false);
+  // Whether an entry of the user waits already (its head picture is asked for).
+  bool Waits(uint32_t userId) const;
   // Takes out, in order, every entry of the user with the answer's picture.
   std::vector<MountEnterInfo> Answer(uint32_t userId, uint32_t customHead, uint32_t defaultHead,
                                      const std::string& path);
@@ -25,5 +31,5 @@ class CMountEntryWaitList {
   size_t Size() const { return m_entries.size(); }
 
  private:
-  std::vector<MountEnterInfo> m_entries;
+  CBoundedQueue<MountEnterInfo> m_entries{"CMountEntryWaitList", kCeiling, false};
 };

@@ -8,16 +8,17 @@ CString GetRedPacketGiftName(uint32_t giftId) {
   }
 }
 
-CString HundredthsText(uint32_t hundredths) {
+CString HundredthsText(uint64_t hundredths) {
   CString text;
+  const unsigned long long whole = hundredths / 100;
   if (hundredths % 100 == 0)
-    text.Format(u"%u", hundredths / 100);
+    text.Format(u"%llu", whole);
   else
-    text.Format(u"%u.%02u", hundredths / 100, hundredths % 100);
+    text.Format(u"%llu.%02u", whole, static_cast<uint32_t>(hundredths % 100));
   return text;
 }
 
-CString PendingRowText(uint32_t seconds, uint32_t amount) {
+CString PendingRowText(uint32_t seconds, uint64_t amount) {
   CString text;
   text.Format(u"       恭喜您！将在%u秒后获得 %sPemba币", seconds, HundredthsText(amount).GetString());
   return text;

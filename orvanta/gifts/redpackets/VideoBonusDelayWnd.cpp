@@ -1,5 +1,7 @@
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
 
+#include <algorithm>
+
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
 #include "orvanta/gifts/redpackets/RedPacketRoom.h"
@@ -59,25 +61,49 @@ void CVideoBonusDelayWnd::AddPending(uint32_t key, uint32_t amount, uint32_t sec
     if (GetRowCount() == 0) Finish();
     return;
   }
-  for (size_t drop = m_ceiling.MakeRoom(m_pending.size()); drop > 0 && !m_pending.empty(); --drop) {
-    m_pList->RemoveItem(m_pList->FindItem(m_pending.front().row));
-    m_pending.erase(m_pending.begin());
+  if (m_pending.size() >= m_pending.Ceiling()) {
+    JoinRow(amount, seconds);
+    TellHostPendingCount(PendingCount());
+    return;
   }
   CSkinObjResBaseCom* row = m_pList->InsertItem(-1, TRUE);
   if (!row) return;
   m_pList->SetItemData(m_pList->FindItem(row), key);
-  m_pending.push_back(PendingWinning{key, amount, seconds, row});
+  m_pending.Push(PendingWinning{key, amount, seconds, 1, row}, 0, true);
   SetRowText(m_pending.back());
   if (GetRowCount() == 1) {
     if (CTimerManager* timers = CTimerManager::GetInstance())
       timers->SetTimer(this, kCountdownTimer, 1000, 0);
   }
-  TellHostPendingCount(m_pending.size());
+  TellHostPendingCount(PendingCount());
+}
+
+size_t CVideoBonusDelayWnd::PendingCount() const {
+  size_t count = 0;
+  for (const PendingWinning& winning : m_pending) count += winning.count;
+  return count;
+}
+
+void CVideoBonusDelayWnd::JoinRow(uint64_t amount, uint32_t seconds) {
+  // Never shown as due sooner than it is: the nearest row due at or after it, else the latest row.
+  PendingWinning* atOrAfter = nullptr;
+  PendingWinning* latest = nullptr;
+  for (PendingWinning& winning : m_pending) {
+    if (winning.seconds >= seconds && (!atOrAfter || winning.seconds < atOrAfter->seconds))
+      atOrAfter = &winning;
+    if (!latest || winning.seconds > latest->seconds) latest = &winning;
+  }
+  PendingWinning* target = atOrAfter ? atOrAfter : latest;
+  if (!target) return;
+  target->seconds = std::max(target->seconds, seconds);
+  target->amount += amount;
+  ++target->count;
+  SetRowText(*target);
 }
 
 int CVideoBonusDelayWnd::OnTimer(UINT id) {
   if (id != kCountdownTimer) return 0;
-  const size_t before = m_pending.size();
+  const size_t before = PendingCount();
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     if (it->seconds > 0) --it->seconds;
     if (it->seconds == 0) {
@@ -90,8 +116,8 @@ int CVideoBonusDelayWnd::OnTimer(UINT id) {
   }
   if (GetRowCount() == 0) {
     Finish();
-  } else if (m_pending.size() != before) {
-    TellHostPendingCount(m_pending.size());
+  } else if (PendingCount() != before) {
+    TellHostPendingCount(PendingCount());
   }
   return 0;
 }

@@ -69,7 +69,8 @@ int CVideoShowBonusWnd::RowCount() const {
 }
 
 void CVideoShowBonusWnd::AddPacket(uint32_t id, const char* name, uint32_t delay, uint32_t people,
-                                   uint32_t channelIdLow, uint32_t channelIdHigh, const char* password) {
+                                   uint32_t channelIdLow, uint32_t channelIdHigh, const char* password,
+                                   uint32_t senderId) {
   CWnd* room = LiveRoomWindow();
   if (!room || !room->GetSafeHwnd()) return;
   const uint64_t channelId = (static_cast<uint64_t>(channelIdHigh) << 32) | channelIdLow;
@@ -84,12 +85,11 @@ void CVideoShowBonusWnd::AddPacket(uint32_t id, const char* name, uint32_t delay
     return;
   }
   if (entry.OpenNow()) entry.ready = 1;
-  // The packets with rows come first; the oldest without one go.
-  const size_t rows = static_cast<size_t>(std::max(RowCount(), 0));
-  for (size_t drop = m_ceiling.MakeRoom(m_packets.size()); drop > 0 && m_packets.size() > rows; --drop)
-    m_packets.erase(m_packets.begin() + static_cast<std::ptrdiff_t>(rows));
-  if (m_pList && RowCount() < kMaxRows) AddRow(entry);
-  m_packets.push_back(entry);
+  // The packets with rows come first and are the oldest: a full list drops the newcomer, or for the
+  // user's own packet the newest other one.
+  const uint32_t own = OwnUserId();
+  if (!m_packets.Push(entry, 0, own != 0 && senderId == own).added) return;
+  if (m_pList && RowCount() < kMaxRows) AddRow(m_packets.back());
 }
 
 void CVideoShowBonusWnd::AddRow(RedPacketEntry& entry) {
@@ -235,7 +235,7 @@ void CVideoShowBonusWnd::OnNotifyChannelRedPacketStatus(
                                                 packet.people(), channelId, packet.passwd().c_str());
     if (entry.OpenNow()) entry.ready = 1;
     AddRow(entry);
-    m_packets.push_back(entry);
+    m_packets.Push(entry);
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include "KChannelMsg.pb.h"
 #include "common/PembaBaseWnd.h"
+#include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/app/core/TimerManager.h"
-#include "orvanta/gifts/QueueCeiling.h"
 #include "orvanta/gifts/redpackets/RedPacketEntry.h"
 #include "platform/mfc/cstring.h"
 
@@ -28,10 +28,11 @@ class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
 
-  // An announcement; a packet already listed becomes grabbable at once. At the ceiling the oldest
-  // packets without a row go; the rows stay.
+  // An announcement; a packet already listed becomes grabbable at once. At the ceiling the list keeps
+  // the packets it has and the newcomer goes, unless `senderId` is the user's own (then the newest
+  // other packet without a row goes).
   void AddPacket(uint32_t id, const char* name, uint32_t delay, uint32_t people, uint32_t channelIdLow,
-                 uint32_t channelIdHigh, const char* password);
+                 uint32_t channelIdHigh, const char* password, uint32_t senderId = 0);
   // Closes the window when the last packet goes (hides it while a password packet is current).
   void RemovePacket(uint32_t id);
   // The server's list of open packets replaces ours (six at most).
@@ -46,7 +47,7 @@ class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
   // The pictures of a countdown's tens and units; past 99 seconds it shows 99.
   static std::pair<CString, CString> DigitImages(uint32_t delay);
 
-  const std::vector<RedPacketEntry>& Packets() const { return m_packets; }
+  const CBoundedQueue<RedPacketEntry>& Packets() const { return m_packets; }
   const RedPacketEntry& PasswordPacket() const { return m_passwordPacket; }
   CSKLScrollContainerCom* GetList() const { return m_pList; }
   CSkinObjResBaseCom* GetTips() const { return m_pTips; }
@@ -59,10 +60,10 @@ class CVideoShowBonusWnd : public CPembaBaseWnd, public ITimerCallBack {
   int RowCount() const;
 
   CSKLScrollContainerCom* m_pList = nullptr;  // "ScrollContainer_BonusList"
-  std::vector<RedPacketEntry> m_packets;      // arrival order; the first six have rows
-  RedPacketEntry m_passwordPacket;            // id 0: none
-  CSkinObjResBaseCom* m_pTips = nullptr;      // the chat panel's "Static_BonusTips"
-  CQueueCeiling m_ceiling{"CVideoShowBonusWnd", kMaxPackets};
+  // Arrival order; the first six have rows.
+  CBoundedQueue<RedPacketEntry> m_packets{"CVideoShowBonusWnd", kMaxPackets, false};
+  RedPacketEntry m_passwordPacket;        // id 0: none
+  CSkinObjResBaseCom* m_pTips = nullptr;  // the chat panel's "Static_BonusTips"
 };
 
 extern CVideoShowBonusWnd* g_pVideoShowBonusWnd;

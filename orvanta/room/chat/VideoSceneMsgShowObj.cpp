@@ -148,13 +148,11 @@ bool CVideoSceneMsgShowObj::OnNotifyPresentItem(const KChannelMsg::NotifyPresent
     OnSunshineSent(gift.presenterid, gift.itemnum);
   gift.Play();
   gift.reserved = 0;
-  // The front gift is the one being written: the oldest behind it go.
-  for (size_t drop = m_ceiling.MakeRoom(m_pending.size()); drop > 0 && m_pending.size() > 1; --drop) {
-    m_qwPendingTotal -= std::next(m_pending.begin())->itemnum;
-    m_pending.erase(std::next(m_pending.begin()));
-  }
-  m_pending.push_back(gift);
-  m_qwPendingTotal += gift.itemnum;
+  // The front gift is the one being written and stays.
+  const uint32_t own = OwnUserId();
+  const auto pushed = m_pending.Push(gift, 0, own != 0 && gift.presenterid == own);
+  if (pushed.added) m_qwPendingTotal += gift.itemnum;
+  if (pushed.dropped && pushed.added) m_qwPendingTotal -= pushed.dropped->itemnum;
   if (m_pending.size() == 1 && CTimerManager::GetInstance())
     CTimerManager::GetInstance()->SetTimer(this, kFlushTimer, kFlushIntervalMs, 1);
   const CMainCharacter* me = CMainCharacter::GetInstance();

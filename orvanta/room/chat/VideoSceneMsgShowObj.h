@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <string>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
+#include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/app/core/TimerManager.h"
-#include "orvanta/gifts/QueueCeiling.h"
 #include "orvanta/gifts/effects/GiftEffectInfo.h"
 #include "platform/mfc/afx.h"
 #include "platform/skin/skyloom.h"
@@ -41,7 +40,7 @@ class CVideoSceneMsgShowObj : public ITimerCallBack {
   void FlushGiftLines();
 
   CSKLShowRichEditCom* Display() const { return m_pDisplay; }
-  const std::list<GiftEffectInfo>& PendingGifts() const { return m_pending; }
+  const CBoundedQueue<GiftEffectInfo>& PendingGifts() const { return m_pending; }
   uint64_t PendingTotal() const { return m_qwPendingTotal; }
 
  private:
@@ -56,10 +55,11 @@ class CVideoSceneMsgShowObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pEnd = nullptr;
   CSkinObjResBaseCom* m_pDouble = nullptr;
   CSkinObjResBaseCom* m_pBonus = nullptr;
-  std::list<GiftEffectInfo> m_pending;  // front first; `reserved` counts the items written
+  // Front first, `reserved` counts the items written. Past the ceiling the newest waiting line goes
+  // (the newcomer, unless it is the user's own).
+  CBoundedQueue<GiftEffectInfo> m_pending{"CVideoSceneMsgShowObj", kMaxPendingGifts, true};
   // 64 bits: a few counts near 2^32 must not wrap the total and stall the climbing line.
   uint64_t m_qwPendingTotal = 0;
-  CQueueCeiling m_ceiling{"CVideoSceneMsgShowObj", kMaxPendingGifts};
 };
 
 // The display's image source for the gift pictures: the bytes from the resource store.

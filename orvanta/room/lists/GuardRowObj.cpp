@@ -4,8 +4,6 @@
 #include <memory>
 
 #include "common/DrawHelpers.h"
-#include "orvanta/app/host/HostLink.h"
-#include "orvanta/app/host/HostRecord.h"
 #include "orvanta/app/res/BitmapHelpers.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
@@ -28,8 +26,8 @@ void SetStaticPicture(CSkinObjResBaseCom* control, const std::string& path) {
 }  // namespace
 
 HBITMAP RoundGuardHead(uint32_t customHead, uint32_t defaultHead, const CString& path) {
-  HBITMAP head =
-      LoadUserHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path, kHeadSize, kHeadSize);
+  HBITMAP head = LoadUserHeadBitmap(customHead ? TRUE : FALSE, static_cast<int>(defaultHead), path, kHeadSize,
+                                    kHeadSize);
   if (!head) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> picture(CreateBitmapFromHBITMAP(head));
   DeleteObject(head);
@@ -43,7 +41,7 @@ int GuardRowObj::SymbolFor(uint32_t guardMode, uint32_t cherishLevel) {
 }
 
 void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::string& name,
-                       uint32_t guardMode, uint32_t cherishLevel) {
+                       uint32_t guardMode, uint32_t cherishLevel, const GuardHead* known) {
   userid = userId;
   item = rowItem;
   head = item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0);
@@ -53,12 +51,9 @@ void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::
   if (auto* text = dynamic_cast<CSKLTextControlCom*>(nickName))
     text->SetText2(platform::AnsiToWide(name).c_str());
   if (userId == 0) return;
-  if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head)) {
-    logo->SetImageHandle(RoundGuardHead(0, 1, CString()));
-    HostRecordWriter ask(kHostAskHeadImage);
-    ask.U32(userId);
-    SendToHost(ask.data(), ask.size());
-  }
+  if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head))
+    logo->SetImageHandle(known ? RoundGuardHead(known->customHead, known->defaultHead, known->path)
+                               : RoundGuardHead(0, 1, CString()));
   if (flag && flagLevel && cherishLevel != 0) {
     SetStaticPicture(flag,
                      GetResImagePath(kSymbolRow, static_cast<uint16_t>(SymbolFor(guardMode, cherishLevel))));

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "orvanta/room/lists/GuardHeadCache.h"
 #include "platform/mfc/cstring.h"
 #include "platform/skin/skyloom.h"
 
 class GuardRowObj {
  public:
-  // Binds the row's controls in `item` and shows the guard; asks the host for a real guard's head.
+  // Binds the row's controls in `item` and shows the guard, a real guard with the head picture
+  // `known` (the default one until the host has named it).
   void Fill(CSkinObjResBaseCom* item, uint32_t userId, const std::string& name, uint32_t guardMode,
-            uint32_t cherishLevel);
+            uint32_t cherishLevel, const GuardHead* known = nullptr);
   void SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path);
 
   // The symbol picture for a guard: 0 for a paid mode, else the first level of its band of three.

@@ -10,6 +10,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/HostRecord.h"
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/skin/skl_controls.h"
@@ -133,8 +134,15 @@ void COpenGuardListObj::FillRows() {
   int online = 0, guards = 0, i = 0;
   for (GuardSeatEntry& entry : m_entries) {
     CSkinObjResBaseCom* item = rows->GetItem(i++);
-    if (item && entry.row)
-      entry.row->Fill(item, entry.userid, entry.name, entry.guardmode, entry.cherishlevel);
+    if (item && entry.row) {
+      entry.row->Fill(item, entry.userid, entry.name, entry.guardmode, entry.cherishlevel,
+                      entry.userid ? m_heads.Find(entry.userid) : nullptr);
+      if (entry.userid && entry.row->head && m_heads.ShouldAsk(entry.userid, GetTickCount())) {
+        HostRecordWriter ask(kHostAskHeadImage);
+        ask.U32(entry.userid);
+        SendToHost(ask.data(), ask.size());
+      }
+    }
     if (entry.isonline) ++online;
     if (entry.userid) ++guards;
     if (me && entry.userid != 0 && entry.userid == me->m_dwUserId) SetText(m_pOpen, u"续费守护");
@@ -208,8 +216,14 @@ void COpenGuardListObj::OnReturnNotifyCherishSeatChange(
 void COpenGuardListObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead,
                                          const CString& path) {
   if (userId == 0) return;
-  for (GuardSeatEntry& entry : m_entries)
-    if (entry.userid == userId && entry.row) entry.row->SetHeadImage(customHead, defaultHead, path);
+  bool shown = false;
+  for (GuardSeatEntry& entry : m_entries) {
+    if (entry.userid != userId || !entry.row) continue;
+    entry.row->SetHeadImage(customHead, defaultHead, path);
+    shown = true;
+  }
+  // Answers for other lists' users are not kept.
+  if (shown) m_heads.Store(userId, GuardHead{customHead, defaultHead, path});
 }
 
 bool COpenGuardListObj::OnMouseEnter() {

@@ -8,6 +8,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
+#include "orvanta/room/lists/GuardHeadCache.h"
 #include "orvanta/room/lists/GuardRowObj.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/cstring.h"
@@ -56,6 +57,7 @@ class COpenGuardListObj : public ITimerCallBack {
   bool IsHovering() const { return m_bHover != 0; }
   bool IsExpanded() const { return m_bExpanded != 0; }
   const std::list<GuardSeatEntry>& Entries() const { return m_entries; }
+  const CGuardHeadCache& Heads() const { return m_heads; }
 
  private:
   CSkinObjResBaseCom* m_pForm = nullptr;
@@ -66,6 +68,7 @@ class COpenGuardListObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pNone = nullptr;
   CSkinObjResBaseCom* m_pTaskForm = nullptr;  // "UIForm_SingerTask"
   std::list<GuardSeatEntry> m_entries;
+  CGuardHeadCache m_heads;
   uint8_t m_bHover = 0;
   uint8_t m_bExpanded = 0;
 };

@@ -3,16 +3,19 @@
 #include <json/json.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
-#include "orvanta/app/core/XmlFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/app/core/XmlFile.h"
 #include "orvanta/app/host/ActivitySwitch.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
@@ -260,8 +263,10 @@ void CChannelSceneHelper::SetItemTimeWindows(const uint8_t* packet, uint32_t len
   const uint32_t count = reader.U32(14);
   const uint32_t present = (length - kWindowsFirst) / kWindowEntry;
   if (count > present) WriteLog("[CChannelSceneHelper] 礼物时段包声明%u项，只有%u项\n", count, present);
-  const uint32_t now = m_clock();
-  std::optional<uint32_t> next;
+  // A record replaces the windows of each item it names (the host sends the whole set again), and a
+  // window named twice is kept once: appended, repeated records grew without end.
+  std::set<uint32_t> named;
+  std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> seen;
   for (uint32_t i = 0; i < std::min(count, present); ++i) {
     const uint32_t at = kWindowsFirst + i * kWindowEntry;
     const SceneTimeWindow window{reader.U32(at), reader.U32(at + 4), reader.U32(at + 12)};
@@ -270,12 +275,12 @@ void CChannelSceneHelper::SetItemTimeWindows(const uint8_t* packet, uint32_t len
     if (itemId == 0 || type != 4) continue;
     auto found = m_items.find(itemId);
     if (found == m_items.end()) continue;
-    found->second.windows.push_back(window);
-    KeepSmaller(next, DelayToBoundary(window.start, window.end, now));
+    std::vector<SceneTimeWindow>& windows = found->second.windows;
+    if (named.insert(itemId).second) windows.clear();
+    if (seen.emplace(itemId, window.start, window.end, window.value).second) windows.push_back(window);
   }
   RefreshGiftMarks();
-  if (next && CTimerManager::GetInstance())
-    CTimerManager::GetInstance()->SetTimer(this, kBoundaryTimer, (*next + 5) * 1000, 1);
+  ArmForNextBoundary(m_clock());
 }
 
 int CChannelSceneHelper::OnTimer(UINT id) {

@@ -199,7 +199,7 @@ TEST_F(SceneCatalogue, HostValuesAreReadOnlyAsFarAsThePacketGoes) {
   EXPECT_EQ(helper_.Items().size(), 1u);
 }
 
-TEST_F(SceneCatalogue, TimeWindowsAppendMarkAndArmTheBoundaryTimer) {
+TEST_F(SceneCatalogue, TimeWindowsReplaceAnItemsOwnMarkAndArmTheBoundaryTimer) {
   ItemList({{5, 100}, {6, 100}});
   auto windows = [](uint32_t count, std::vector<std::vector<uint32_t>> entries) {
     Bytes p = {0x24, 0x41};
@@ -222,9 +222,17 @@ TEST_F(SceneCatalogue, TimeWindowsAppendMarkAndArmTheBoundaryTimer) {
   EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 2u);  // type 3 dropped
   EXPECT_EQ(helper_.FindSceneItem(77), nullptr);
 
+  // The same record again, or one naming a window twice, leaves each window once.
   helper_.SetItemTimeWindows(packet.data(), static_cast<uint32_t>(packet.size()));
-  EXPECT_EQ(helper_.FindSceneItem(5)->windows.size(), 2u);
-  EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(1000), 3u);
+  EXPECT_EQ(helper_.FindSceneItem(5)->windows.size(), 1u);
+  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 2u);
+  const Bytes twice = windows(2, {{2000, 2100, 4, 7, 5}, {2000, 2100, 4, 7, 5}});
+  helper_.SetItemTimeWindows(twice.data(), static_cast<uint32_t>(twice.size()));
+  ASSERT_EQ(helper_.FindSceneItem(5)->windows.size(), 1u);  // item 5's windows replaced
+  EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(1000), 0u);
+  EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(2050), 7u);
+  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 2u);  // not named: kept
+  EXPECT_EQ(Timer()->dwInterval, (200u + 5) * 1000);        // every window counts: item 6 starts at 1200
 
   now_ = 1150;  // the timer recomputes from every window: item 6 starts in 50 s
   helper_.OnTimer(1);

@@ -22,6 +22,7 @@
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/clock.h"
 #include "platform/win/window.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
@@ -107,6 +108,23 @@ TEST_F(GuardList, OneGuardFillsThreeSeatsAndAsksForItsHead) {
   Seats({{7, 0, 0, 0, 5, 0}, {kUser, 0, 0, 0, 1, 1}});
   EXPECT_EQ(Count(), u"1/2");
   EXPECT_EQ(std::u16string(button_->GetText()), u"续费守护");
+}
+
+// Lists come again and again: the host is asked about a head once, and again only when it has not
+// answered for a while.
+TEST_F(GuardList, AListShownAgainAsksTheHostOnlyAboutHeadsItHasNotAnswered) {
+  platform::ScopedClockHoldForTesting hold;
+  const std::vector<Guard> guards = {{7, 0, 0, 0, 5, 1}, {8, 0, 0, 0, 5, 1}};
+  Seats(guards);
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{{4, 0, 7, 0, 0, 0}, {4, 0, 8, 0, 0, 0}}));
+  list().SetUserHeadImage(7, 0, 2, CString());
+  host_.records.clear();
+  for (int i = 0; i < 3; ++i) Seats(guards);
+  EXPECT_TRUE(host_.records.empty());
+  EXPECT_EQ(list().Heads().Find(7)->defaultHead, 2u);
+  platform::AdvanceClockForTesting(CGuardHeadCache::kAskAgainMs);
+  Seats(guards);
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{{4, 0, 8, 0, 0, 0}}));
 }
 
 TEST_F(GuardList, GuardsSortByRecentRelationRelationModeAndId) {

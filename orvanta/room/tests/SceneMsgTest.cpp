@@ -161,24 +161,23 @@ TEST_F(SceneMessages, HugeCountsKeepTheirTotalAndPrintUnsigned) {
   EXPECT_EQ(panel().PendingTotal(), 0u);
 }
 
-// A flood keeps the gift being written, drops the oldest waiting ones with their items from the
-// total, and logs once for the burst.
-TEST_F(SceneMessages, AFloodDropsTheOldestWaitingGiftsAndLogsOnce) {
+// A flood keeps the gift being written and the lines waiting first, drops the newcomers (never the
+// user's own: it takes the newest other line's place), keeps the total true and logs once.
+TEST_F(SceneMessages, AFloodKeepsTheEarliestLinesAndTheUsersOwnAndLogsOnce) {
   orvanta_test::LogTail log;
   ASSERT_TRUE(Gift(1, 100));
   panel().FlushGiftLines();
   const uint32_t ceiling = CVideoSceneMsgShowObj::kMaxPendingGifts, sent = 3 * ceiling;
   for (uint32_t count = 1; count <= sent; ++count) ASSERT_TRUE(Gift(2, count));
-  const std::list<GiftEffectInfo>& pending = panel().PendingGifts();
+  ASSERT_TRUE(Gift(3, 7, kUser));
+  const auto& pending = panel().PendingGifts();
   ASSERT_EQ(pending.size(), ceiling);
   EXPECT_EQ(pending.front().itemid, 1u);
   EXPECT_EQ(pending.front().reserved, 5u) << "the line being written goes on where it was";
-  uint64_t total = 100;
-  uint32_t expected = sent - ceiling + 2;
-  for (auto it = std::next(pending.begin()); it != pending.end(); ++it, ++expected) {
-    ASSERT_EQ(it->itemnum, expected);
-    total += it->itemnum;
-  }
+  uint64_t total = 0;
+  for (uint32_t i = 1; i + 1 < ceiling; ++i) EXPECT_EQ(pending[i].itemnum, i) << i;
+  EXPECT_EQ(pending.back().presenterid, kUser);
+  for (const GiftEffectInfo& gift : pending) total += gift.itemnum;
   EXPECT_EQ(panel().PendingTotal(), total);
   const std::string text = log.Text();
   EXPECT_NE(text.find("[CVideoSceneMsgShowObj] "), std::string::npos);

@@ -227,6 +227,24 @@ TEST(RemoteWindows, APeerThatClosesOrDiesLeavesNoWindowBehind) {
   }
 }
 
+// IsWindow is answered from the handle table and the owner's life, not by the owner: a stopped
+// owner (a debugger, swapping) keeps its window, and a send to it times out without taking it away.
+TEST(RemoteWindows, AStoppedOwnerKeepsItsWindow) {
+  Peer peer;
+  HWND h = peer.hwnd();
+  ASSERT_EQ(kill(peer.pid(), SIGSTOP), 0);
+  EXPECT_TRUE(IsWindow(h));
+  BOOL ok = TRUE;
+  SendCopyData(h, 700, {1}, 300, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_TRUE(IsWindow(h));
+  ASSERT_EQ(kill(peer.pid(), SIGCONT), 0);
+  ASSERT_TRUE(PostMessageW(h, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(WIFEXITED(peer.Wait()));
+  EXPECT_FALSE(IsWindow(h));
+}
+
 // Another process of the same user hands our window private messages with chosen values, a timer
 // message with an address as its procedure and a text message with an address: none reaches the
 // window, each is logged, and the record and the close that peers may send still pass.

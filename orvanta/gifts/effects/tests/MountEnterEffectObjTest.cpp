@@ -32,9 +32,9 @@ MountEnterInfo Entry(uint32_t user, uint32_t mount, uint32_t tick) {
 
 TEST(MountHeadWait, OneAnswerReleasesEveryEntryOfItsUserInOrder) {
   CMountEntryWaitList waiting;
-  EXPECT_TRUE(waiting.Add(Entry(30003, 1, 100)));
-  EXPECT_FALSE(waiting.Add(Entry(40004, 2, 100)));
-  EXPECT_FALSE(waiting.Add(Entry(30003, 3, 200)));
+  waiting.Add(Entry(30003, 1, 100));
+  waiting.Add(Entry(40004, 2, 100));
+  waiting.Add(Entry(30003, 3, 200));
   EXPECT_TRUE(waiting.Answer(55555, 1, 7, "x.bmp").empty());  // nobody waits for it
   const std::vector<MountEnterInfo> released = waiting.Answer(30003, 1, 7, "h.bmp");
   ASSERT_EQ(released.size(), 2u);
@@ -180,7 +180,7 @@ class MountOverlay : public orvanta_test::RoomFixture {
 TEST_F(MountOverlay, TheHeadAnswerReleasesBothEntriesOfItsUserAndEachPlaysItsFrames) {
   Mount().AddEntry(Entry(30003, 17));
   Mount().AddEntry(Entry(30003, 17));
-  EXPECT_EQ(AskedHeads(), (std::vector<uint32_t>{30003, 30003}));
+  EXPECT_EQ(AskedHeads(), std::vector<uint32_t>{30003});  // once for both: one answer releases them
   EXPECT_EQ(Mount().Waiting(), 2u);
   EXPECT_FALSE(Mount().GetForm()->IsVisible());
   Mount().OnHeadImage(40004, 0, 3, u"");  // nobody waits for it

@@ -2,6 +2,7 @@
 // winnings the host is told about, the room's close question, and the packet-type chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,18 +207,32 @@ TEST_F(BonusWindows, PendingWinningsCountDownAndTheHostAlwaysKnowsHowManyRemain)
   EXPECT_EQ(PendingCounts().back(), 0u);
 }
 
-TEST_F(BonusWindows, AFloodOfPendingWinningsKeepsTheNewestRows) {
-  orvanta_test::LogTail log;
+// The user's own money: past the ceiling no winning is dropped, each joins the row due next at or
+// after it (or the latest row, which then waits as long), and the host hears the true count.
+TEST_F(BonusWindows, AFloodOfPendingWinningsHidesNoneAndTellsTheTrueCount) {
   const uint32_t ceiling = CVideoBonusDelayWnd::kMaxPending, sent = 3 * ceiling;
-  for (uint32_t coin = 1; coin <= sent; ++coin) Pending(coin, 60);
+  uint64_t total = 0;
+  for (uint32_t coin = 1; coin <= sent; ++coin) {
+    Pending(coin, 10 + coin % ceiling);  // 100 rows of 10-109 s; the later winnings join them
+    total += coin;
+  }
+  Pending(7, 5000);  // later than any row
+  total += 7;
   ASSERT_NE(g_pVideoBonusDelayWnd, nullptr);
   EXPECT_EQ(g_pVideoBonusDelayWnd->GetRowCount(), static_cast<int>(ceiling));
-  ASSERT_EQ(g_pVideoBonusDelayWnd->Pending().size(), ceiling);
-  EXPECT_EQ(g_pVideoBonusDelayWnd->Pending().front().amount, sent - ceiling + 1);
-  EXPECT_EQ(PendingCounts().back(), ceiling);
-  const std::string text = log.Text();
-  EXPECT_NE(text.find("[CVideoBonusDelayWnd] "), std::string::npos);
-  EXPECT_EQ(text.find("[CVideoBonusDelayWnd] "), text.rfind("[CVideoBonusDelayWnd] ")) << text;
+  EXPECT_EQ(PendingCounts().back(), sent + 1);
+  uint64_t shown = 0;
+  uint32_t latest = 0;
+  for (const PendingWinning& w : g_pVideoBonusDelayWnd->Pending()) {
+    shown += w.amount;
+    latest = std::max(latest, w.seconds);
+  }
+  EXPECT_EQ(shown, total);
+  EXPECT_EQ(latest, 5000u);
+  // Each row falls due with everything it holds.
+  Tick(200 * 1000);
+  EXPECT_EQ(g_pVideoBonusDelayWnd->GetRowCount(), 1);
+  EXPECT_EQ(PendingCounts().back(), 4u);  // the row moved to 5000 s: 99, 199, 299 and 7
 }
 
 TEST_F(BonusWindows, TheRoomsCloseButtonAsksExactlyWhileWinningsArePending) {

@@ -146,15 +146,20 @@ TEST_F(RedPacketList, SixRowsAtMostAWaitingPacketTakesAFreedRowAndTheServersList
   EXPECT_TRUE(List()->IsWindowVisible());
 }
 
-// Announcements of ever new ids: the six rows stay, the oldest packets waiting without a row go,
-// and the burst is logged once.
-TEST_F(RedPacketList, AFloodOfPacketsKeepsTheRowsAndDropsTheOldestWaiting) {
+// Announcements of ever new ids: the list keeps what it has (the six rows and the oldest waiting),
+// the newcomers go, the user's own packet takes the newest other one's place, and the burst is
+// logged once.
+TEST_F(RedPacketList, AFloodOfPacketsKeepsTheOldestAndTheUsersOwn) {
   orvanta_test::LogTail log;
   const uint32_t ceiling = CVideoShowBonusWnd::kMaxPackets, sent = 3 * ceiling;
   for (uint32_t id = 1; id <= sent; ++id) Announce(id);
+  NotifyChannelRedPacket20160428 own = Packet(sent + 1);
+  own.set_userid(kRoomUser);
+  Deliver(own);
   EXPECT_EQ(RowIds(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
-  std::vector<uint32_t> expected{1, 2, 3, 4, 5, 6}, listed;
-  for (uint32_t id = sent - ceiling + 7; id <= sent; ++id) expected.push_back(id);
+  std::vector<uint32_t> expected, listed;
+  for (uint32_t id = 1; id < ceiling; ++id) expected.push_back(id);
+  expected.push_back(sent + 1);
   for (const RedPacketEntry& e : List()->Packets()) listed.push_back(e.id);
   EXPECT_EQ(listed, expected);
   const std::string text = log.Text();

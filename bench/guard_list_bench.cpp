@@ -1,0 +1,208 @@
+// The guard list taking a list of 50 guards, on the real room and skin (on an Xvfb of its own), with
+// the host in another process (win_peer, which answers each record at once).
+//
+//   AskingEveryHead: 50 guards the room has not seen: every row asks the host for its head with a
+//   synchronous record, as each list did before the room kept the host's answers.
+//   ShownAgain: the same 50 guards again, their heads answered: no question.
+//   Anchor: the same 50 rows filled with the same heads straight from the answers, without the
+//   list's head bookkeeping and without questions.
+// Run in the program folder: cd build/bin && ./bench_guard_list
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_xvfb.h"
+#include "common/CommonLog.h"
+#include "common/SkinContext.h"
+#include "common/SkinStartup.h"
+#include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/MainCharacter.h"
+#include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/web/ObserverManage.h"
+#include "orvanta/room/VideoRoomMainWnd.h"
+#include "platform/display/display.h"
+#include "platform/win/module.h"
+#include "platform/win/window.h"
+#include "platform/win/wstr.h"
+#include "testing/app_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kPerformer = 20001;
+constexpr int kRows = 50;
+
+void Pump() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
+
+// A host in another process: win_peer prints its window and answers every record.
+class PeerHost {
+ public:
+  PeerHost() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::string path = platform::ProgramDir() + "../tests/win_peer";
+    char* argv[] = {path.data(), nullptr};
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char line[32] = {};
+    FILE* in = fdopen(fds[0], "r");
+    if (pid_ && in && fgets(line, sizeof line, in))
+      hwnd_ = U32ToHandle(static_cast<uint32_t>(strtoul(line, nullptr, 10)));
+    if (in) fclose(in);
+  }
+  ~PeerHost() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  pid_t pid_ = 0;
+  HWND hwnd_ = nullptr;
+};
+
+class Room {
+ public:
+  Room() {
+    if (!m_host.hwnd()) {
+      std::fprintf(stderr, "bench_guard_list: no win_peer\n");
+      return;
+    }
+    m_skin = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
+    if (!m_skin) {
+      std::fprintf(stderr, "bench_guard_list: run it in the program folder (no skin)\n");
+      return;
+    }
+    SetCommonLog(&WriteLog);
+    SkinContext& c = GetSkinContext();
+    c.skin = m_skin;
+    c.program = SkinProgram::kOrvanta;
+    m_context.SetHostWindow(m_host.hwnd());
+    m_context.m_pSkin = m_skin;
+    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
+    m_me.m_dwUserId = 10001;
+    m_channel.m_nChannelId = 8001;
+    m_channel.m_performer.id = kPerformer;
+    if (CreateVideoRoomMainWnd() != 1 || !g_pVideoRoomMainWnd) {
+      std::fprintf(stderr, "bench_guard_list: no room window\n");
+      return;
+    }
+    Pump();
+    m_ready = true;
+  }
+  ~Room() {
+    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
+    Pump();
+    SetCommonLog(nullptr);
+  }
+  bool Ready() const { return m_ready; }
+  COpenGuardListObj& List() { return g_pVideoRoomMainWnd->m_guardList; }
+
+  // A list of 50 guards from `first` on.
+  void Show(uint32_t first) {
+    KChannelMsg::ReturnPerformerCherishSeatKChannel m;
+    m.set_performerid(kPerformer);
+    for (int i = 0; i < kRows; ++i) {
+      auto* g = m.add_arryiteminfos();
+      g->set_userid(first + i);
+      g->set_name("guard" + std::to_string(first + i));
+      g->set_cherishlevel(5);
+      g->set_isonline(1);
+    }
+    List().OnReturnPerformerCherishSeat(m);
+  }
+  void Answer(uint32_t first) {
+    for (int i = 0; i < kRows; ++i) List().SetUserHeadImage(first + i, 0, 1 + i % 4, CString());
+  }
+
+ private:
+  PeerHost m_host;
+  orvanta_test::ShellSingletons m_shell;
+  CObserverManage m_observers;
+  CProgramContext m_context;
+  CMainCharacter m_me;
+  CVideoChannelInfo m_channel;
+  CClientNetService m_net;
+  CRcDbManager m_store{RcDbLocations{platform::NativePath(GetExeDir().str()), ""}};
+  CSKLRes* m_skin = nullptr;
+  bool m_ready = false;
+};
+
+std::unique_ptr<Room>& TheRoom() {
+  static std::unique_ptr<Room> room;
+  return room;
+}
+
+bool Ready(benchmark::State& state) {
+  if (!TheRoom()) TheRoom() = std::make_unique<Room>();
+  if (TheRoom()->Ready()) return true;
+  state.SkipWithError("no room");
+  return false;
+}
+
+void AskingEveryHead(benchmark::State& state) {
+  if (!Ready(state)) return;
+  uint32_t first = 1000000;
+  for (auto _ : state) {
+    TheRoom()->Show(first);
+    first += kRows;
+  }
+}
+BENCHMARK(AskingEveryHead)->Unit(benchmark::kMillisecond);
+
+void ShownAgain(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TheRoom()->Show(500);
+  TheRoom()->Answer(500);
+  for (auto _ : state) TheRoom()->Show(500);
+}
+BENCHMARK(ShownAgain)->Unit(benchmark::kMillisecond);
+
+void Anchor(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TheRoom()->Show(500);
+  TheRoom()->Answer(500);
+  std::vector<GuardRowObj> plain(kRows);
+  for (auto _ : state) {
+    int i = 0;
+    for (const GuardSeatEntry& e : TheRoom()->List().Entries()) {
+      if (!e.row || !e.row->item) continue;
+      plain[i].Fill(e.row->item, e.userid, e.name, e.guardmode, e.cherishlevel,
+                    TheRoom()->List().Heads().Find(e.userid));
+      ++i;
+    }
+  }
+}
+BENCHMARK(Anchor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const bench::PrivateXvfb server;
+  const bool x11 = server && platform::display::Start() == platform::display::Mode::kX11;
+  benchmark::RunSpecifiedBenchmarks();
+  TheRoom().reset();
+  if (x11) platform::display::Stop();
+  benchmark::Shutdown();
+  return 0;
+}
