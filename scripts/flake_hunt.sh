@@ -44,7 +44,7 @@ for round in $(seq "$rounds"); do
     log="$out/$tree-$kind-$round.log"
     start=$(date +%s)
     run_suite "$tree" "$kind" "$log"
-    summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
+    summary=$(grep -E "tests passed|tests failed" "$log" | tail -1 || true)
     echo "round $round  $tree $kind  $(($(date +%s) - start)) s  ${summary:-no summary}  (load $(cut -d' ' -f1 /proc/loadavg))"
   done
 done
