@@ -66,13 +66,9 @@ export SDL_AUDIODRIVER=dummy
 # One run: prints its figures as "key value" lines into $dir/figures.txt.
 run_kind() {
   local kind=$1 dir="$work/$1"
-  local web_port channel_port stream_port
-  web_port=$(free_port)
-  channel_port=$(free_port)
+  local web_port channel_port stream_port web_pid channel_pid
   stream_port=$(free_port)
-  lay_out_program_folder "$dir/bin" "$web_port"
-  copy_web_data "$dir" "$channel_port"
-  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
+  mkdir -p "$dir"
 
   local flood
   case "$kind" in
@@ -107,11 +103,10 @@ send-msg ${warm_up}
 sleep 5000
 $flood_line
 SCRIPT
-  start_web_sim "$web_port" "$dir"
-  pids+=($!)
-  start_channel_sim "$channel_port" "$dir"
-  local channel_pid=$!
-  pids+=($channel_pid)
+  start_peers "$dir"
+  pids+=($web_pid $channel_pid)
+  lay_out_program_folder "$dir/bin" "$web_port"
+  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
 
   # The host pings from its registration to its close; the flood starts about 7 s in.
   local close_after=$((10 + seconds + tail_s))

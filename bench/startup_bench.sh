@@ -32,15 +32,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-web_port=$(free_port)
-channel_port=$(free_port)
-lay_out_program_folder "$work/bin" "$web_port"
-copy_web_data "$work" "$channel_port"
-start_web_sim "$web_port" "$work"
-web_pid=$!
 printf 'enter-result 1 0\n' > "$work/channel-script.txt"
-start_channel_sim "$channel_port" "$work"
-channel_pid=$!
+start_peers "$work"
+lay_out_program_folder "$work/bin" "$web_port"
 
 start_xvfb
 

@@ -26,20 +26,7 @@ mkdir -p "$out"
 # the air (with its task, the user's sunshine and two free presents floating up), two users chat,
 # and the anchor goes off again; where xdotool is at hand a line is typed into
 # the chat and sent with Enter. host-sim starts Orvanta as the host would and closes its window at the end.
-free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-
-# The port of a sim's first line, "listening [HOST:]PORT", once it is written.
-listened_port() {
-  local line=""
-  for _ in $(seq 300); do
-    line=$(head -1 "$1" 2> /dev/null || true)
-    case "$line" in listening*) echo "${line##*[ :]}"; return 0 ;; esac
-    sleep 0.1
-  done
-  echo "no listening line in $1" >&2
-  cat "$1" >&2
-  exit 1
-}
+source scripts/lib/peers.sh  # start_peers, free_port
 
 # Orvanta's program folder for the demo ($out/bin): the program copied (it finds its folder from its
 # own path), its settings naming web-sim's port, everything else (the log folder too) linked.
@@ -156,17 +143,10 @@ SCRIPT
   # Every peer listens on a free port (other clients on a shared machine never reach the demo's
   # sims, and two demos never meet); the sims print the port they took, and the demo's own program
   # folder has settings naming them.
-  "$bin/channel-sim" --listen 127.0.0.1:0 --script "$out/channel-script.txt" < /dev/null > "$out/channel.txt" 2>&1 &
-  channel_pid=$!
-  channel_port=$(listened_port "$out/channel.txt")
-  stream_port=$(free_port)
   rm -rf "$out/webdata"
-  cp -r "$bin/webdata" "$out/webdata"
-  sed -i "s/\"port\":[0-9]*/\"port\":$channel_port/" "$out/webdata/api/serverlist.json"
+  start_peers "$out"
+  stream_port=$(free_port)
   sed -i "s#rtmp://127.0.0.1:[0-9]*/#rtmp://127.0.0.1:$stream_port/#" "$out/webdata/api/videoinfo.json"
-  "$bin/web-sim" --listen 127.0.0.1:0 --data "$out/webdata" > "$out/web.txt" 2>&1 &
-  web_pid=$!
-  web_port=$(listened_port "$out/web.txt")
   program_folder "$web_port"
   # The anchor's live stream, served once to the room: web-sim's api/videoinfo names this address.
   ffmpeg -nostdin -loglevel error -re -f lavfi -i testsrc2=size=640x360:rate=25 \

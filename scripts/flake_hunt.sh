@@ -3,13 +3,16 @@
 # failed at least once: the headless and display tests of build/, and those of build-asan when it
 # was built (scripts/test-sanitized.sh). Both trees must be built first. Not part of CI.
 #
-# Usage: scripts/flake_hunt.sh [rounds] [jobs] [trees]   (defaults: 5, 8, "build build-asan")
-# Needs stress-ng (apt-get install -y stress-ng) and xvfb-run.
+# Usage: scripts/flake_hunt.sh [rounds] [jobs] [trees] [tests]   (defaults: 5, 8, "build build-asan", all)
+# `tests` is a ctest -R pattern. stress-ng takes every CPU the script may use: under
+# `taskset -c 6,7` the tests and stress-ng share those two cores. Needs stress-ng
+# (apt-get install -y stress-ng) and xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 jobs=${2:-8}
 trees=${3:-build build-asan}
+tests=${4:-}
 command -v stress-ng > /dev/null || { echo "stress-ng is missing" >&2; exit 1; }
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
@@ -30,6 +33,7 @@ run_suite() {
     select=(-L display)
     wrap=(xvfb-run -a -s "-screen 0 1920x1080x24")
   fi
+  [ -z "$tests" ] || select+=(-R "$tests")
   "${wrap[@]}" ctest --test-dir "$tree" --timeout 600 -j"$jobs" --schedule-random "${select[@]}" -E '_NOT_BUILT' \
     > "$log" 2>&1 || true
 }
@@ -40,7 +44,7 @@ for round in $(seq "$rounds"); do
     log="$out/$tree-$kind-$round.log"
     start=$(date +%s)
     run_suite "$tree" "$kind" "$log"
-    summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
+    summary=$(grep -E "tests passed|tests failed" "$log" | tail -1 || true)
     echo "round $round  $tree $kind  $(($(date +%s) - start)) s  ${summary:-no summary}  (load $(cut -d' ' -f1 /proc/loadavg))"
   done
 done

@@ -32,20 +32,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-web_port=$(free_port)
-channel_port=$(free_port)
+# Every start enters the channel; the script repeats for each new connection.
+printf 'enter-result 1 0\n' > "$work/channel-script.txt"
+start_peers "$work"
 # One program folder per parallel lane, so the lanes' logs and crash reports stay apart.
 # A crash is counted here, not shown: no crash dialog.
 for lane in $(seq "$parallel"); do
   lay_out_program_folder "$work/lane$lane/bin" "$web_port" crash-dialog
 done
-copy_web_data "$work" "$channel_port"
-start_web_sim "$web_port" "$work"
-web_pid=$!
-# Every start enters the channel; the script repeats for each new connection.
-printf 'enter-result 1 0\n' > "$work/channel-script.txt"
-start_channel_sim "$channel_port" "$work"
-channel_pid=$!
 
 # The host closes its window a moment after the registration (the first record), as a user would.
 printf 'wait-recv 700\nsleep 500\nclose\n' > "$work/host-script.txt"

@@ -1,17 +1,17 @@
 // A program a test starts, tied to the test's life: it runs in a process group of its own that
 // goes when the object goes, when the test program ends by std::terminate, or (PR_SET_PDEATHSIG)
-// when the test program dies. It holds none of the test's descriptors, so an orphan can never keep
-// the pipe ctest reads open. Its output is read with a ceiling, never a wait without end.
+// when the thread that started it ends. It holds none of the test's descriptors, so an orphan can
+// never keep the pipe ctest reads open. Its output is read with a ceiling, never a wait without end.
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -23,9 +23,13 @@
 #include <iostream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "testing/test_files.h"
 
 extern char** environ;
 
@@ -85,15 +89,43 @@ struct Options {
   std::string cwd;                 // the child's working folder; empty: ours
   std::vector<std::string> env;    // "NAME=value" added to (or replacing) ours
   std::vector<std::string> unset;  // names left out of the child's environment
-  std::string stdoutFile;          // standard output into this file in place of a pipe
+  std::string stdoutFile;          // standard output into this file; empty: kept for ReadLine
   std::string stderrFile;          // standard error into this file; empty: kept for Errors()
 };
 
+// A descriptor closed with the object.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The child's output goes to files (a memory file unless the test names one), never to a pipe: a
+// child whose output nobody reads for a while would stop at a full pipe, holding whatever it locked.
+//
+// PR_SET_PDEATHSIG follows the thread that forked, not the process: a child started from another
+// thread than the test's main one dies when that thread ends. Start children that must outlive a
+// helper thread from the main thread.
 class ChildProcess {
  public:
-  // `args[0]` is a path, or a name looked up in PATH.
+  // `args[0]` is a path, or a name looked up in PATH. Throws std::runtime_error when the helper
+  // cannot set the child up; a program that cannot be started leaves Started() false.
   explicit ChildProcess(std::vector<std::string> args, const Options& options = {}) {
     if (!args.empty() && args[0].find('/') == std::string::npos) args[0] = InPath(args[0]);
+    name_ = args.empty() ? std::string() : args[0].substr(args[0].rfind('/') + 1);
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
@@ -110,56 +142,71 @@ class ChildProcess {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int out[2] = {-1, -1};
-    if (options.stdoutFile.empty() && pipe2(out, O_CLOEXEC) != 0) return;
-    const int outFile = options.stdoutFile.empty() ? -1
-                                                   : open(options.stdoutFile.c_str(),
-                                                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int errFile = options.stderrFile.empty() ? memfd_create("child-stderr", MFD_CLOEXEC)
-                                                   : open(options.stderrFile.c_str(),
-                                                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // Every descriptor the child gets is made before the fork: a failure here ends the test, not
+    // a child left writing to the test's own output.
+    Fd outFile(options.stdoutFile.empty()
+                   ? memfd_create("child-stdout", MFD_CLOEXEC)
+                   : open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Need(outFile, "its output", options.stdoutFile);
+    Fd errFile(options.stderrFile.empty()
+                   ? memfd_create("child-stderr", MFD_CLOEXEC)
+                   : open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Need(errFile, "its standard error", options.stderrFile);
+    Fd reader(options.stdoutFile.empty() ? dup(outFile.get())
+                                         : open(options.stdoutFile.c_str(), O_RDONLY | O_CLOEXEC));
+    Need(reader, "its output for reading", options.stdoutFile);
+    Fd devNull(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    Need(devNull, "its input", "/dev/null");
+    // The child writes here why it could not start; a successful exec closes it.
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0) Need(Fd(), "a pipe", "");
+    Fd reportRead(report[0]), reportWrite(report[1]);
+
     const pid_t parent = getpid();
     const char* cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
+    const int in = devNull.get(), out = outFile.get(), err = errFile.get(), why = report[1];
     // Between fork and exec only async-signal-safe calls: the test program may have threads.
     pid_ = fork();
+    if (pid_ < 0) Need(Fd(), "a process", "");
     if (pid_ == 0) {
       setpgid(0, 0);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (getppid() != parent) _exit(127);
       // A descriptor already in its place only loses its close-on-exec mark.
       const auto put = [](int fd, int target) { fd == target ? fcntl(fd, F_SETFD, 0) : dup2(fd, target); };
-      put(devNull, 0);
-      put(outFile >= 0 ? outFile : out[1], 1);
-      put(errFile, 2);
-      close_range(3, ~0u, 0);
-      if (cwd && chdir(cwd) != 0) _exit(127);
-      execve(argv[0], argv.data(), envp.data());
+      put(in, 0);
+      put(out, 1);
+      put(err, 2);
+      // The report pipe survives until the exec closes it.
+      if (why > 3) close_range(3, static_cast<unsigned>(why) - 1, 0);
+      close_range(static_cast<unsigned>(why) + 1, ~0u, 0);
+      if (!cwd || chdir(cwd) == 0) execve(argv[0], argv.data(), envp.data());
+      const int error = errno;
+      (void)!write(why, &error, sizeof error);
       _exit(127);
     }
-    if (pid_ > 0) {
-      // Both sides set the group, so it exists before anyone signals it.
-      setpgid(pid_, pid_);
-      LiveGroups::Add(pid_);
+    // Both sides set the group, so it exists before anyone signals it.
+    setpgid(pid_, pid_);
+    LiveGroups::Add(pid_);
+    reportWrite.Reset();
+    int error = 0;
+    ssize_t n;
+    while ((n = read(reportRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
     }
-    if (out[1] >= 0) close(out[1]);
-    if (outFile >= 0) close(outFile);
-    if (devNull >= 0) close(devNull);
-    out_ = out[0];
-    if (options.stderrFile.empty()) {
-      err_ = errFile;
-    } else if (errFile >= 0) {
-      close(errFile);
+    if (n == static_cast<ssize_t>(sizeof error)) {
+      waitpid(pid_, nullptr, 0);
+      LiveGroups::Remove(pid_);
+      pid_ = -1;
+      std::cerr << "cannot start " << args[0] << ": " << std::strerror(error) << "\n";
     }
-    name_ = args.empty() ? std::string() : args[0].substr(args[0].rfind('/') + 1);
+    out_ = std::move(reader);
+    if (options.stderrFile.empty()) err_ = std::move(errFile);
   }
 
   ~ChildProcess() {
     Kill();
-    if (out_ >= 0) close(out_);
     const std::string errors = Errors();
     if (!errors.empty()) std::cerr << "--- standard error of " << name_ << " ---\n" << errors;
-    if (err_ >= 0) close(err_);
   }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -167,11 +214,12 @@ class ChildProcess {
   bool Started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
 
-  // The next line of the child's output, without its end; false at the end of the output or when
-  // no line came within `ceiling`.
+  // The next line of the child's output, without its end; false at the end of the output (the
+  // child ended and everything it wrote was read) or when no line came within `ceiling`.
   bool ReadLine(std::string* line, std::chrono::milliseconds ceiling = std::chrono::seconds(60)) {
     line->clear();
     const auto deadline = std::chrono::steady_clock::now() + ceiling;
+    auto pause = std::chrono::milliseconds(1);
     for (;;) {
       const size_t end = buffer_.find('\n');
       if (end != std::string::npos) {
@@ -179,23 +227,20 @@ class ChildProcess {
         buffer_.erase(0, end + 1);
         return true;
       }
-      if (out_ < 0) break;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{out_, POLLIN, 0};
-      const int ready = poll(&p, 1, static_cast<int>(left.count()));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return false;
-      char chunk[4096];
-      const ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        close(out_);
-        out_ = -1;
+      if (out_.get() < 0) break;
+      // Seen ended before the read: what it wrote before its end is in the file by then.
+      const bool ended = Ended();
+      if (ReadMore()) {
+        pause = std::chrono::milliseconds(1);
+        continue;
+      }
+      if (ended) {
+        out_.Reset();
         break;
       }
-      buffer_.append(chunk, static_cast<size_t>(n));
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
     if (buffer_.empty()) return false;
     line->swap(buffer_);
@@ -208,12 +253,10 @@ class ChildProcess {
   int Wait(std::chrono::milliseconds ceiling = std::chrono::seconds(120)) {
     if (pid_ <= 0) return status_;
     const auto deadline = std::chrono::steady_clock::now() + ceiling;
-    siginfo_t info{};
     // Seen ended but not reaped, so its pid (and group id) cannot be taken by another yet.
-    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0 && std::chrono::steady_clock::now() < deadline)
+    while (!Ended() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (info.si_pid == 0) {
+    if (!Ended()) {
       Kill();
       return -1;
     }
@@ -241,11 +284,11 @@ class ChildProcess {
   // What the child wrote to its standard error so far (when it was not sent to a file).
   std::string Errors() const {
     std::string text;
-    if (err_ < 0) return text;
+    if (err_.get() < 0) return text;
     char chunk[4096];
     off_t at = 0;
     ssize_t n;
-    while ((n = pread(err_, chunk, sizeof chunk, at)) > 0) {
+    while ((n = pread(err_.get(), chunk, sizeof chunk, at)) > 0) {
       text.append(chunk, static_cast<size_t>(n));
       at += n;
     }
@@ -253,6 +296,12 @@ class ChildProcess {
   }
 
  private:
+  static void Need(const Fd& fd, const char* what, const std::string& path) {
+    if (fd.get() >= 0) return;
+    throw std::runtime_error("cannot make " + std::string(what) + (path.empty() ? "" : " (" + path + ")") +
+                             " for a child: " + std::strerror(errno));
+  }
+
   static std::string InPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "/usr/bin:/bin");
@@ -261,25 +310,35 @@ class ChildProcess {
     return name;
   }
 
+  // Whether the child has ended (or was reaped already).
+  bool Ended() const {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+  }
+
+  // Appends what the child wrote since the last read; false when nothing new came.
+  bool ReadMore() {
+    char chunk[8192];
+    bool more = false;
+    ssize_t n;
+    while ((n = pread(out_.get(), chunk, sizeof chunk, readAt_)) > 0 || (n < 0 && errno == EINTR)) {
+      if (n <= 0) continue;
+      buffer_.append(chunk, static_cast<size_t>(n));
+      readAt_ += n;
+      more = true;
+    }
+    return more;
+  }
+
   pid_t pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
+  Fd out_;
+  Fd err_;
+  off_t readAt_ = 0;
   int status_ = -1;
   std::string buffer_;
   std::string name_;
 };
-
-// A whole file read without exceptions; empty when it cannot be read (a process that has just
-// ended leaves /proc/<pid>/ files that fail on read).
-inline std::string ReadWholeFile(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
-  close(fd);
-  return text;
-}
 
 }  // namespace test_child

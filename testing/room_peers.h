@@ -1,60 +1,29 @@
 // The peers a running Orvanta talks to, each test with its own: channel-sim and web-sim on free
 // loopback ports, web-sim answering from a copy of the build's web data whose server list names
 // that channel-sim, and the settings of a program folder pointed at that web-sim. Nothing listens
-// on a fixed port, so two runs on one machine never meet.
+// on a fixed port, so two runs on one machine never meet. The simulators print a line per request
+// and per message; their output goes to files (ChildProcess), so a test that reads none of it never
+// stops them.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "testing/child_process.h"
+#include "testing/test_files.h"
 
 namespace test_child {
 
-// The build's program folder (build/bin), as the test's environment names it.
-inline std::string BuildProgramFolder() {
-  const char* dir = std::getenv("ORVANTA_PROGRAM_DIR");
-  if (dir && *dir) return dir;
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../bin";
+// The port of a simulator's first line, "listening [HOST:]PORT"; 0 when it did not come.
+inline int ListenedPort(ChildProcess& sim) {
+  std::string line;
+  if (!sim.ReadLine(&line) || line.rfind("listening ", 0) != 0) return 0;
+  const size_t colon = line.rfind(':');
+  return std::atoi(line.c_str() + (colon == std::string::npos ? 10 : colon + 1));
 }
-
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// A folder of the test's own under the temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/orvanta-test-XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class RoomPeers {
  public:
@@ -71,7 +40,7 @@ class RoomPeers {
     channelPort_ = ListenedPort(*channel_);
     fs::copy(bin + "webdata", data(), fs::copy_options::recursive);
     const std::string list = data() + "/api/serverlist.json";
-    WriteText(list, std::regex_replace(ReadText(list), std::regex(R"("port":\d+)"),
+    WriteText(list, std::regex_replace(ReadWholeFile(list), std::regex(R"("port":\d+)"),
                                        "\"port\":" + std::to_string(channelPort_)));
     web_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{bin + "web-sim", "--listen", "127.0.0.1:0", "--data", data()});
@@ -86,20 +55,12 @@ class RoomPeers {
 
   // Points the settings file at `ini` at this web-sim.
   void PointSettingsAt(const std::string& ini) const {
-    WriteText(ini, std::regex_replace(ReadText(ini), std::regex(R"(http://127\.0\.0\.1:\d+)"),
+    WriteText(ini, std::regex_replace(ReadWholeFile(ini), std::regex(R"(http://127\.0\.0\.1:\d+)"),
                                       "http://127.0.0.1:" + std::to_string(webPort_)));
   }
 
  private:
   std::string data() const { return dir_.path() + "/webdata"; }
-
-  // The port of a sim's first line, "listening [HOST:]PORT"; 0 when it did not come.
-  static int ListenedPort(ChildProcess& sim) {
-    std::string line;
-    if (!sim.ReadLine(&line) || line.rfind("listening ", 0) != 0) return 0;
-    const size_t colon = line.rfind(':');
-    return std::atoi(line.c_str() + (colon == std::string::npos ? 10 : colon + 1));
-  }
 
   TempDir dir_;
   std::unique_ptr<ChildProcess> channel_;

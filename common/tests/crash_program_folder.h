@@ -16,8 +16,8 @@ class CrashProgramFolder {
  public:
   CrashProgramFolder() {
     namespace fs = std::filesystem;
-    for (const std::string& program :
-         {TestProgramDir() + "/" + kReportChild, ProgramFolder() + "/crash-dialog"})
+    for (const std::string& program : {test_child::TestProgramFolder() + "/" + kReportChild,
+                                       test_child::BuildProgramFolder() + "/crash-dialog"})
       fs::copy_file(program, Dir() + "/" + fs::path(program).filename().string());
     fs::create_directory(WorkDir());
   }
@@ -32,12 +32,12 @@ class CrashProgramFolder {
     namespace fs = std::filesystem;
     if (!fs::exists(LogFolder())) return {};
     for (const auto& entry : fs::directory_iterator(LogFolder()))
-      if (entry.path().extension() == ".log") return ReadFile(entry.path().string());
+      if (entry.path().extension() == ".log") return test_child::ReadWholeFile(entry.path().string());
     return {};
   }
 
  private:
-  TempFolder folder_;
+  test_child::TempDir folder_{"crash-test"};
 };
 
 }  // namespace crash_test

@@ -243,7 +243,7 @@ TEST_F(CrashReport, GameReportsThroughItsSystemLibrary) {
 // The running program's folder in a place of its own: Orvanta and the dialog helper copied, the
 // settings and packs beside them, nothing of the build's log or user folders.
 std::string LayOutOrvantaFolder(const std::string& to) {
-  const fs::path from = crash_test::ProgramFolder();
+  const fs::path from = test_child::BuildProgramFolder();
   for (const auto& entry : fs::directory_iterator(from)) {
     const std::string name = entry.path().filename().string();
     if (name == "log" || name == "users" || name == "webdata") continue;
@@ -271,10 +271,10 @@ TEST(OrvantaCrash, RunningProgramReportsAFaultAndEndsWithTheCrashStatus) {
   // The room quits at start-up without its server list: web-sim and channel-sim of this test's own.
   test_child::RoomPeers peers;
   ASSERT_TRUE(peers.Up()) << "web-sim or channel-sim did not start";
-  crash_test::TempFolder folder;
+  test_child::TempDir folder{"crash-test"};
   const std::string orvanta = LayOutOrvantaFolder(folder.path());
   peers.PointSettingsAt(folder.path() + "/Orvanta_setup.ini");
-  crash_test::Child host(crash_test::ProgramFolder() + "/host-sim", {"--timeout", "60", "--", orvanta},
+  crash_test::Child host(test_child::BuildProgramFolder() + "/host-sim", {"--timeout", "60", "--", orvanta},
                          folder.path());
   // Up and running: start-up has logged its end.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -283,7 +283,7 @@ TEST(OrvantaCrash, RunningProgramReportsAFaultAndEndsWithTheCrashStatus) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (fs::exists(folder.path() + "/log"))
       for (const auto& entry : fs::directory_iterator(folder.path() + "/log"))
-        if (entry.path().extension() == ".log") log = crash_test::ReadFile(entry.path().string());
+        if (entry.path().extension() == ".log") log = test_child::ReadWholeFile(entry.path().string());
   }
   const pid_t pid = FindProcess(orvanta);
   ASSERT_GT(pid, 0) << "Orvanta did not start";
@@ -292,7 +292,7 @@ TEST(OrvantaCrash, RunningProgramReportsAFaultAndEndsWithTheCrashStatus) {
   EXPECT_EQ(result.exitCode, 128 + SIGSEGV);  // host-sim ends with the program's status
 
   for (const auto& entry : fs::directory_iterator(folder.path() + "/log"))
-    if (entry.path().extension() == ".log") log = crash_test::ReadFile(entry.path().string());
+    if (entry.path().extension() == ".log") log = test_child::ReadWholeFile(entry.path().string());
   ExpectInOrder(log, {"dump file path: " + folder.path() + "/log\\\\Orvanta\\.dmp\n",
                       kAt + "\\[\\d\\d/\\d\\d/\\d\\d\\]\n",  // the start date
                       kAt + "ServerTime: ", kAt + "Exception Code\t0xc0000005\n", "Loaded Modules\n",

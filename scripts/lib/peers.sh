@@ -10,7 +10,22 @@ need_programs() {
   done
 }
 
+# A port free at the moment, for a server that cannot take port 0 itself (ffmpeg); the simulators do.
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# The port of a simulator's first line in file $1, "listening [HOST:]PORT", once it is written;
+# exits when none came within a minute.
+listened_port() {
+  local line=""
+  for _ in $(seq 600); do
+    line=$(head -1 "$1" 2> /dev/null || true)
+    case "$line" in listening*) echo "${line##*[ :]}"; return 0 ;; esac
+    sleep 0.1
+  done
+  echo "no listening line in $1" >&2
+  cat "$1" >&2
+  exit 1
+}
 
 # A program folder in $1 whose settings name the web service on port $2: the program copied (it
 # finds its folder from its own path), a log folder of its own, the rest linked. Names after the
@@ -34,14 +49,21 @@ lay_out_program_folder() {
 # The web service's data in $1/webdata, its server list naming the channel service on port $2.
 copy_web_data() {
   cp -r "$bin/webdata" "$1/webdata"
-  sed -i "s/\"port\":18090/\"port\":$2/" "$1/webdata/api/serverlist.json"
+  sed -i "s/\"port\":[0-9]*/\"port\":$2/" "$1/webdata/api/serverlist.json"
 }
 
-# The simulators in the background, on port $1, with their files in folder $2 (the web service's
-# data in webdata, the channel's script in channel-script.txt); the caller takes the pid from $!.
-start_web_sim() { "$bin/web-sim" --listen "127.0.0.1:$1" --data "$2/webdata" > "$2/web.txt" 2>&1 & }
-start_channel_sim() {
-  "$bin/channel-sim" --listen "127.0.0.1:$1" --script "$2/channel-script.txt" < /dev/null > "$2/channel.txt" 2>&1 &
+# The simulators in the background on ports they take themselves, with their files in folder $1:
+# channel-sim runs $1/channel-script.txt and writes $1/channel.txt; web-sim answers from
+# $1/webdata (its server list naming that channel-sim) and writes $1/web.txt. Sets channel_pid,
+# channel_port, web_pid and web_port.
+start_peers() {
+  "$bin/channel-sim" --listen 127.0.0.1:0 --script "$1/channel-script.txt" < /dev/null > "$1/channel.txt" 2>&1 &
+  channel_pid=$!
+  channel_port=$(listened_port "$1/channel.txt")
+  copy_web_data "$1" "$channel_port"
+  "$bin/web-sim" --listen 127.0.0.1:0 --data "$1/webdata" > "$1/web.txt" 2>&1 &
+  web_pid=$!
+  web_port=$(listened_port "$1/web.txt")
 }
 
 # A display of the script's own, in DISPLAY (Xvfb writes the number it took); its pid in xvfb_pid.

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/display/tests/screen_probe.h"
+#include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
+
+// clang-format off
+// After gtest: Xlib defines None, Bool and Status as macros.
+#include <X11/Xlib.h>
+// clang-format on
 
 namespace {
 
@@ -43,18 +50,27 @@ TEST(ChatOnScreen, EnterSendsEachLineOnceAndNothingForTheEmptyBox) {
   while (!entered && peers.channel().ReadLine(&line, std::chrono::seconds(90)))
     entered = line.rfind("enter result", 0) == 0;
   ASSERT_TRUE(entered) << "the room did not enter its channel";
-  const std::string window =
-      display_test::FirstLine("timeout 60 xdotool search --sync --onlyvisible --name '^Orvanta$'");
-  ASSERT_FALSE(window.empty());
-  // The chat box, where the room's skin puts it; then the lines. Narrow literals here are code
-  // page 936: the typed text goes to xdotool in UTF-8.
+  const std::string id = display_test::FirstLine("xdotool search --sync --onlyvisible --name '^Orvanta$'");
+  ASSERT_FALSE(id.empty()) << "the room did not show";
+  const Window room = std::stoul(id);
+  // The chat box, where the room's skin puts it; the keys go once the click has given the room the
+  // keyboard (the click and the keys then reach it in that order).
+  std::unique_ptr<Display, decltype(&XCloseDisplay)> dpy(XOpenDisplay(nullptr), &XCloseDisplay);
+  ASSERT_NE(dpy, nullptr);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy.get(), room, DefaultRootWindow(dpy.get()), 0, 0, &x, &y, &child);
+  ASSERT_EQ(display_test::FirstLine("xdotool mousemove " + std::to_string(x + 625) + " " +
+                                    std::to_string(y + 657) + " click 1 && echo clicked"),
+            "clicked");
+  ASSERT_TRUE(test_child::Eventually([&] { return display_test::HasKeyboard(dpy.get(), room); }))
+      << "the click did not give the room the keyboard";
+  // Narrow literals here are code page 936: the typed text goes to xdotool in UTF-8.
   const std::string nihao = reinterpret_cast<const char*>(u8"你好");
   const std::string typed = display_test::FirstLine(
-      "eval \"$(xdotool getwindowgeometry --shell " + window + ")\" && xdotool mousemove $((X + 625)) " +
-      "$((Y + 657)) click 1 sleep 0.5 && export LC_ALL=C.UTF-8 && xdotool type --delay 100 '" + nihao +
+      "export LC_ALL=C.UTF-8 && xdotool type --delay 100 '" + nihao +
       "abc' && xdotool key --delay 100 Return type --delay 100 def && xdotool key --delay 100 Return "
-      "Return " +
-      "&& xdotool type --delay 100 ghi && xdotool key Return && echo typed");
+      "Return && xdotool type --delay 100 ghi && xdotool key Return && echo typed");
   ASSERT_EQ(typed, "typed");
   // The text is the payload's last field (5, bytes), in code page 936.
   const auto chats = ChatsUntil(peers.channel(), "2a03676869");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/tests/screen_probe.h"
+#include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using test_child::ChildProcess;
 
 const std::string kBin = test_child::BuildProgramFolder() + "/";
@@ -53,7 +53,7 @@ class RoomOnDesktop : public ::testing::Test {
   bool StartWindowManager() {
     manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
     const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-    return Eventually([&] {
+    return test_child::Eventually([&] {
       Atom type;
       int format;
       unsigned long n = 0, after = 0;
@@ -65,13 +65,17 @@ class RoomOnDesktop : public ::testing::Test {
     });
   }
 
-  // Starts Orvanta under the host stand-in and returns its room window once it shows (0: never).
+  // Starts Orvanta under the host stand-in and returns its room window once it shows and has
+  // registered with the host, which it does once it has placed and shown itself (0: never).
   Window StartRoom() {
     host_ = std::make_unique<ChildProcess>(std::vector<std::string>{kBin + "host-sim", "--timeout", "300",
                                                                     "--", folder_.path() + "Orvanta",
                                                                     "-userid10001", "-mytoken5"});
-    const std::string id = display_test::FirstLine(
-        "timeout 120 xdotool search --sync --onlyvisible --name '^Orvanta$' | head -1");
+    std::string line;
+    while (host_->ReadLine(&line, std::chrono::seconds(120)) && line.rfind("recv 700 ", 0) != 0) {
+    }
+    if (line.rfind("recv 700 ", 0) != 0) return 0;
+    const std::string id = display_test::FirstLine("xdotool search --sync --onlyvisible --name '^Orvanta$'");
     return id.empty() ? 0 : static_cast<Window>(std::stoul(id));
   }
 
@@ -81,16 +85,6 @@ class RoomOnDesktop : public ::testing::Test {
     Window child;
     XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
     return {x, y};
-  }
-
-  template <class Done>
-  static bool Eventually(Done done, std::chrono::seconds ceiling = std::chrono::seconds(60)) {
-    const auto end = Clock::now() + ceiling;
-    while (!done()) {
-      if (Clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
   }
 
   // Presses the left button at `from`, moves the pointer to `to` and releases it there once the
@@ -106,11 +100,10 @@ class RoomOnDesktop : public ::testing::Test {
       XFlush(dpy_);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const bool arrived = Eventually([&] {
+    const bool arrived = test_child::Eventually([&] {
       XTestFakeMotionEvent(dpy_, -1, to.x + 1, to.y, CurrentTime);
       XTestFakeMotionEvent(dpy_, -1, to.x, to.y, CurrentTime);
-      XFlush(dpy_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      XSync(dpy_, False);
       return Origin(w) == expected;
     });
     XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
@@ -122,20 +115,14 @@ class RoomOnDesktop : public ::testing::Test {
   void ExpectTopBarDragMovesTheRoom() {
     const Window room = StartRoom();
     ASSERT_NE(room, 0u) << "the room did not show";
-    // The room places itself once it shows; the drag starts from where it then stays.
-    Point before = Origin(room);
-    for (int i = 0; i < 10; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      const Point now = Origin(room);
-      if (now == before) break;
-      before = now;
-    }
+    // Placed once it registered with the host (StartRoom): the drag starts from there.
+    const Point before = Origin(room);
     const Point press{before.x + 60, before.y + 20};
     const Point expected{before.x + 120, before.y + 60};
     EXPECT_TRUE(Drag(room, press, {press.x + 120, press.y + 60}, expected))
         << "from " << before.x << "," << before.y << " to " << Origin(room).x << "," << Origin(room).y;
-    // It stays there once the button is up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The button up leaves it there.
+    XSync(dpy_, False);
     EXPECT_EQ(Origin(room), expected);
   }
 

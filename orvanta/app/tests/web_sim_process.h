@@ -1,26 +1,24 @@
-// web-sim as a child process on a free loopback port, answering from a folder the test fills.
+// web-sim as a child process on a free loopback port, answering from a folder the test fills. It
+// prints a line per request into a file of the child helper's, so nothing it writes ever stops it.
 #pragma once
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/win/module.h"
 #include "testing/child_process.h"
+#include "testing/room_peers.h"
 
 namespace orvanta_test {
 
 class WebSimProcess {
  public:
   explicit WebSimProcess(const std::string& dataDir)
-      : sim_({platform::ProgramDir() + "../bin/web-sim", "--listen", "127.0.0.1:0", "--data", dataDir}) {
-    std::string line;  // its output stays unread: web-sim prints a line per request
-    EXPECT_TRUE(sim_.ReadLine(&line) && line.rfind("listening ", 0) == 0)
-        << "web-sim did not start: " << line;
-    port_ = atoi(line.c_str() + strlen("listening "));
+      : sim_({platform::ProgramDir() + "../bin/web-sim", "--listen", "127.0.0.1:0", "--data", dataDir}),
+        port_(test_child::ListenedPort(sim_)) {
+    EXPECT_GT(port_, 0) << "web-sim did not start: " << sim_.Errors();
   }
   WebSimProcess(const WebSimProcess&) = delete;
   WebSimProcess& operator=(const WebSimProcess&) = delete;

@@ -1,62 +1,18 @@
-// Test helpers: a temporary folder per test and a child program run to its end.
+// A child program run to its end, its output collected from files in its working folder.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/test_files.h"
 
 namespace crash_test {
-
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/crash-test-XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The folder of this test program, where the test children are built too.
-inline std::string TestProgramDir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
-// The program folder the build lays out (build/bin).
-inline std::string ProgramFolder() {
-  const char* dir = getenv("ORVANTA_PROGRAM_DIR");
-  return dir && *dir ? std::string(dir) : TestProgramDir() + "/../bin";
-}
 
 struct ChildResult {
   bool exited = false;
@@ -104,8 +60,8 @@ class Child {
       result.signaled = WIFSIGNALED(status);
       result.signal = result.signaled ? WTERMSIG(status) : 0;
     }
-    result.out = ReadFile(outPath_);
-    result.err = ReadFile(errPath_);
+    result.out = test_child::ReadWholeFile(outPath_);
+    result.err = test_child::ReadWholeFile(errPath_);
     return result;
   }
 

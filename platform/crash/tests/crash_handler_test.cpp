@@ -17,7 +17,7 @@ namespace {
 
 using crash_test::ChildResult;
 using crash_test::RunChild;
-using crash_test::TempFolder;
+using test_child::TempDir;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -51,9 +51,9 @@ class CrashProbe : public ::testing::Test {
   ChildResult Run(const std::string& kind, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args{kind, DumpPath()};
     args.insert(args.end(), more.begin(), more.end());
-    return RunChild(crash_test::TestProgramDir() + "/crash-probe", args, folder_.path());
+    return RunChild(test_child::TestProgramFolder() + "/crash-probe", args, folder_.path());
   }
-  TempFolder folder_;
+  TempDir folder_{"crash-test"};
 };
 
 bool AnyFrameNamed(const ProbeReport& report, const std::string& function) {
@@ -213,7 +213,8 @@ TEST_F(CrashProbe, DumpThatCannotBeCreatedIsReportedAndTheCrashStillEnds) {
 
 TEST_F(CrashProbe, DumpViewPrintsTheDump) {
   Run("null-write");
-  const ChildResult view = RunChild(crash_test::ProgramFolder() + "/dump-view", {DumpPath()}, folder_.path());
+  const ChildResult view =
+      RunChild(test_child::BuildProgramFolder() + "/dump-view", {DumpPath()}, folder_.path());
   EXPECT_EQ(view.exitCode, 0) << view.err;
   EXPECT_THAT(view.out, HasSubstr("0xc0000005 (access violation)"));
   EXPECT_THAT(view.out, HasSubstr("signal      11 (SEGV)"));
@@ -222,8 +223,8 @@ TEST_F(CrashProbe, DumpViewPrintsTheDump) {
   EXPECT_THAT(view.out, HasSubstr("Memory map"));
 
   std::ofstream(folder_.path() + "/junk.dmp") << "not a dump";
-  const ChildResult junk =
-      RunChild(crash_test::ProgramFolder() + "/dump-view", {folder_.path() + "/junk.dmp"}, folder_.path());
+  const ChildResult junk = RunChild(test_child::BuildProgramFolder() + "/dump-view",
+                                    {folder_.path() + "/junk.dmp"}, folder_.path());
   EXPECT_EQ(junk.exitCode, 1);
   EXPECT_THAT(junk.err, HasSubstr("not a dump file"));
 }

@@ -102,7 +102,7 @@ TEST(ModuleList, HoldsTheProgramFirstAndTheCLibraryWithItsVersion) {
 }
 
 TEST(DumpFile, CutShortOrForeignIsRefused) {
-  crash_test::TempFolder folder;
+  test_child::TempDir folder{"crash-test"};
   const std::string path = folder.path() + "/cut.dmp";
   platform::crash::dump::FileHeader header{};
   memcpy(header.magic, platform::crash::dump::kMagic, sizeof header.magic);

@@ -1,9 +1,10 @@
 // What display tests read back from the screen and from the desktop tools they drive (xdotool).
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include <chrono>
 #include <string>
+
+#include "testing/child_process.h"
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -12,14 +13,32 @@
 
 namespace display_test {
 
-// The first line a shell command prints, without its line end.
-inline std::string FirstLine(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  char line[256] = {0};
-  if (!pipe || !fgets(line, sizeof line, pipe.get())) return {};
-  std::string text = line;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+// The first line a shell command prints, without its line end; empty when it printed none before
+// its end or within `ceiling`. The command runs as the test's child: what it started is stopped
+// once the line came (or the time is up), so a tool that hangs never holds the test.
+inline std::string FirstLine(const std::string& command,
+                             std::chrono::milliseconds ceiling = std::chrono::seconds(120)) {
+  test_child::ChildProcess shell({"/bin/sh", "-c", command});
+  std::string text;
+  if (!shell.Started() || !shell.ReadLine(&text, ceiling)) return {};
+  while (!text.empty() && text.back() == '\r') text.pop_back();
   return text;
+}
+
+// Whether the keyboard's focus is on `window` or on a window inside it.
+inline bool HasKeyboard(Display* dpy, Window window) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  while (focus != 0 && focus != PointerRoot && focus != window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, focus, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return focus == window;
 }
 
 // Pixels of the window darker than mid-grey: the text drawn in it. -1 when it cannot be read.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/display/display.h"
 #include "platform/display/tests/display_fixture.h"
@@ -216,21 +217,31 @@ TEST_F(X11, ClicksArriveInClientCoordinates) {
 // The pointer going from one window into another under the same cursor shape shows that shape
 // there too, not the root window's.
 TEST_F(X11, AWindowEnteredShowsTheCursorShown) {
-  Shown(100, 100, 100, 100);
-  Shown(200, 100, 100, 100);
-  const auto serialAt = [&](int x, int y) {
-    XTestFakeMotionEvent(probe_, -1, x, y, CurrentTime);
-    XFlush(probe_);
-    PumpUntil([] { return false; }, 300);
+  HWND left = Shown(100, 100, 100, 100);
+  HWND right = Shown(200, 100, 100, 100);
+  const auto serial = [&] {
     XFixesCursorImage* image = XFixesGetCursorImage(probe_);
-    const unsigned long serial = image ? image->cursor_serial : 0;
+    const unsigned long value = image ? image->cursor_serial : 0;
     if (image) XFree(image);
-    return serial;
+    return value;
   };
-  const unsigned long root = serialAt(20, 20);
-  const unsigned long first = serialAt(150, 150);
-  EXPECT_NE(first, root);
-  EXPECT_EQ(serialAt(250, 150), first);
+  const auto asked = [](HWND hwnd) {  // the window was asked for its cursor
+    return std::any_of(Rec().messages.begin(), Rec().messages.end(),
+                       [&](const MSG& m) { return m.message == WM_SETCURSOR && m.hwnd == hwnd; });
+  };
+  const auto moveTo = [&](int x, int y) {
+    XTestFakeMotionEvent(probe_, -1, x, y, CurrentTime);
+    XSync(probe_, False);  // the pointer is there once the server answered
+  };
+  moveTo(20, 20);
+  const unsigned long root = serial();
+  moveTo(150, 150);
+  ASSERT_TRUE(PumpUntil([&] { return asked(left) && serial() != root; }))
+      << "the window kept the root's cursor";
+  const unsigned long shown = serial();
+  moveTo(250, 150);
+  EXPECT_TRUE(PumpUntil([&] { return asked(right) && serial() == shown; }))
+      << "the cursor entering the second window: " << serial() << ", shown " << shown << ", root " << root;
 }
 
 TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {
@@ -246,8 +257,8 @@ TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {
   Type(XK_Escape);
   Type(XK_Return);
   Type(XK_F4, XK_Alt_L);
-  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_SYSKEYDOWN) >= 2; }));
-  PumpUntil([] { return false; }, 100);
+  // Seven keys go up: a, A and Shift, Escape, Return, F4 and Alt.
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_KEYUP) + Rec().Count(WM_SYSKEYUP) >= 7; }));
 
   std::vector<WPARAM> downs, chars;
   for (const MSG& m : Rec().messages) {
@@ -567,8 +578,22 @@ TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
     return ownerAt >= 0 && ownedAt > ownerAt && frame(owned) != platform::display::NativeWindowOf(owned);
   };
   ASSERT_TRUE(PumpUntil(above, 10000));
+  Rec().messages.clear();
   Click(400, 350);
-  PumpUntil([] { return false; }, 500);
+  ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 1; }, 30000));
+  // Whatever the click made the manager and the display restack, the manager has done once it
+  // has moved the mark, which the test asks for after: the manager serves its requests in turn.
+  const auto origin = [&](Window w) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(probe_, w, DefaultRootWindow(probe_), 0, 0, &x, &y, &child);
+    return std::pair{x, y};
+  };
+  const auto before = origin(mark);
+  XMoveWindow(probe_, mark, before.first + 7, before.second + 5);
+  XFlush(probe_);
+  ASSERT_TRUE(PumpUntil([&] { return origin(mark) != before; }, 30000))
+      << "the manager did not move the mark";
   EXPECT_TRUE(above());
 }
 
@@ -747,8 +772,10 @@ TEST_F(X11, ClipboardTextGoesBothWays) {
     }
     XCloseDisplay(dpy);
   });
-  PumpUntil([] { return false; }, 100);  // our side learns it lost the selection
-  EXPECT_EQ(platform::display::GetClipboardText(), std::u16string(u"from another client"));
+  // Our side reads the other client's text once it learns it lost the clipboard.
+  EXPECT_TRUE(PumpUntil([] {
+    return platform::display::GetClipboardText() == std::u16string(u"from another client");
+  })) << "the clipboard still read as our own text";
   serving = false;
   owner.join();
   XDestroyWindow(probe_, requestor);

@@ -143,12 +143,15 @@ TEST(RemoteWindows, SendTimeoutIsHonoured) {
 }
 
 // An exchange that gave up gets its answer late, while the next one waits: the next one still
-// gets its own. (On a loaded machine the first may see its answer in time; the next one's answer
-// is checked either way.)
+// gets its own. The peer holds each answer 200 times as long as the first exchange waits, so even a
+// test stalled on a busy machine sees that one give up.
 TEST(RemoteWindows, ALateAnswerIsNotMistakenForTheNext) {
-  Peer peer({"--delay", "400"});
+  Peer peer({"--delay", "2000"});
   BOOL ok = TRUE;
+  SetLastError(0);
   SendCopyData(peer.hwnd(), 1, {1, 2, 3}, 10, &ok);
+  ASSERT_FALSE(ok) << "the first exchange had to give up for the case to arise";
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   EXPECT_EQ(SendCopyData(peer.hwnd(), 2, {10, 20}, 30000, &ok), 30 + 2 * 1000000);
   EXPECT_TRUE(ok);
 }

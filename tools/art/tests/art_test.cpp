@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "platform/gfx/icons.h"
 #include "platform/gfx/image_decoder.h"
 #include "platform/win/resources.h"
+#include "testing/test_files.h"
 #include "tools/art/gift_art.h"
 #include "tools/art/motif.h"
 #include "tools/art/race_car.h"
@@ -15,28 +17,37 @@
 
 namespace {
 
-TEST(GiftArt, NamesPickTheirMotifs) {
-  const struct {
-    const char8_t* name;
-    art::Motif motif;
-  } cases[] = {
-      {u8"玫瑰", art::Motif::kFlower},      {u8"钻戒", art::Motif::kRing},
-      {u8"么么哒", art::Motif::kKiss},      {u8"跑车", art::Motif::kCar},
-      {u8"棒棒糖", art::Motif::kLollipop},  {u8"阳光", art::Motif::kSun},
-      {u8"生日蛋糕", art::Motif::kCake},    {u8"超级火箭", art::Motif::kRocket},
-      {u8"免费礼物", art::Motif::kGiftBox}, {u8"无名", art::Motif::kBalloon},  // no known word: the fallback
-      {u8"", art::Motif::kBalloon},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(art::MotifForName(art::U8(c.name), art::Motif::kBalloon), c.motif) << art::U8(c.name);
+// Every gift of the scene list web-sim serves is drawn under that name, as a motif its name asks
+// for: never the shape a name without a known word falls back to.
+TEST(GiftArt, EveryCatalogueNameGetsAMotifOfItsOwn) {
+  const std::string list =
+      test_child::ReadWholeFile(test_child::BuildProgramFolder() + "/webdata/api/scenelist.json");
+  const std::regex entry(R"re("sceneId":\s*(\d+),\s*"sceneName":\s*"([^"]*)")re");
+  int names = 0;
+  for (std::sregex_iterator it(list.begin(), list.end(), entry), end; it != end; ++it, ++names) {
+    const int id = std::stoi((*it)[1]);
+    const std::string name = (*it)[2];
+    const art::Motif asked = art::MotifForName(name, art::Motif::kCount);
+    EXPECT_NE(asked, art::Motif::kCount) << name << ": no word of it is known";
+    const art::GiftLook look = art::LookOfGift(id);
+    EXPECT_EQ(look.name, name) << id;
+    EXPECT_EQ(look.motif, asked) << name;
+  }
+  EXPECT_GE(names, 10) << "the scene list was not read";
 }
 
-TEST(GiftArt, PricesClimbTheTiers) {
-  const std::pair<int, int> cases[] = {{0, 0},    {100, 0},   {101, 1},  {1000, 1},
-                                       {5000, 2}, {20000, 3}, {20001, 4}};
-  for (auto [price, tier] : cases) EXPECT_EQ(art::TierOfPrice(price), tier) << price;
-  EXPECT_EQ(art::LookOfGift(6).motif, art::Motif::kCar);  // a named gift keeps its name's motif
-  EXPECT_GT(art::LookOfGift(8).tier, art::LookOfGift(1).tier);
+// Dearer never means a lower tier, the whole range is used, and every gift's colours follow its price.
+TEST(GiftArt, TiersRiseWithPrice) {
+  int last = art::TierOfPrice(0);
+  EXPECT_EQ(last, 0);
+  for (int price = 0; price <= 200000; price += 50) {
+    const int tier = art::TierOfPrice(price);
+    EXPECT_GE(tier, last) << price;
+    last = tier;
+  }
+  EXPECT_EQ(last, 4);
+  for (int id = 1; id <= 200; ++id)
+    EXPECT_EQ(art::LookOfGift(id).tier, art::TierOfPrice(art::LookOfGift(id).price)) << id;
 }
 
 // Every kind of picture the room asks the database for comes out drawn at the size asked.
