@@ -13,7 +13,7 @@ programs=(orvanta_stream_tests orvanta_net_tests orvanta_room_tests)
 # (see below): they do not fail it.
 TSAN_OPTIONS="exitcode=0 report_bugs=0" ninja -C build-tsan "${programs[@]}" channel-sim
 # The text libraries are not built with the sanitizer: their hand-overs are invisible to it.
-export TSAN_OPTIONS="halt_on_error=0 suppressions=$PWD/docs/tsan-suppressions.txt"
+export TSAN_OPTIONS="halt_on_error=0 suppressions=$PWD/scripts/tsan-suppressions.txt"
 jobs=$(nproc)
 # Test programs left out of this build show up as NOT_BUILT placeholders.
 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -LE display -E '_NOT_BUILT'
