@@ -124,7 +124,7 @@ TEST(HangUpOnScreen, TheStakeAndTheCustomOrderAreTypedIntoTheSettingsWindow) {
   const std::string ini = folder.path() + "users/10001/CarGame.ini";
   std::string text;
   EXPECT_TRUE(Eventually([&] {
-    text = test_child::ReadText(ini);
+    text = test_child::ReadWholeFile(ini);
     return text.find("CustomOrder") != std::string::npos;
   })) << "nothing saved in "
       << ini;

@@ -91,10 +91,11 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
     case IDT_HEARTBEAT: {
       CClientNetService* net = CClientNetService::GetInstance();
+      // The server answers every heart-beat: a link silent over the last beats is dead, not idle.
+      // Judged before this beat goes out, so its own answer never counts for the interval past.
+      if (net && net->DropIfDead()) break;
       if (!net || !net->Send(kHeartbeatPayload, sizeof kHeartbeatPayload))
         WriteLog("video netservice send client heart msg failed\n");
-      // The server answers every heart-beat: a link that stays silent is dead, not idle.
-      if (net) net->DropIfDead();
       break;
     }
     case IDT_HOST_WATCH: {

@@ -487,7 +487,9 @@ void CSKLShowRichEditCom::AddRun(RichRun run) {
   // The view shows no more of a line: the rest of it is dropped.
   run.text += u"…";
   lineCut_ = true;
-  skl::Log("show-rich-edit: a line longer than %zu characters is cut", kLineChars);
+  // A flood of long lines writes one line to the log, not one each.
+  if (!cutBurst_) skl::Log("show-rich-edit: a line longer than %zu characters is cut", kLineChars);
+  cutBurst_ = true;
   pending_.push_back(std::move(run));
 }
 
@@ -552,6 +554,7 @@ void CSKLShowRichEditCom::EndLine() {
   lines_->Add(std::move(pending_));
   pending_.clear();
   lineChars_ = 0;
+  if (!lineCut_) cutBurst_ = false;
   lineCut_ = false;
   if (lineLimit_ > 0 && static_cast<int>(lines_->size()) > lineLimit_) {
     // A reader who scrolled up keeps the lines in view.

@@ -195,6 +195,7 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   std::vector<skl::RichRun> pending_;
   size_t lineChars_ = 0;  // characters of the pending line
   bool lineCut_ = false;
+  bool cutBurst_ = false;  // the lines since the last whole one were cut
   bool inLine_ = false;
   int lineLimit_ = 0;
   DWORD style_ = 0;

@@ -448,15 +448,23 @@ TEST_F(Connection, ALinkSilentOverThreeHeartbeatsIsDroppedAndReconnected) {
     me->m_dwMediaReconnKey = 0;
     auto s = StartSim();
     LogIn(*s);
+    // The enter result follows the login reply: once it is handled the login's frames are all in.
+    ASSERT_TRUE(Pump([&] {
+      for (const HandlerCall& call : calls)
+        if (call.name == "OnReturnEnter") return true;
+      return false;
+    }));
     SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
     c.fault(*s);
-    // The first beat finds the login's frames; three silent ones after it end the link.
-    for (int beat = 1; beat <= 1 + static_cast<int>(CClientNetService::kDeadLinkBeats); ++beat) {
-      EXPECT_EQ(LoginCount(*s), 1u) << beat;
-      if (beat == 1 + static_cast<int>(CClientNetService::kDeadLinkBeats)) s->SetFault(Fault::kNone);
+    // The first beat finds the login's frames; each later one closes a silent interval, and the
+    // beat that closes the last of them drops the link instead of beating.
+    for (int beat = 1; beat <= static_cast<int>(CClientNetService::kDeadLinkBeats); ++beat) {
       platform::AdvanceClockForTesting(10000);
       ASSERT_TRUE(Pump([&] { return s->Heartbeats() == beat; })) << beat;
+      EXPECT_EQ(LoginCount(*s), 1u) << beat;
     }
+    s->SetFault(Fault::kNone);  // the server answers again: only the reconnect finds it
+    platform::AdvanceClockForTesting(10000);
     ASSERT_TRUE(
         Pump([&] { return s->ReplyKeys().size() == 2 && me->m_dwMediaReconnKey == s->ReplyKeys()[1]; }));
     EXPECT_EQ(s->Logins()[1].reconnKey, s->ReplyKeys()[0]);

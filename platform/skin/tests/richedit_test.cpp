@@ -326,6 +326,25 @@ TEST_F(RichEdits, ALineShowsAtMost2000CharactersCutWhereACaretMayStand) {
   EXPECT_EQ(show_->GetLineText(show_->GetLineCount() - 1), u"下一行");
 }
 
+TEST_F(RichEdits, AFloodOfLongLinesLogsOneLineABurst) {
+  show_->SetVisible2(TRUE, FALSE, 0);
+  const auto cutLines = [] {
+    int n = 0;
+    for (const std::string& line : skin_test::TakeLog()) n += line.find("is cut") != std::string::npos;
+    return n;
+  };
+  cutLines();
+  const std::u16string longLine(2500, u'a');
+  struct Step {
+    std::u16string line;
+    int logged;  // log lines the step writes
+  } steps[] = {{longLine, 1}, {longLine, 0}, {longLine, 0}, {u"短", 0}, {longLine, 1}};
+  for (const Step& step : steps) {
+    AddLine(show_, step.line);
+    EXPECT_EQ(cutLines(), step.logged) << step.line.size();
+  }
+}
+
 // A small PNG, as the resource store hands a gift's picture over.
 std::vector<uint8_t> SmallPng() {
   auto pixels = platform::gfx::Pixmap::Create(24, 24);
