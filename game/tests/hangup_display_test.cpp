@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display/tests/screen_probe.h"
+#include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
 
@@ -26,15 +27,7 @@ using Clock = std::chrono::steady_clock;
 const auto* const kServer =
     testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1280x1024x24"));
 
-template <class Done>
-bool Eventually(Done done, std::chrono::seconds ceiling = std::chrono::seconds(60)) {
-  const auto end = Clock::now() + ceiling;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using test_child::Eventually;
 
 // Game's program folder of the test's own: Game linked (it finds its folder from its own path, and
 // the users' settings are written there), everything else linked to the build's.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/display/tests/screen_probe.h"
+#include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
 
@@ -40,15 +41,7 @@ unsigned long Focused() {
   return w;
 }
 
-template <class Done>
-bool Eventually(Done done, std::chrono::seconds ceiling = std::chrono::seconds(30)) {
-  const auto end = Clock::now() + ceiling;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using test_child::Eventually;
 
 TEST(QuantityOnScreen, TheTypedQuantityIsSent) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";

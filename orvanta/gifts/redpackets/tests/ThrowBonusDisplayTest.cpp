@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/display/tests/screen_probe.h"
+#include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
 
@@ -42,15 +43,7 @@ constexpr int kAmountX = 176, kAmountY = 216;
 constexpr int kSendX = 180, kSendY = 300;
 constexpr int kTipLeft = 20, kTipTop = 263, kTipRight = 340, kTipBottom = 282;
 
-template <class Done>
-bool Eventually(Done done, std::chrono::seconds ceiling = std::chrono::seconds(60)) {
-  const auto end = Clock::now() + ceiling;
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using test_child::Eventually;
 
 // WCAG's relative luminance of an sRGB pixel.
 double Luminance(unsigned long p) {
