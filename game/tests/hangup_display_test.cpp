@@ -76,15 +76,7 @@ bool ClickAt(const Geometry& window, int x, int y) {
                                  std::to_string(window.y + y) + " sleep 0.1 click 1 && echo ok") == "ok";
 }
 
-unsigned long Focused() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return 0;
-  Window w = 0;
-  int revert = 0;
-  XGetInputFocus(dpy, &w, &revert);
-  XCloseDisplay(dpy);
-  return w;
-}
+using display_test::FocusedWindow;
 
 TEST(HangUpOnScreen, TheStakeAndTheCustomOrderAreTypedIntoTheSettingsWindow) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
@@ -105,8 +97,8 @@ TEST(HangUpOnScreen, TheStakeAndTheCustomOrderAreTypedIntoTheSettingsWindow) {
 
   auto typeInto = [&](int x, int y, const std::string& keys) {
     ASSERT_TRUE(ClickAt(settings, x, y));
-    ASSERT_TRUE(Eventually([&] { return Focused() == window; }, std::chrono::seconds(20)))
-        << "the click left the focus on " << Focused();
+    ASSERT_TRUE(Eventually([&] { return FocusedWindow() == window; }, std::chrono::seconds(20)))
+        << "the click left the focus on " << FocusedWindow();
     ASSERT_EQ(display_test::FirstLine("xdotool " + keys + " && echo ok"), "ok");
   };
   typeInto(150, 58, "key --delay 60 ctrl+a type --delay 60 7");  // the stake

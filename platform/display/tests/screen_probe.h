@@ -41,6 +41,17 @@ inline bool HasKeyboard(Display* dpy, Window window) {
   return focus == window;
 }
 
+// The window holding the keyboard's focus, asked on a connection of its own; 0 without a display.
+inline unsigned long FocusedWindow() {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return 0;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  XCloseDisplay(dpy);
+  return focus;
+}
+
 // Pixels of the window darker than mid-grey: the text drawn in it. -1 when it cannot be read.
 inline int DarkPixels(unsigned long window) {
   Display* dpy = XOpenDisplay(nullptr);

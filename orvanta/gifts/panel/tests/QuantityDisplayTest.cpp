@@ -31,15 +31,7 @@ constexpr int kQuantityBoxX = 330, kQuantityBoxY = 574;  // the combo's text
 constexpr int kQuantityArrowX = 390, kQuantityArrowY = 574;
 constexpr int kPresentX = 446, kPresentY = 574;
 
-unsigned long Focused() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return 0;
-  Window w = 0;
-  int revert = 0;
-  XGetInputFocus(dpy, &w, &revert);
-  XCloseDisplay(dpy);
-  return w;
-}
+using display_test::FocusedWindow;
 
 using test_child::Eventually;
 
@@ -74,11 +66,11 @@ TEST(QuantityOnScreen, TheTypedQuantityIsSent) {
   const std::string list = display_test::FirstLine(
       "timeout 30 xdotool search --sync --onlyvisible --name '^Orvanta - ' | head -1");
   ASSERT_FALSE(list.empty()) << "no quantity list";
-  ASSERT_TRUE(Eventually([&] { return std::to_string(Focused()) == list; }))
-      << "the list left the focus on " << Focused();
+  ASSERT_TRUE(Eventually([&] { return std::to_string(FocusedWindow()) == list; }))
+      << "the list left the focus on " << FocusedWindow();
   ASSERT_EQ(display_test::FirstLine("xdotool key Escape && echo ok"), "ok");
-  ASSERT_TRUE(Eventually([&] { return std::to_string(Focused()) == room; }))
-      << "the focus stayed on " << Focused() << ", the room is " << room;
+  ASSERT_TRUE(Eventually([&] { return std::to_string(FocusedWindow()) == room; }))
+      << "the focus stayed on " << FocusedWindow() << ", the room is " << room;
   ASSERT_TRUE(click(kQuantityBoxX, kQuantityBoxY));
   ASSERT_EQ(display_test::FirstLine("xdotool key --delay 60 ctrl+a type --delay 60 520 && echo ok"), "ok");
   ASSERT_TRUE(click(kPresentX, kPresentY));
