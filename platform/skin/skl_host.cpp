@@ -33,8 +33,6 @@ constexpr UINT_PTR kTooltipTimer = 0x5C100002;
 constexpr UINT_PTR kFirstControlTimer = 0x5C100100;
 constexpr UINT kTooltipDelayMs = 600;
 constexpr UINT kFadeStepMs = 20;
-constexpr LRESULT HTCAPTION = 2;  // WM_NCHITTEST: the title bar, which moves the window
-constexpr WORD HTCLIENT = 1;
 
 std::mutex g_mu;
 std::unordered_map<HWND, WindowHost*>& Hosts() {

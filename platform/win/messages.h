@@ -164,6 +164,11 @@ inline constexpr UINT SMTO_NORMAL = 0x0000;
 inline constexpr UINT SMTO_BLOCK = 0x0001;
 inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
+// WM_NCHITTEST answers: where in a window a point lies.
+inline constexpr LRESULT HTERROR = -2;
+inline constexpr LRESULT HTCLIENT = 1;
+inline constexpr LRESULT HTCAPTION = 2;  // the title bar, which moves the window
+
 // WM_ACTIVATE.
 inline constexpr WORD WA_INACTIVE = 0;
 inline constexpr WORD WA_ACTIVE = 1;

@@ -15,7 +15,7 @@ struct Recorder {
   std::vector<MSG> messages;
   std::vector<RECT> paintRects;
   COLORREF color = RGB(255, 0, 0);
-  LRESULT hitTest = 1;  // HTCLIENT
+  LRESULT hitTest = HTCLIENT;
 
   int Count(UINT msg) const {
     int n = 0;

@@ -199,7 +199,7 @@ TEST_F(X11, ClicksArriveInClientCoordinates) {
   EXPECT_EQ(down->wParam & MK_LBUTTON, MK_LBUTTON);
   const MSG* cursor = Rec().Last(WM_SETCURSOR);
   ASSERT_NE(cursor, nullptr) << "the window chooses its cursor";
-  EXPECT_EQ(LOWORD(cursor->lParam), 1) << "HTCLIENT";
+  EXPECT_EQ(LOWORD(cursor->lParam), HTCLIENT);
   EXPECT_EQ(reinterpret_cast<HWND>(cursor->wParam), w);
 
   Click(131, 146);  // soon after and close by: a double click for a CS_DBLCLKS class
@@ -601,7 +601,7 @@ TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
 // hears nothing of the drag.
 TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {
   HWND w = Shown(100, 100, 200, 100);
-  Rec().hitTest = 2;  // HTCAPTION
+  Rec().hitTest = HTCAPTION;
   XTestFakeMotionEvent(probe_, -1, 150, 110, CurrentTime);
   XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
   for (int step = 1; step <= 4; ++step)

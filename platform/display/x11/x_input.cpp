@@ -18,8 +18,6 @@ namespace platform::display::x11 {
 
 namespace {
 
-constexpr LRESULT HTERROR = -2;
-constexpr LRESULT HTCAPTION = 2;
 constexpr LRESULT MA_ACTIVATEANDEAT = 2;
 constexpr LRESULT MA_NOACTIVATE = 3;
 constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
