@@ -117,7 +117,8 @@ LRESULT PopupWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_ESCAPE) self->content_->OnDismiss();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE && self->IsShown()) self->content_->OnDismiss();
+      if (LOWORD(wParam) != WA_INACTIVE) break;  // the default takes the keyboard focus: Esc is ours
+      if (self->IsShown()) self->content_->OnDismiss();
       return 0;
     case WM_TIMER:
       if (wParam == kAutoHideTimer) {

@@ -13,6 +13,7 @@
 #include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
+#include "testing/window_manager.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -44,26 +45,12 @@ class RoomOnDesktop : public ::testing::Test {
   }
   void TearDown() override {
     host_.reset();
-    manager_.reset();
     if (dpy_) XCloseDisplay(dpy_);
     server_.TearDown();
   }
 
   // Starts openbox and waits until it manages the screen; false when it did not.
-  bool StartWindowManager() {
-    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
-    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-    return test_child::Eventually([&] {
-      Atom type;
-      int format;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                         &after, &data);
-      if (data) XFree(data);
-      return n == 1;
-    });
-  }
+  bool StartWindowManager() { return manager_.Start(dpy_); }
 
   // Starts Orvanta under the host stand-in and returns its room window once it shows and has
   // registered with the host, which it does once it has placed and shown itself (0: never).
@@ -131,7 +118,7 @@ class RoomOnDesktop : public ::testing::Test {
   Display* dpy_ = nullptr;
   test_child::RoomPeers peers_;
   test_child::OrvantaFolder folder_{peers_};
-  std::unique_ptr<ChildProcess> manager_;
+  display_test::WindowManager manager_;
   std::unique_ptr<ChildProcess> host_;
 };
 
@@ -140,7 +127,7 @@ TEST_F(RoomOnDesktop, DraggingTheTopBarMovesTheRoomWithoutAWindowManager) {
 }
 
 TEST_F(RoomOnDesktop, DraggingTheTopBarMovesTheRoomUnderOpenbox) {
-  if (display_test::FirstLine("command -v openbox").empty())
+  if (!display_test::WindowManager::Installed())
     GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
   ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
   ExpectTopBarDragMovesTheRoom();

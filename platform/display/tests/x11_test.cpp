@@ -23,6 +23,7 @@
 #include "platform/gfx/window_surface.h"
 #include "testing/child_process.h"
 #include "testing/private_x_server.h"
+#include "testing/window_manager.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -100,7 +101,46 @@ class X11 : public testing::Test {
     XFlush(probe_);
   }
 
+  // Starts openbox and waits until it frames a window of the test's own, the mark (a map asked for
+  // while it starts up may go unanswered, so it is asked again); the display is restarted, as it
+  // learns of the manager when it starts.
+  void StartWindowManager() {
+    ASSERT_TRUE(manager_.Start(probe_, [] { PumpUntil([] { return false; }, 1); }))
+        << "openbox did not start";
+    mark_ = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          XMapWindow(probe_, mark_);
+          XSync(probe_, False);
+          Window root = 0, parent = 0, *children = nullptr;
+          unsigned n = 0;
+          XQueryTree(probe_, mark_, &root, &parent, &children, &n);
+          if (children) XFree(children);
+          return parent != root;
+        },
+        30000));
+    platform::display::Stop();
+    ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+  }
+  // Returns once the manager has served what reached the server before: it serves requests in
+  // turn, and the mark it is asked to move moves last.
+  void AwaitManager() {
+    const auto before = Origin(mark_);
+    XMoveWindow(probe_, mark_, before.first + 7, before.second + 5);
+    XFlush(probe_);
+    ASSERT_TRUE(PumpUntil([&] { return Origin(mark_) != before; }, 30000))
+        << "the manager did not move the mark";
+  }
+  std::pair<int, int> Origin(Window w) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(probe_, w, DefaultRootWindow(probe_), 0, 0, &x, &y, &child);
+    return std::pair{x, y};
+  }
+
   Display* probe_ = nullptr;
+  display_test::WindowManager manager_;
+  Window mark_ = 0;
   std::vector<HWND> windows_;
 };
 
@@ -518,38 +558,8 @@ TEST_F(X11, UserTimesOnShownWindowsAndTheFocusOfferedToADisabledOwner) {
 // Under a window manager (openbox, where installed) an owned window stays above its owner when the
 // owner is clicked.
 TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
-  if (system("command -v openbox > /dev/null") != 0) GTEST_SKIP() << "openbox is not installed";
-  test_child::ChildProcess openbox({"openbox", "--sm-disable"});
-  const Atom check = XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        Atom type;
-        int format;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(probe_, DefaultRootWindow(probe_), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &n, &after, &data);
-        if (data) XFree(data);
-        return n == 1;
-      },
-      30000));
-  // The manager is ready once it frames a window of the test's own; a map asked for while it
-  // starts up may go unanswered, so it is asked again.
-  const Window mark = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        XMapWindow(probe_, mark);
-        XSync(probe_, False);
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(probe_, mark, &root, &parent, &children, &n);
-        if (children) XFree(children);
-        return parent != root;
-      },
-      30000));
-  // The display learns of the manager when it starts.
-  platform::display::Stop();
-  ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
+  if (!display_test::WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
   HWND owner = Shown(100, 100, 400, 300);
   HWND owned = display_test::MakeWindow(150, 150, 100, 100, 0, owner);
   windows_.insert(windows_.begin(), owned);
@@ -581,19 +591,8 @@ TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
   Rec().messages.clear();
   Click(400, 350);
   ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 1; }, 30000));
-  // Whatever the click made the manager and the display restack, the manager has done once it
-  // has moved the mark, which the test asks for after: the manager serves its requests in turn.
-  const auto origin = [&](Window w) {
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(probe_, w, DefaultRootWindow(probe_), 0, 0, &x, &y, &child);
-    return std::pair{x, y};
-  };
-  const auto before = origin(mark);
-  XMoveWindow(probe_, mark, before.first + 7, before.second + 5);
-  XFlush(probe_);
-  ASSERT_TRUE(PumpUntil([&] { return origin(mark) != before; }, 30000))
-      << "the manager did not move the mark";
+  // Whatever the click made the manager and the display restack, the manager has done by now.
+  ASSERT_NO_FATAL_FAILURE(AwaitManager());
   EXPECT_TRUE(above());
 }
 
@@ -620,6 +619,41 @@ TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {
     return XGetWindowAttributes(probe_, x, &a) && a.x == 220 && a.y == 160;
   }));
   EXPECT_EQ(Rec().Count(WM_LBUTTONDOWN) + Rec().Count(WM_LBUTTONUP), 0);
+}
+
+// Under a window manager a plain click on a caption moves nothing: the manager is handed a move only
+// once the pointer drags, so it never takes up one whose button is already up.
+TEST_F(X11, APlainClickOnACaptionMovesNothingUnderAWindowManager) {
+  if (!display_test::WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  HWND w = Shown(300, 300, 200, 100);
+  Rec().hitTest = HTCAPTION;
+  const Window x = platform::display::NativeWindowOf(w);
+  ASSERT_NO_FATAL_FAILURE(AwaitManager());
+  const auto before = Origin(x);
+  // Each button goes up once its press is handled, as a user's does; the pointer goes on without it.
+  // A move handed over at the press left the manager holding the pointer: the next click was its.
+  for (int click = 1; click <= 3; ++click) {
+    SCOPED_TRACE(click);
+    Rec().messages.clear();
+    XTestFakeMotionEvent(probe_, -1, before.first + 50, before.second + 10, CurrentTime);
+    XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+    XFlush(probe_);
+    ASSERT_TRUE(PumpUntil(
+        [] {
+          const MSG* m = Rec().Last(WM_SETCURSOR);
+          return m && HIWORD(m->lParam) == WM_LBUTTONDOWN;
+        },
+        30000))
+        << "the press did not reach the window";
+    XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+    for (int step = 1; step <= 4; ++step)
+      XTestFakeMotionEvent(probe_, -1, before.first + 50 + 40 * step, before.second + 10 + 30 * step,
+                           CurrentTime);
+    XFlush(probe_);
+    ASSERT_NO_FATAL_FAILURE(AwaitManager());
+    EXPECT_EQ(Origin(x), before) << "the window followed the pointer after the click";
+  }
 }
 
 TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {

@@ -104,9 +104,10 @@ class XBackend final : public Backend {
     SetScreenRect(RECT{0, 0, DisplayWidth(dpy, c_->screen()), DisplayHeight(dpy, c_->screen())});
     AddMessageLoopSource(c_->fd(), [this] { Pump(); });
     AddMessageLoopSource(c_->wakeFd(), [this] { Pump(); });
-    input_.SetCaptionMover([this](HWND top, POINT at, unsigned button) {
-      return mover_.Begin(NativeWindowOf(top), at.x, at.y, button);
-    });
+    input_.SetCaptionMover({[this](HWND top, POINT at, unsigned button) {
+                              return mover_.Begin(NativeWindowOf(top), at.x, at.y, button);
+                            },
+                            [this](HWND top) { mover_.Cancel(NativeWindowOf(top)); }});
     // The input method opens once the loop first has nothing to do: after start-up, before a key
     // a user types.
     if (imWanted_) {

@@ -23,6 +23,7 @@ constexpr LRESULT MA_NOACTIVATE = 3;
 constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 constexpr UINT kDoubleClickMs = 500;
 constexpr int kDoubleClickSlop = 4;
+constexpr int kDragThreshold = 4;  // pixels the pointer moves before a press becomes a drag
 constexpr short kWheelDelta = 120;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
@@ -105,14 +106,33 @@ void InputRouter::EndLeaveTracking(HWND unlessThis) {
   tracked_ = nullptr;
 }
 
+void InputRouter::StartCaptionMove() {
+  const CaptionPress press = captionPress_;
+  captionPress_ = CaptionPress{};
+  if (mover_.begin && mover_.begin(press.top, press.at, press.button)) {
+    managerMoving_ = press.top;
+    return;
+  }
+  RECT r;
+  GetWindowRect(press.top, &r);
+  drag_ = Drag{press.top, POINT{press.at.x - r.left, press.at.y - r.top}};
+}
+
 void InputRouter::Motion(const XMotionEvent& e, HWND top) {
   const POINT screen{e.x_root, e.y_root};
   SetCursorPosition(screen);
+  if (captionPress_.top) {
+    if (std::abs(screen.x - captionPress_.at.x) < kDragThreshold &&
+        std::abs(screen.y - captionPress_.at.y) < kDragThreshold)
+      return;
+    StartCaptionMove();
+  }
   if (drag_.top) {
     SetWindowPos(drag_.top, nullptr, screen.x - drag_.offset.x, screen.y - drag_.offset.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
+  if (managerMoving_) return;
   HWND target = Target(top, screen);
   if (!target) return;
   EndLeaveTracking(target);
@@ -140,10 +160,16 @@ void InputRouter::Button(const XButtonEvent& e, HWND top) {
   static constexpr UINT kUp[] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
   static constexpr UINT kDouble[] = {0, WM_LBUTTONDBLCLK, WM_MBUTTONDBLCLK, WM_RBUTTONDBLCLK};
   const WPARAM keys = press ? KeysOf(e.state) | ButtonKey(e.button) : KeysOf(e.state) & ~ButtonKey(e.button);
-  if (!press && drag_.top) {
+  if (!press && (drag_.top || captionPress_.top || managerMoving_)) {
+    // The manager that took the move up after this release would move the window until the next
+    // click: the move is called off.
+    if (managerMoving_ && mover_.cancel) mover_.cancel(managerMoving_);
     drag_ = Drag{};
+    captionPress_ = CaptionPress{};
+    managerMoving_ = nullptr;
     return;
   }
+  if (press) managerMoving_ = nullptr;  // the manager had the release: its move is over
   HWND target = Target(top, screen);
   if (!target) {
     // A disabled window (its modal pop-up is open) hears of the click only through WM_SETCURSOR.
@@ -163,11 +189,8 @@ void InputRouter::Button(const XButtonEvent& e, HWND top) {
     if (how != MA_NOACTIVATE && how != MA_NOACTIVATEANDEAT) SetActiveWindow(top);
     if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) return;
   }
-  if (hit == HTCAPTION && e.button == 1) {  // the window said this is its title bar: move it
-    if (mover_ && mover_(top, screen, e.button)) return;
-    RECT r;
-    GetWindowRect(top, &r);
-    drag_ = Drag{top, POINT{screen.x - r.left, screen.y - r.top}};
+  if (hit == HTCAPTION && e.button == 1) {  // the window said this is its title bar: a move may start
+    captionPress_ = CaptionPress{top, screen, e.button};
     return;
   }
   const bool isDouble = !lastClick_.wasDouble && lastClick_.hwnd == target && lastClick_.button == e.button &&
@@ -240,6 +263,8 @@ std::u16string InputRouter::TextOf(XKeyEvent& e, XIC ic) {
 void InputRouter::Forget(HWND hwnd) {
   if (tracked_ == hwnd) tracked_ = nullptr;
   if (drag_.top == hwnd) drag_ = Drag{};
+  if (captionPress_.top == hwnd) captionPress_ = CaptionPress{};
+  if (managerMoving_ == hwnd) managerMoving_ = nullptr;
   if (lastClick_.hwnd == hwnd) lastClick_ = Click{};
 }
 

@@ -7,6 +7,7 @@ namespace platform::display::x11 {
 namespace {
 
 constexpr long kMove = 8;             // _NET_WM_MOVERESIZE_MOVE
+constexpr long kCancel = 11;          // _NET_WM_MOVERESIZE_CANCEL
 constexpr long kFromApplication = 1;  // source indication
 
 }  // namespace
@@ -43,6 +44,10 @@ bool WindowMover::Begin(Window w, int rootX, int rootY, unsigned button) {
   XUngrabPointer(c_.dpy(), CurrentTime);
   c_.SendToRoot(w, moveResize_, {rootX, rootY, kMove, static_cast<long>(button), kFromApplication});
   return true;
+}
+
+void WindowMover::Cancel(Window w) {
+  if (w) c_.SendToRoot(w, moveResize_, {0, 0, kCancel, 0, kFromApplication});
 }
 
 }  // namespace platform::display::x11

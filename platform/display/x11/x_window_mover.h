@@ -18,6 +18,8 @@ class WindowMover {
   // Hands the move of `w`, pressed with `button` at a root position, to the window manager; false
   // when no manager offers moves.
   bool Begin(Window w, int rootX, int rootY, unsigned button);
+  // Calls off the move of `w`: the button went up before the manager took the pointer.
+  void Cancel(Window w);
 
  private:
   bool Offered();

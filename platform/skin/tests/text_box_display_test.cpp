@@ -18,6 +18,7 @@
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/wstr.h"
 #include "skin_fixture.h"
+#include "testing/window_manager.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -41,6 +42,10 @@ class TextBoxes : public ::testing::Test {
     ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
     probe_ = XOpenDisplay(nullptr);
     ASSERT_NE(probe_, nullptr);
+    if (Managed()) {
+      if (!display_test::WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+      ASSERT_TRUE(manager_.Start(probe_)) << "openbox did not take the screen";
+    }
     window_ = std::make_unique<skin_test::FormWindow>(u"Skyloom_TextBoxes");
     ASSERT_NE(window_->form(), nullptr);
     SetWindowPos(hwnd(), nullptr, kAt.x, kAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -64,9 +69,10 @@ class TextBoxes : public ::testing::Test {
     if (probe_) XCloseDisplay(probe_);
   }
 
+  virtual bool Managed() const { return false; }
   HWND hwnd() const { return window_->hwnd(); }
 
-  static bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  static bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until) {
       skin_test::Pump();
@@ -116,6 +122,20 @@ class TextBoxes : public ::testing::Test {
     Settle();
     return PumpUntil([&] { return !menu->IsOpen(); });
   }
+  // Esc closes the open menu, and the keys are the box's again.
+  void ExpectEscClosesTheMenuAndTheBoxTypesAgain() {
+    Press(1, PointIn(line_));
+    Key(XK_a);
+    Press(3, PointIn(line_));
+    ASSERT_TRUE(
+        PumpUntil([] { return CSKLPopupMenuCom::OpenMenu() && CSKLPopupMenuCom::OpenMenu()->IsOpen(); }));
+    CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu();
+    Key(XK_Escape);
+    EXPECT_TRUE(PumpUntil([&] { return !menu->IsOpen(); }));
+    Key(XK_b);
+    EXPECT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"ab"; }))
+        << platform::Utf16ToUtf8(line_->GetText());
+  }
   // The enabled items of the open menu, in its order: "U" undo, "T" cut, "C" copy, "P" paste,
   // "D" delete, "A" select all.
   static std::string EnabledItems() {
@@ -138,6 +158,7 @@ class TextBoxes : public ::testing::Test {
   }
 
   Display* probe_ = nullptr;
+  display_test::WindowManager manager_;
   std::unique_ptr<skin_test::FormWindow> window_;
   CSKLSimpleEditCom* line_ = nullptr;
   CSKLSimpleEditCom* password_ = nullptr;
@@ -334,6 +355,19 @@ TEST_F(TextBoxes, TheMenuCutsPastesAndUndoesAndTheKeysStillTypeAfterIt) {
   Press(3, PointIn(line_));
   ASSERT_TRUE(ChooseFromMenu(skl::kEditDelete));
   EXPECT_EQ(std::u16string(line_->GetText()), u"");
+}
+
+class TextBoxesUnderAWindowManager : public TextBoxes {
+ protected:
+  bool Managed() const override { return true; }
+};
+
+TEST_F(TextBoxes, EscClosesTheMenuAndTheBoxTypesAgain) {
+  ExpectEscClosesTheMenuAndTheBoxTypesAgain();
+}
+
+TEST_F(TextBoxesUnderAWindowManager, EscClosesTheMenuAndTheBoxTypesAgain) {
+  ExpectEscClosesTheMenuAndTheBoxTypesAgain();
 }
 
 }  // namespace

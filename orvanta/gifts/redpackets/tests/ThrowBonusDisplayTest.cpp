@@ -16,6 +16,7 @@
 #include "testing/eventually.h"
 #include "testing/private_x_server.h"
 #include "testing/room_peers.h"
+#include "testing/window_manager.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -76,27 +77,13 @@ class ThrowBonusOnScreen : public ::testing::Test {
   }
   void TearDown() override {
     host_.reset();
-    manager_.reset();
     folder_.reset();
     peers_.reset();
     if (dpy_) XCloseDisplay(dpy_);
     server_.TearDown();
   }
 
-  bool StartWindowManager() {
-    manager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
-    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-    return Eventually([&] {
-      Atom type;
-      int format;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                         &after, &data);
-      if (data) XFree(data);
-      return n == 1;
-    });
-  }
+  bool StartWindowManager() { return manager_.Start(dpy_); }
 
   // Orvanta in a room with a performer, told by the host that the user has 123.45 coins and that the
   // red-packet buttons are on; channel-sim answers the form's questions and then `script`.
@@ -265,7 +252,7 @@ class ThrowBonusOnScreen : public ::testing::Test {
   Display* dpy_ = nullptr;
   std::unique_ptr<test_child::RoomPeers> peers_;
   std::unique_ptr<test_child::OrvantaFolder> folder_;
-  std::unique_ptr<ChildProcess> manager_;
+  display_test::WindowManager manager_;
   std::unique_ptr<ChildProcess> host_;
   Window room_ = 0;
   Window form_ = 0;
@@ -311,7 +298,7 @@ TEST_F(ThrowBonusOnScreen, WithoutAWindowManagerTheTypedPacketGoesAndRefusalsSho
 }
 
 TEST_F(ThrowBonusOnScreen, UnderOpenboxTheTypedPacketGoes) {
-  if (display_test::FirstLine("command -v openbox").empty())
+  if (!display_test::WindowManager::Installed())
     GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
   ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
   StartRoom("");
