@@ -37,6 +37,7 @@ class Backend {
   virtual unsigned long NativeWindowOf(HWND) { return 0; }
   // Where keys typed into `hwnd` are being composed: the caret, in its client coordinates.
   virtual void SetCompositionSpot(HWND, POINT) {}
+  virtual void SetInputMethodEnabled(HWND, bool) {}
   virtual bool SetClipboard(Selection which, const std::string& utf8) = 0;
   virtual std::optional<std::string> Clipboard(Selection which) = 0;
 };

@@ -202,6 +202,11 @@ void SetCompositionSpot(HWND hwnd, POINT client) {
   if (g_service) g_service->backend().SetCompositionSpot(hwnd, client);
 }
 
+void SetInputMethodEnabled(HWND hwnd, bool enabled) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  if (g_service) g_service->backend().SetInputMethodEnabled(hwnd, enabled);
+}
+
 unsigned long NativeWindowOf(HWND hwnd) {
   std::lock_guard<std::mutex> lock(g_mu);
   return g_service ? g_service->backend().NativeWindowOf(hwnd) : 0;

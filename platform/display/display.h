@@ -45,6 +45,9 @@ std::optional<std::u16string> GetPrimarySelectionText();
 // Where text typed into `hwnd` is being composed (its caret, in client coordinates): the input
 // method shows its composition and candidates there.
 void SetCompositionSpot(HWND hwnd, POINT client);
+// Whether keys typed into `hwnd`'s top-level window go through the input method: a password box
+// takes them as typed, as Win32's does, never through a composition.
+void SetInputMethodEnabled(HWND hwnd, bool enabled);
 
 // The X window showing a top-level window; 0 when headless or not shown.
 unsigned long NativeWindowOf(HWND hwnd);

@@ -258,6 +258,9 @@ void CSKLSimpleEditCom::OnMouseUp(POINT, bool) {
 
 void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
   caretOn_ = focused;
+  // A password is typed as it is keyed, never composed by the input method (whose candidates
+  // would show it).
+  if (password_) platform::display::SetInputMethodEnabled(GetOwnerWindow(), !focused);
   if (focused) {
     SetTimerSlot(kCaretSlot, kCaretBlinkMs);
   } else {

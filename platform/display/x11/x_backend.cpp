@@ -244,6 +244,24 @@ class XBackend final : public Backend {
     Focus(*w);
   }
 
+  void SetInputMethodEnabled(HWND hwnd, bool enabled) override {
+    WakeOnExit wake{*c_};
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    XWindow* w = Find(gfx::TopLevelOf(hwnd));
+    if (!w || w->keysThroughMethod == enabled) return;
+    w->keysThroughMethod = enabled;
+    if (XIC ic = w->ic()) {
+      if (enabled && xFocus_ == w->id()) {
+        XSetICFocus(ic);
+      } else if (!enabled) {
+        // What was being composed in the box before is dropped with it, as the desktop's boxes do.
+        if (char* composing = Xutf8ResetIC(ic)) XFree(composing);
+        XUnsetICFocus(ic);
+      }
+    }
+    XFlush(c_->dpy());
+  }
+
   void CaptureChanged(HWND hwnd) override {
     WakeOnExit wake{*c_};
     std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -443,9 +461,18 @@ class XBackend final : public Backend {
     while (XPending(dpy)) {
       XEvent e;
       XNextEvent(dpy, &e);
-      if (XFilterEvent(&e, None)) continue;  // the input method took it
+      const bool key = e.type == KeyPress || e.type == KeyRelease;
+      if ((!key || KeysThroughMethod(e.xkey.window)) && XFilterEvent(&e, None))
+        continue;  // the method took it
       Dispatch(e);
     }
+  }
+
+  bool KeysThroughMethod(Window window) {
+    std::lock_guard<std::recursive_mutex> lock(mu_);
+    const HWND hwnd = HwndOf(window);
+    XWindow* w = hwnd ? Find(hwnd) : nullptr;
+    return !w || w->keysThroughMethod;
   }
 
   void Dispatch(XEvent& e) {
@@ -497,7 +524,7 @@ class XBackend final : public Backend {
         XIC ic = nullptr;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd))
+          if (XWindow* w = Find(hwnd); w && (w->keysThroughMethod || e.type == FocusOut))
             ic = im_ && e.type == FocusIn ? w->InputContext(im_, fontSet_) : w->ic();
         }
         if (e.type == FocusIn) {
@@ -553,7 +580,7 @@ class XBackend final : public Backend {
         bool opened = false;
         {
           std::lock_guard<std::recursive_mutex> lock(mu_);
-          if (XWindow* w = Find(hwnd)) {
+          if (XWindow* w = Find(hwnd); w && w->keysThroughMethod) {
             const XIC before = w->ic();
             ic = w->InputContext(InputMethod(), fontSet_);
             opened = ic && ic != before;
@@ -591,7 +618,7 @@ class XBackend final : public Backend {
     std::lock_guard<std::recursive_mutex> lock(self->mu_);
     if (!self->InputMethod()) return;
     // The window with the focus gets its context now, so its first key goes through the method.
-    if (XWindow* w = self->Find(gfx::TopLevelOf(GetActiveWindow())); w && w->mapped())
+    if (XWindow* w = self->Find(gfx::TopLevelOf(GetActiveWindow())); w && w->mapped() && w->keysThroughMethod)
       if (XIC ic = w->InputContext(self->im_, self->fontSet_)) XSetICFocus(ic);
   }
 

@@ -38,6 +38,8 @@ class XWindow {
   bool shown() const { return shown_; }
   // Whether the window is to take the input focus once the server has mapped it.
   bool focusPending = false;
+  // Whether its keys go through the input method (not while a password box has them).
+  bool keysThroughMethod = true;
   // Whether the window manager was last told to keep the window above the others.
   bool topmost = false;
 

@@ -1,6 +1,8 @@
 // The skin's text boxes driven as a user drives them: keys, clicks, double clicks, right clicks
 // and pointer moves sent to a real X server (XTEST) reach the one-line edit and the multi-line rich
 // edit through the display. Run under xvfb-run (ctest -L display).
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/gfx/icons.h"
@@ -18,10 +21,13 @@
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/wstr.h"
 #include "skin_fixture.h"
+// After gtest, as it includes Xlib.
+#include "platform/display/tests/screen_probe.h"
 #include "testing/window_manager.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -361,6 +367,82 @@ class TextBoxesUnderAWindowManager : public TextBoxes {
  protected:
   bool Managed() const override { return true; }
 };
+
+// The boxes with ibus and its pinyin engine as the X input method, where installed: a plain box
+// composes, a password box takes its keys as keyed and in order.
+class TextBoxesThroughPinyin : public TextBoxes {
+ protected:
+  void SetUp() override {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
+    if (access("/usr/bin/ibus-daemon", X_OK) != 0 || access("/usr/libexec/ibus-engine-libpinyin", X_OK) != 0)
+      GTEST_SKIP() << "ibus with its pinyin engine is not installed (scripts/install-deps.sh installs them)";
+    std::vector<std::string> daemon{"ibus-daemon", "--xim", "--replace", "--panel=disable"};
+    // No session bus here for dconf.
+    if (access("/usr/libexec/ibus-memconf", X_OK) == 0)
+      daemon.push_back("--config=/usr/libexec/ibus-memconf");
+    daemon_ = std::make_unique<test_child::ChildProcess>(daemon);
+    // The setting command's exit code says nothing: the engine is read back.
+    ASSERT_TRUE(test_child::Eventually([] {
+      test_child::ChildProcess({"ibus", "engine", "libpinyin"}).Wait();
+      return display_test::FirstLine("ibus engine 2> /dev/null") == "libpinyin";
+    })) << "ibus did not take the pinyin engine";
+    // Its X bridge is up once the root names it among the input method servers.
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    const Atom servers = XInternAtom(dpy, "XIM_SERVERS", False);
+    const Atom ibus = XInternAtom(dpy, "@server=ibus", False);
+    const bool bridged = test_child::Eventually([&] {
+      Atom type;
+      int format;
+      unsigned long n = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(dpy, DefaultRootWindow(dpy), servers, 0, 64, False, XA_ATOM, &type, &format, &n,
+                         &after, &data);
+      bool named = false;
+      for (unsigned long i = 0; data && format == 32 && i < n; ++i)
+        named = named || reinterpret_cast<const Atom*>(data)[i] == ibus;
+      if (data) XFree(data);
+      return named;
+    });
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(bridged) << "ibus did not serve X input";
+    setenv("XMODIFIERS", "@im=ibus", 1);
+    TextBoxes::SetUp();
+  }
+  void TearDown() override {
+    TextBoxes::TearDown();
+    unsetenv("XMODIFIERS");
+    daemon_.reset();
+  }
+  void Type(const std::string& keys) {
+    for (char c : keys) Key(c == ' ' ? XK_space : static_cast<KeySym>(c));
+  }
+
+  std::unique_ptr<test_child::ChildProcess> daemon_;
+};
+
+TEST_F(TextBoxesThroughPinyin, APasswordIsTypedAsKeyedWhileOtherBoxesCompose) {
+  Press(1, PointIn(line_));
+  Type("nihao ");
+  ASSERT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"你好"; }))
+      << "the plain box composes: " << platform::Utf16ToUtf8(line_->GetText());
+  Press(1, PointIn(password_));
+  // Keyed at once: none may wait in the method while a later one goes by.
+  for (char c : std::string("nihao8")) {
+    const KeyCode code = XKeysymToKeycode(probe_, static_cast<KeySym>(c));
+    XTestFakeKeyEvent(probe_, code, True, CurrentTime);
+    XTestFakeKeyEvent(probe_, code, False, CurrentTime);
+  }
+  XFlush(probe_);
+  EXPECT_TRUE(PumpUntil([&] { return std::u16string(password_->GetText()) == u"nihao8"; }))
+      << platform::Utf16ToUtf8(password_->GetText());
+  Press(1, PointIn(line_));
+  Key(XK_End);
+  Type("nihao ");
+  EXPECT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"你好你好"; }))
+      << "the method is back for the plain box: " << platform::Utf16ToUtf8(line_->GetText());
+}
 
 TEST_F(TextBoxes, EscClosesTheMenuAndTheBoxTypesAgain) {
   ExpectEscClosesTheMenuAndTheBoxTypesAgain();
