@@ -622,8 +622,8 @@ TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {
 }
 
 // Under a window manager a plain click on a caption moves nothing: the manager is handed a move only
-// once the pointer drags, so it never takes up one whose button is already up.
-TEST_F(X11, APlainClickOnACaptionMovesNothingUnderAWindowManager) {
+// once the pointer drags, so it never takes up one whose button is already up. A drag it moves.
+TEST_F(X11, APlainClickOnACaptionMovesNothingAndADragIsTheManagersMoveUnderAWindowManager) {
   if (!display_test::WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
   ASSERT_NO_FATAL_FAILURE(StartWindowManager());
   HWND w = Shown(300, 300, 200, 100);
@@ -654,6 +654,32 @@ TEST_F(X11, APlainClickOnACaptionMovesNothingUnderAWindowManager) {
     ASSERT_NO_FATAL_FAILURE(AwaitManager());
     EXPECT_EQ(Origin(x), before) << "the window followed the pointer after the click";
   }
+  // A drag is the manager's move, from the point pressed; once it is over the window hears the
+  // pointer again.
+  const POINT press{before.first + 50, before.second + 10};
+  XTestFakeMotionEvent(probe_, -1, press.x, press.y, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, True, CurrentTime);
+  int step = 0;
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        step = std::min(step + 5, 200);
+        XTestFakeMotionEvent(probe_, -1, press.x + step, press.y + step, CurrentTime);
+        XFlush(probe_);
+        return Origin(x) != before;
+      },
+      30000))
+      << "the manager did not take the move up";
+  XTestFakeMotionEvent(probe_, -1, press.x + 240, press.y + 240, CurrentTime);
+  XTestFakeButtonEvent(probe_, 1, False, CurrentTime);
+  XFlush(probe_);
+  const std::pair<int, int> moved{before.first + 240, before.second + 240};
+  ASSERT_TRUE(PumpUntil([&] { return Origin(x) == moved; }, 30000))
+      << Origin(x).first << "," << Origin(x).second;
+  Rec().messages.clear();
+  XTestFakeMotionEvent(probe_, -1, moved.first + 100, moved.second + 50, CurrentTime);
+  XFlush(probe_);
+  EXPECT_TRUE(PumpUntil([] { return Rec().Count(WM_MOUSEMOVE) > 0; }, 30000))
+      << "the pointer is the window's again";
 }
 
 TEST_F(X11, LayeredWindowsHaveAlphaAndLetClicksThroughTransparentPixels) {

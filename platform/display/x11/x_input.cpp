@@ -132,7 +132,10 @@ void InputRouter::Motion(const XMotionEvent& e, HWND top) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  if (managerMoving_) return;
+  if (managerMoving_) {
+    if (e.state & Button1Mask) return;  // ours until the manager takes the pointer
+    managerMoving_ = nullptr;           // the manager had the release: its move is over
+  }
   HWND target = Target(top, screen);
   if (!target) return;
   EndLeaveTracking(target);
