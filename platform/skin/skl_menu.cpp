@@ -117,8 +117,9 @@ LRESULT PopupWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_ESCAPE) self->content_->OnDismiss();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) break;  // the default takes the keyboard focus: Esc is ours
-      if (self->IsShown()) self->content_->OnDismiss();
+      // A menu takes the keys (Esc is its own); a combo's list leaves them to the box under it.
+      if (LOWORD(wParam) != WA_INACTIVE && self->kind_ == Kind::kMenu) break;
+      if (LOWORD(wParam) == WA_INACTIVE && self->IsShown()) self->content_->OnDismiss();
       return 0;
     case WM_TIMER:
       if (wParam == kAutoHideTimer) {
