@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "testing/child_process.h"
 
@@ -23,6 +24,21 @@ inline std::string FirstLine(const std::string& command,
   if (!shell.Started() || !shell.ReadLine(&text, ceiling)) return {};
   while (!text.empty() && text.back() == '\r') text.pop_back();
   return text;
+}
+
+// Every line a shell command prints before its end, run as FirstLine runs it; what came by the
+// ceiling when it does not end.
+inline std::vector<std::string> Lines(const std::string& command,
+                                      std::chrono::milliseconds ceiling = std::chrono::seconds(120)) {
+  test_child::ChildProcess shell({"/bin/sh", "-c", command});
+  std::vector<std::string> lines;
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + ceiling;
+  while (shell.Started() && std::chrono::steady_clock::now() < end &&
+         shell.ReadLine(&text, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   end - std::chrono::steady_clock::now())))
+    lines.push_back(text);
+  return lines;
 }
 
 // Whether the keyboard's focus is on `window` or on a window inside it.

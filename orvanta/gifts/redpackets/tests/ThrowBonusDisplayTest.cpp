@@ -148,21 +148,20 @@ class ThrowBonusOnScreen : public ::testing::Test {
 
   // The shown window of the form's size that the room owns (WM_TRANSIENT_FOR), if any.
   Window FindForm() {
-    for (int attempt = 0; attempt < 600; ++attempt) {
-      std::unique_ptr<FILE, decltype(&pclose)> pipe(
-          popen("xdotool search --onlyvisible --name '^Orvanta - '", "r"), &pclose);
-      char line[64];
-      while (pipe && fgets(line, sizeof line, pipe.get())) {
-        const Window w = std::stoul(line);
+    Window form = 0;
+    Eventually([&] {
+      for (const std::string& line :
+           display_test::Lines("xdotool search --onlyvisible --name '^Orvanta - '")) {
+        const Window w = std::strtoul(line.c_str(), nullptr, 10);
         XWindowAttributes a{};
         Window owner = 0;
-        if (XGetWindowAttributes(dpy_, w, &a) && a.width == kFormWidth && a.height == kFormHeight &&
+        if (w && XGetWindowAttributes(dpy_, w, &a) && a.width == kFormWidth && a.height == kFormHeight &&
             XGetTransientForHint(dpy_, w, &owner) && owner == room_)
-          return w;
+          form = w;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+      return form != 0;
+    });
+    return form;
   }
 
   Window Focused() {
@@ -243,7 +242,8 @@ class ThrowBonusOnScreen : public ::testing::Test {
     Screenshot("throw-bonus-filled");
     ClickAt(form_, kSendX, kSendY);
     std::string give;
-    ASSERT_TRUE(WaitForChannel("give ", &give)) << "nothing was sent";
+    ASSERT_TRUE(WaitForChannel("give ", &give))
+        << "nothing was sent" << (TipReadable() ? "; the form's tip shows a refusal" : "; the tip is empty");
     EXPECT_EQ(give,
               "give coin=1000 count=1 flag=0 type=1 passwd=\"abc123\" selfuserid=10001 selfchannelid=8001");
   }
