@@ -124,6 +124,13 @@ class ThrowBonusOnScreen : public ::testing::Test {
     return false;
   }
 
+  // The last `n` lines channel-sim printed, one a line.
+  std::string LastSeen(size_t n) const {
+    std::string out;
+    for (size_t i = seen_.size() > n ? seen_.size() - n : 0; i < seen_.size(); ++i) out += seen_[i] + "\n";
+    return out;
+  }
+
   struct Point {
     int x = 0, y = 0;
   };
@@ -243,7 +250,9 @@ class ThrowBonusOnScreen : public ::testing::Test {
     ClickAt(form_, kSendX, kSendY);
     std::string give;
     ASSERT_TRUE(WaitForChannel("give ", &give))
-        << "nothing was sent" << (TipReadable() ? "; the form's tip shows a refusal" : "; the tip is empty");
+        << "nothing was sent" << (TipReadable() ? "; the form's tip shows a refusal" : "; the tip is empty")
+        << "; channel-sim's last lines:\n"
+        << LastSeen(5);
     EXPECT_EQ(give,
               "give coin=1000 count=1 flag=0 type=1 passwd=\"abc123\" selfuserid=10001 selfchannelid=8001");
   }
