@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,23 @@ inline unsigned long FocusedWindow() {
   XGetInputFocus(dpy, &focus, &revert);
   XCloseDisplay(dpy);
   return focus;
+}
+
+// Whether the window shows a picture of many colours in the square of `half` pixels around (x, y),
+// where an empty stretch of a panel is one or two: a button or an icon once it is drawn.
+inline bool ShowsAPicture(unsigned long window, int x, int y, int half = 12) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  std::set<unsigned long> colours;
+  if (XImage* image = XGetImage(dpy, window, x - half, y - half, static_cast<unsigned>(2 * half),
+                                static_cast<unsigned>(2 * half), AllPlanes, ZPixmap)) {
+    for (int row = 0; row < image->height; ++row)
+      for (int column = 0; column < image->width; ++column)
+        colours.insert(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(dpy);
+  return colours.size() >= 8;
 }
 
 // Pixels of the window darker than mid-grey: the text drawn in it. -1 when it cannot be read.

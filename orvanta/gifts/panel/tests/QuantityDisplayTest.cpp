@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -17,7 +16,6 @@
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 // clang-format on
 
 namespace {
@@ -63,23 +61,10 @@ TEST(QuantityOnScreen, TheTypedQuantityIsSent) {
     return display_test::FirstLine(origin + "xdotool mousemove $((X + " + std::to_string(x) + ")) $((Y + " +
                                    std::to_string(y) + ")) sleep 0.1 click 1 && echo ok") == "ok";
   };
-  // The gift is clicked once the room draws it (the list is the server's answer): a picture of many
-  // colours where the empty slot is one.
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
+  // The gift is clicked once the room draws it (the list is the server's answer).
   const Window roomWindow = std::strtoul(room.c_str(), nullptr, 10);
-  const bool drawn = Eventually([&] {
-    XImage* image =
-        XGetImage(dpy, roomWindow, kFirstGiftX - 16, kFirstGiftY - 16, 32, 32, AllPlanes, ZPixmap);
-    if (!image) return false;
-    std::set<unsigned long> colours;
-    for (int y = 0; y < image->height; ++y)
-      for (int x = 0; x < image->width; ++x) colours.insert(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-    return colours.size() >= 8;
-  });
-  XCloseDisplay(dpy);
-  ASSERT_TRUE(drawn) << "the room drew no gift";
+  ASSERT_TRUE(Eventually([&] { return display_test::ShowsAPicture(roomWindow, kFirstGiftX, kFirstGiftY); }))
+      << "the room drew no gift";
   // A gift, then the list of quantities: it takes the keyboard, and Esc closes it.
   ASSERT_TRUE(click(kFirstGiftX, kFirstGiftY));
   ASSERT_TRUE(click(kQuantityArrowX, kQuantityArrowY));

@@ -187,6 +187,11 @@ class ThrowBonusOnScreen : public ::testing::Test {
 
   // Opens the form from the room's button and its chooser, as a user does.
   void OpenForm() {
+    // The button shows once the host has passed the server's switches on: clicked before, it is
+    // not there.
+    ASSERT_TRUE(Eventually([&] {
+      return display_test::ShowsAPicture(room_, kBonusButtonX, kBonusButtonY, 8);
+    })) << "the red-packet button did not show";
     ClickAt(room_, kBonusButtonX, kBonusButtonY);
     ASSERT_FALSE(
         display_test::FirstLine("timeout 30 xdotool search --sync --onlyvisible --name '^Orvanta - '")
@@ -242,10 +247,10 @@ class ThrowBonusOnScreen : public ::testing::Test {
 
   // Sends a packet typed into the form and checks what channel-sim received.
   void ExpectTypedPacketSent() {
-    OpenForm();
+    ASSERT_NO_FATAL_FAILURE(OpenForm());
     // The user's case: count 1, then amount 10 (the server's minimum for 10 coins is 1), against
     // a balance of 123.45.
-    FillIn("1", "10", "abc123");
+    ASSERT_NO_FATAL_FAILURE(FillIn("1", "10", "abc123"));
     Screenshot("throw-bonus-filled");
     ClickAt(form_, kSendX, kSendY);
     std::string give;
@@ -270,8 +275,9 @@ class ThrowBonusOnScreen : public ::testing::Test {
 
 TEST_F(ThrowBonusOnScreen, WithoutAWindowManagerTheTypedPacketGoesAndRefusalsShowInTheTip) {
   // The server refuses the second packet: more packets than it allows.
-  StartRoom("wait-msg 8292 2 120000\nsend-msg RtnGiveChannelRedPacketPro rtncode: 3 limit: 100\n");
-  ExpectTypedPacketSent();
+  ASSERT_NO_FATAL_FAILURE(
+      StartRoom("wait-msg 8292 2 120000\nsend-msg RtnGiveChannelRedPacketPro rtncode: 3 limit: 100\n"));
+  ASSERT_NO_FATAL_FAILURE(ExpectTypedPacketSent());
 
   // What the form refuses itself never reaches the server, and the tip says why where a user can
   // read it; the server's refusal shows there the same way.
@@ -294,7 +300,7 @@ TEST_F(ThrowBonusOnScreen, WithoutAWindowManagerTheTypedPacketGoesAndRefusalsSho
         << "no readable error for count " << r.count << ", amount " << r.amount;
   }
   Screenshot("throw-bonus-refused");
-  FillIn("2", "10", "x");
+  ASSERT_NO_FATAL_FAILURE(FillIn("2", "10", "x"));
   ASSERT_TRUE(Eventually([&] { return !TipReadable(); }, std::chrono::seconds(20)))
       << "an edit hides the tip";
   ClickAt(form_, kSendX, kSendY);
@@ -310,8 +316,8 @@ TEST_F(ThrowBonusOnScreen, UnderOpenboxTheTypedPacketGoes) {
   if (!display_test::WindowManager::Installed())
     GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh installs it)";
   ASSERT_TRUE(StartWindowManager()) << "openbox did not take the screen";
-  StartRoom("");
-  ExpectTypedPacketSent();
+  ASSERT_NO_FATAL_FAILURE(StartRoom(""));
+  ASSERT_NO_FATAL_FAILURE(ExpectTypedPacketSent());
 }
 
 }  // namespace
