@@ -16,6 +16,7 @@
 
 #include "testing/child_process.h"
 #include "testing/eventually.h"
+#include "testing/root_property.h"
 
 namespace display_test {
 
@@ -32,30 +33,28 @@ class WindowManager {
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     const bool named = test_child::Eventually([&] {
       if (pump) pump();
-      Atom type;
-      int format;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                         &after, &data);
-      if (data) XFree(data);
-      return n == 1;
+      return RootProperty(dpy, check, XA_WINDOW).size() == 1;
     });
     if (!named) return false;
     const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    const bool framing = test_child::Eventually([&] {
-      if (pump) pump();
-      XMapWindow(dpy, probe);
-      XSync(dpy, False);
-      Window root = 0, parent = 0, *children = nullptr;
-      unsigned n = 0;
-      XQueryTree(dpy, probe, &root, &parent, &children, &n);
-      if (children) XFree(children);
-      return parent != root;
-    });
+    const bool framing = MapFramed(dpy, probe, pump);
     XDestroyWindow(dpy, probe);
     XSync(dpy, False);
     return framing;
+  }
+
+  // Maps `w` until the manager frames it (reparents it into a frame of its own).
+  static bool MapFramed(Display* dpy, Window w, const std::function<void()>& pump = {}) {
+    return test_child::Eventually([&] {
+      if (pump) pump();
+      XMapWindow(dpy, w);
+      XSync(dpy, False);
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned n = 0;
+      XQueryTree(dpy, w, &root, &parent, &children, &n);
+      if (children) XFree(children);
+      return parent != root;
+    });
   }
 
  private:

@@ -109,24 +109,14 @@ class X11 : public testing::Test {
     XFlush(probe_);
   }
 
-  // Starts openbox and waits until it frames a window of the test's own, the mark (a map asked for
-  // while it starts up may go unanswered, so it is asked again); the display is restarted, as it
-  // learns of the manager when it starts.
+  // Starts openbox with a window of the test's own framed, the mark; the display is restarted, as
+  // it learns of the manager when it starts.
   void StartWindowManager() {
     ASSERT_TRUE(manager_.Start(probe_, [] { PumpUntil([] { return false; }, 1); }))
         << "openbox did not start";
     mark_ = XCreateSimpleWindow(probe_, DefaultRootWindow(probe_), 0, 0, 10, 10, 0, 0, 0);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-          XMapWindow(probe_, mark_);
-          XSync(probe_, False);
-          Window root = 0, parent = 0, *children = nullptr;
-          unsigned n = 0;
-          XQueryTree(probe_, mark_, &root, &parent, &children, &n);
-          if (children) XFree(children);
-          return parent != root;
-        },
-        30000));
+    ASSERT_TRUE(
+        display_test::WindowManager::MapFramed(probe_, mark_, [] { PumpUntil([] { return false; }, 1); }));
     platform::display::Stop();
     ASSERT_EQ(platform::display::Start(), platform::display::Mode::kX11);
   }

@@ -23,6 +23,7 @@
 #include "skin_fixture.h"
 // After gtest, as it includes Xlib.
 #include "platform/display/tests/screen_probe.h"
+#include "testing/root_property.h"
 #include "testing/window_manager.h"
 
 // clang-format off
@@ -393,17 +394,9 @@ class TextBoxesThroughPinyin : public TextBoxes {
     const Atom servers = XInternAtom(dpy, "XIM_SERVERS", False);
     const Atom ibus = XInternAtom(dpy, "@server=ibus", False);
     const bool bridged = test_child::Eventually([&] {
-      Atom type;
-      int format;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(dpy, DefaultRootWindow(dpy), servers, 0, 64, False, XA_ATOM, &type, &format, &n,
-                         &after, &data);
-      bool named = false;
-      for (unsigned long i = 0; data && format == 32 && i < n; ++i)
-        named = named || reinterpret_cast<const Atom*>(data)[i] == ibus;
-      if (data) XFree(data);
-      return named;
+      for (unsigned long server : display_test::RootProperty(dpy, servers, XA_ATOM))
+        if (server == ibus) return true;
+      return false;
     });
     XCloseDisplay(dpy);
     ASSERT_TRUE(bridged) << "ibus did not serve X input";
