@@ -27,18 +27,14 @@ inline std::string FirstLine(const std::string& command,
   return text;
 }
 
-// Every line a shell command prints before its end, run as FirstLine runs it; what came by the
-// ceiling when it does not end.
+// Every line a shell command prints before its end, run as FirstLine runs it; a line that does not
+// come within `ceiling` ends the list.
 inline std::vector<std::string> Lines(const std::string& command,
                                       std::chrono::milliseconds ceiling = std::chrono::seconds(120)) {
   test_child::ChildProcess shell({"/bin/sh", "-c", command});
   std::vector<std::string> lines;
   std::string text;
-  const auto end = std::chrono::steady_clock::now() + ceiling;
-  while (shell.Started() && std::chrono::steady_clock::now() < end &&
-         shell.ReadLine(&text, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   end - std::chrono::steady_clock::now())))
-    lines.push_back(text);
+  while (shell.Started() && shell.ReadLine(&text, ceiling)) lines.push_back(text);
   return lines;
 }
 

@@ -74,14 +74,6 @@ class X11 : public testing::Test {
     return hwnd;
   }
 
-  // Whether the server gives the keyboard to the X window `xw`.
-  bool HasFocus(Window xw) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(probe_, &focus, &revert);
-    return focus == xw;
-  }
-
   // A pixel of a window as the X server has it (0xRRGGBB).
   unsigned long ServerPixel(HWND hwnd, int x, int y) {
     XImage* image =
@@ -284,8 +276,9 @@ TEST_F(X11, AWindowEnteredShowsTheCursorShown) {
 
 TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {
   HWND w = Shown(10, 10, 100, 100);
-  ASSERT_TRUE(PumpUntil([&] { return HasFocus(platform::display::NativeWindowOf(w)); }))
-      << "showing a window activates it and gives it the keyboard";
+  ASSERT_TRUE(PumpUntil([&] {
+    return display_test::HasKeyboard(probe_, platform::display::NativeWindowOf(w));
+  })) << "showing a window activates it and gives it the keyboard";
   Type(XK_a);
   Type(XK_a, XK_Shift_L);
   Type(XK_Escape);
@@ -313,7 +306,7 @@ TEST_F(X11, KeysArriveWithVirtualKeysAndCharacters) {
 TEST_F(X11, CharactersComeOnlyFromTranslatedKeyDownsInOrder) {
   HWND w = Shown(10, 10, 100, 100);
   const Window xw = platform::display::NativeWindowOf(w);
-  ASSERT_TRUE(PumpUntil([&] { return HasFocus(xw); }));
+  ASSERT_TRUE(PumpUntil([&] { return display_test::HasKeyboard(probe_, xw); }));
   // xdotool types a character the keymap lacks by mapping a spare key to it for as long as the
   // key is down: the first key after start comes with a keymap changed since the display opened,
   // and the second with another.
@@ -356,7 +349,8 @@ TEST_F(X11, CharactersComeOnlyFromTranslatedKeyDownsInOrder) {
 // A typed after it type Ctrl+A's character.
 TEST_F(X11, AnEatenKeyDownLendsItsCharactersToNoLaterPressOfThatKey) {
   HWND w = Shown(10, 10, 100, 100);
-  ASSERT_TRUE(PumpUntil([&] { return HasFocus(platform::display::NativeWindowOf(w)); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return display_test::HasKeyboard(probe_, platform::display::NativeWindowOf(w)); }));
   Type(XK_a, XK_Control_L);
   Type(XK_a);
   Type(XK_b);
@@ -503,14 +497,16 @@ TEST_F(X11, UserTimesOnShownWindowsAndTheFocusOfferedToADisabledOwner) {
   windows_.insert(windows_.begin(), popup);
   ShowWindow(popup, SW_SHOW);
   const Window popupX = platform::display::NativeWindowOf(popup);
-  ASSERT_TRUE(PumpUntil([&] { return HasFocus(popupX); })) << "the pop-up shown active has the keyboard";
+  ASSERT_TRUE(PumpUntil([&] { return display_test::HasKeyboard(probe_, popupX); }))
+      << "the pop-up shown active has the keyboard";
   EXPECT_EQ(timeOf(quiet), 0);
   EXPECT_GT(timeOf(popup), 0);
 
   // The owner under the modal pop-up is offered the focus: the pop-up keeps it.
   Click(20, 20);
-  ASSERT_TRUE(PumpUntil([&] { return HasFocus(platform::display::NativeWindowOf(owner)); }))
-      << "a click gives the owner the keyboard";
+  ASSERT_TRUE(PumpUntil([&] {
+    return display_test::HasKeyboard(probe_, platform::display::NativeWindowOf(owner));
+  })) << "a click gives the owner the keyboard";
   EnableWindow(owner, FALSE);
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -521,7 +517,7 @@ TEST_F(X11, UserTimesOnShownWindowsAndTheFocusOfferedToADisabledOwner) {
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(probe_, e.xclient.window, False, NoEventMask, &e);
   XFlush(probe_);
-  EXPECT_TRUE(PumpUntil([&] { return HasFocus(popupX); }));
+  EXPECT_TRUE(PumpUntil([&] { return display_test::HasKeyboard(probe_, popupX); }));
   EnableWindow(owner, TRUE);
 }
 

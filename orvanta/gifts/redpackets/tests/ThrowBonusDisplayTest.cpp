@@ -171,18 +171,11 @@ class ThrowBonusOnScreen : public ::testing::Test {
     return form;
   }
 
-  Window Focused() {
-    Window w = 0;
-    int revert = 0;
-    XGetInputFocus(dpy_, &w, &revert);
-    return w;
-  }
-
   // Clicks a box of the form and waits until the form holds the keyboard focus.
   void ClickBox(int x, int y) {
     ClickAt(form_, x, y);
-    EXPECT_TRUE(Eventually([&] { return Focused() == form_; }, std::chrono::seconds(20)))
-        << "the click left the focus on " << Focused() << ", the form is " << form_;
+    EXPECT_TRUE(Eventually([&] { return display_test::FocusedWindow() == form_; }, std::chrono::seconds(20)))
+        << "the click left the focus on " << display_test::FocusedWindow() << ", the form is " << form_;
   }
 
   // Opens the form from the room's button and its chooser, as a user does.
