@@ -641,6 +641,8 @@ TEST_F(X11, APlainClickOnACaptionMovesNothingAndADragIsTheManagersMoveUnderAWind
   const std::pair<int, int> moved{before.first + 240, before.second + 240};
   ASSERT_TRUE(PumpUntil([&] { return Origin(x) == moved; }, 30000))
       << Origin(x).first << "," << Origin(x).second;
+  // The manager lets the pointer go once it has the release: what it serves after, it serves after that.
+  ASSERT_NO_FATAL_FAILURE(AwaitManager());
   Rec().messages.clear();
   XTestFakeMotionEvent(probe_, -1, moved.first + 100, moved.second + 50, CurrentTime);
   XFlush(probe_);
