@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/test_files.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -26,10 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Each test program gets its own runtime folder, so names held by one run never meet another's.
+// Each test program gets its own runtime folder, so names held by one run never meet another's;
+// the scripts host-sim plays go there too, and the folder goes with the program.
+const test_child::TempDir& ProgramTemp() {
+  static const test_child::TempDir folder("game-runtime");
+  return folder;
+}
 const bool kPrivateRuntime = [] {
-  char name[] = "/tmp/game-runtime-XXXXXX";
-  if (mkdtemp(name)) setenv("ORVANTA_RUNTIME_DIR", name, 1);
+  setenv("ORVANTA_RUNTIME_DIR", ProgramTemp().path().c_str(), 1);
   return true;
 }();
 
@@ -60,11 +65,10 @@ std::vector<Line> RunCommand(const std::string& command,
 }
 
 std::string WriteScript(const std::string& text) {
-  char name[] = "/tmp/game-script-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd >= 0) close(fd);
-  std::ofstream(name) << text;
-  return name;
+  static int count = 0;
+  const std::string path = ProgramTemp().path() + "/script-" + std::to_string(++count);
+  test_child::WriteText(path, text);
+  return path;
 }
 
 // Game's log files and their sizes. Two runs in one second share a file, so what a run wrote is

@@ -10,13 +10,14 @@
 #include "platform/win/named_mutex.h"
 #include "platform/win/timer_rate.h"
 #include "platform/win/win32.h"
+#include "testing/test_files.h"
 
 namespace {
 
-// Names held by this program stay in its own runtime folder.
+// Names held by this program stay in its own runtime folder, which goes with the program.
 const bool kPrivateRuntime = [] {
-  char name[] = "/tmp/game-shell-XXXXXX";
-  if (mkdtemp(name)) setenv("ORVANTA_RUNTIME_DIR", name, 1);
+  static const test_child::TempDir folder("game-shell");
+  setenv("ORVANTA_RUNTIME_DIR", folder.path().c_str(), 1);
   return true;
 }();
 
