@@ -28,19 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_room.h"
 #include "bench/bench_sprite.h"
 #include "bench/bench_xvfb.h"
-#include "common/CommonLog.h"
-#include "common/SkinContext.h"
-#include "common/SkinStartup.h"
-#include "orvanta/Net/ClientNetService.h"
 #include "orvanta/app/core/AppUtil.h"
-#include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/app/core/ProgramContext.h"
-#include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
-#include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
 #include "orvanta/gifts/effects/GiftCountImage.h"
 #include "orvanta/gifts/effects/GiftTextBanner.h"
@@ -93,11 +86,7 @@ double MsPerFrame(const CpuShare& s) {
   return s.frames > 0 ? s.program * s.seconds * 1000 / s.frames : 0;
 }
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    if (msg.message != WM_QUIT) DispatchMessageW(&msg);
-}
+using bench::PumpMessages;
 
 // ---------------------------------------------------------------------------------------------
 // The overlay in the room.
@@ -178,30 +167,12 @@ GiftEffectInfo Gift() {
 class RoomWithOverlay {
  public:
   RoomWithOverlay() {
-    m_skin = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-    if (!m_skin) {
-      std::fprintf(stderr, "bench_effects: run it in the program folder (no skin)\n");
-      return;
-    }
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c.skin = m_skin;
-    c.program = SkinProgram::kOrvanta;
-    m_context.SetHostWindow(m_host.hwnd());
-    m_context.m_pSkin = m_skin;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    m_me.m_dwUserId = 10001;
-    m_channel.m_nChannelId = 8001;
-    m_channel.m_performer.id = kPerformer;
-    if (CreateVideoRoomMainWnd() != 1 || !GetLiveRoomWindow()) {
-      std::fprintf(stderr, "bench_effects: no room window\n");
-      return;
-    }
+    if (!m_room.Ready()) return;
     HWND room = GetLiveRoomWindow()->GetSafeHwnd();
     ::SetWindowPos(room, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ::SetForegroundWindow(room);
     GetChannelSceneHelper()->LoadSceneConfigXml();  // the room's catalogue: strips and play counts
-    Pump();
+    PumpMessages();
     KeepGiftsComing();
     if (!g_pEffectPlayWnd || !g_pEffectPlayWnd->GetSafeHwnd() || !g_pEffectPlayWnd->GetGiftControl() ||
         !g_pEffectPlayWnd->GetGiftPlayer().IsActive()) {
@@ -225,9 +196,6 @@ class RoomWithOverlay {
   ~RoomWithOverlay() {
     g_layer = nullptr;
     m_layer.reset();
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    Pump();
-    SetCommonLog(nullptr);
   }
   RoomWithOverlay(const RoomWithOverlay&) = delete;
   RoomWithOverlay& operator=(const RoomWithOverlay&) = delete;
@@ -239,7 +207,7 @@ class RoomWithOverlay {
     const int before = m_layer->Composes();
     m_layer->Start();
     bench::Paced(seconds, kMainFrameTick, [&](int) {
-      Pump();
+      PumpMessages();
       KeepGiftsComing();
       CTimerManager::GetInstance()->OnTick();
     });
@@ -257,15 +225,8 @@ class RoomWithOverlay {
     }
   }
 
-  orvanta_test::ShellSingletons m_shell;
-  CObserverManage m_observers;
   orvanta_test::FakeHost m_host;
-  CProgramContext m_context;
-  CMainCharacter m_me;
-  CVideoChannelInfo m_channel;
-  CClientNetService m_net;
-  CRcDbManager m_store{RcDbLocations{platform::NativePath(GetExeDir().str()), ""}};
-  CSKLRes* m_skin = nullptr;
+  bench::BenchRoom m_room{"bench_effects", m_host.hwnd(), kPerformer};
   std::unique_ptr<SpriteLayer> m_layer;
   bool m_ready = false;
 };

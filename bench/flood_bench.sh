@@ -127,16 +127,8 @@ for n in range(rate * seconds):
 PY
   fi
   echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$dir/figures.txt"
-  XDG_CONFIG_HOME="$dir/config" LD_PRELOAD="$probe" FLOOD_PROBE_OUT="$dir/shown.txt" \
-    "$bin/host-sim" --timing --script "$dir/host-script.txt" --close-after "$close_after" \
-    --timeout $((close_after + 150)) \
-    -- "$dir/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$dir/host.txt" 2> "$dir/host-err.txt" &
-  local sim=$!
-  pids+=($sim)
-  local pid
-  pid=$(timing_pid "$dir/host.txt" 200)
-  [ -n "$pid" ] || { echo "host-sim did not start Orvanta" >&2; cat "$dir/host-err.txt" >&2; return 1; }
-  pids+=($pid)
+  start_room "$dir" "$close_after" LD_PRELOAD="$probe" FLOOD_PROBE_OUT="$dir/shown.txt"
+  local sim=$sim_pid pid=$room_pid
   python3 -c '
 import os, sys, time
 path = "/proc/%s/status" % sys.argv[1]

@@ -17,22 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_room.h"
 #include "bench/bench_xvfb.h"
-#include "common/CommonLog.h"
-#include "common/SkinContext.h"
-#include "common/SkinStartup.h"
-#include "orvanta/Net/ClientNetService.h"
-#include "orvanta/app/core/MainCharacter.h"
-#include "orvanta/app/core/ProgramContext.h"
-#include "orvanta/app/core/VideoChannelInfo.h"
-#include "orvanta/app/res/RcDbManager.h"
-#include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/win/module.h"
-#include "platform/win/window.h"
-#include "platform/win/wstr.h"
-#include "testing/app_fixture.h"
 
 extern char** environ;
 
@@ -40,11 +29,6 @@ namespace {
 
 constexpr uint32_t kPerformer = 20001;
 constexpr int kRows = 50;
-
-void Pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
 
 // A host in another process: win_peer prints its window and answers every record.
 class PeerHost {
@@ -80,39 +64,7 @@ class PeerHost {
 
 class Room {
  public:
-  Room() {
-    if (!m_host.hwnd()) {
-      std::fprintf(stderr, "bench_guard_list: no win_peer\n");
-      return;
-    }
-    m_skin = SKLGetSKLFacade()->OpenSkinW(u"skin\\Orvanta.skl", u"skin\\Orvanta.skn", 0, 0, 0);
-    if (!m_skin) {
-      std::fprintf(stderr, "bench_guard_list: run it in the program folder (no skin)\n");
-      return;
-    }
-    SetCommonLog(&WriteLog);
-    SkinContext& c = GetSkinContext();
-    c.skin = m_skin;
-    c.program = SkinProgram::kOrvanta;
-    m_context.SetHostWindow(m_host.hwnd());
-    m_context.m_pSkin = m_skin;
-    RegisterProgramWndClass(u"OrvantaWnd", nullptr, nullptr, &CommonLog);
-    m_me.m_dwUserId = 10001;
-    m_channel.m_nChannelId = 8001;
-    m_channel.m_performer.id = kPerformer;
-    if (CreateVideoRoomMainWnd() != 1 || !g_pVideoRoomMainWnd) {
-      std::fprintf(stderr, "bench_guard_list: no room window\n");
-      return;
-    }
-    Pump();
-    m_ready = true;
-  }
-  ~Room() {
-    if (GetLiveRoomWindow()) GetLiveRoomWindow()->CWnd::DestroyWindow();
-    Pump();
-    SetCommonLog(nullptr);
-  }
-  bool Ready() const { return m_ready; }
+  bool Ready() const { return m_room.Ready(); }
   COpenGuardListObj& List() { return g_pVideoRoomMainWnd->m_guardList; }
 
   // A list of 50 guards from `first` on.
@@ -134,15 +86,7 @@ class Room {
 
  private:
   PeerHost m_host;
-  orvanta_test::ShellSingletons m_shell;
-  CObserverManage m_observers;
-  CProgramContext m_context;
-  CMainCharacter m_me;
-  CVideoChannelInfo m_channel;
-  CClientNetService m_net;
-  CRcDbManager m_store{RcDbLocations{platform::NativePath(GetExeDir().str()), ""}};
-  CSKLRes* m_skin = nullptr;
-  bool m_ready = false;
+  bench::BenchRoom m_room{"bench_guard_list", m_host.hwnd(), kPerformer};
 };
 
 std::unique_ptr<Room>& TheRoom() {

@@ -76,13 +76,9 @@ flood_lines() {
 run_one() {
   local kind=$1 label=$2 build=$3 dir="$work/$1-$2"
   bin="$build/bin"
-  local web_port channel_port stream_port
-  web_port=$(free_port)
-  channel_port=$(free_port)
+  local web_port channel_port stream_port web_pid channel_pid
   stream_port=$(free_port)
-  lay_out_program_folder "$dir/bin" "$web_port"
-  copy_web_data "$dir" "$channel_port"
-  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
+  mkdir -p "$dir"
   {
     cat << SCRIPT
 enter-result 1 20001
@@ -96,25 +92,16 @@ sleep 16000
 SCRIPT
     flood_lines "$kind"
   } > "$dir/channel-script.txt"
-  start_web_sim "$web_port" "$dir"
-  pids+=($!)
-  start_channel_sim "$channel_port" "$dir"
-  local channel_pid=$!
-  pids+=($channel_pid)
+  start_peers "$dir"
+  pids+=($web_pid $channel_pid)
+  lay_out_program_folder "$dir/bin" "$web_port"
+  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
 
   local close_after=$((28 + seconds + tail_s))
   printf 'ping 1000 %d 700 0100 00000000 00000000\n' "$close_after" > "$dir/host-script.txt"
   echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$dir/figures.txt"
-  XDG_CONFIG_HOME="$dir/config" \
-    "$bin/host-sim" --timing --script "$dir/host-script.txt" --close-after "$close_after" \
-    --timeout $((close_after + 150)) \
-    -- "$dir/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$dir/host.txt" 2> "$dir/host-err.txt" &
-  local sim=$!
-  pids+=($sim)
-  local pid
-  pid=$(timing_pid "$dir/host.txt" 200)
-  [ -n "$pid" ] || { echo "host-sim did not start Orvanta" >&2; cat "$dir/host-err.txt" >&2; return 1; }
-  pids+=($pid)
+  start_room "$dir" "$close_after"
+  local sim=$sim_pid pid=$room_pid
   python3 -c '
 import sys, time
 path = "/proc/%s/status" % sys.argv[1]

@@ -86,3 +86,22 @@ timing_pid() {
   done
   echo "$pid"
 }
+
+# Orvanta started by `host-sim --timing` from the program folder $1/bin with the host's command line:
+# the host plays $1/host-script.txt, closes the room after $2 seconds and kills it 150 s later;
+# host-sim writes $1/host.txt and $1/host-err.txt. Further "NAME=value" arguments go into the
+# environment of host-sim and Orvanta. Sets sim_pid and room_pid and adds both to pids; fails when
+# Orvanta did not start.
+start_room() {
+  local dir=$1 close_after=$2
+  shift 2
+  env XDG_CONFIG_HOME="$dir/config" "$@" \
+    "$bin/host-sim" --timing --script "$dir/host-script.txt" --close-after "$close_after" \
+    --timeout $((close_after + 150)) \
+    -- "$dir/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$dir/host.txt" 2> "$dir/host-err.txt" &
+  sim_pid=$!
+  pids+=($sim_pid)
+  room_pid=$(timing_pid "$dir/host.txt" 200)
+  [ -n "$room_pid" ] || { echo "host-sim did not start Orvanta" >&2; cat "$dir/host-err.txt" >&2; return 1; }
+  pids+=($room_pid)
+}
