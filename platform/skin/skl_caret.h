@@ -10,6 +10,9 @@
 
 namespace skl {
 
+// The caret blinks at the desktop's usual rate: shown this long, then hidden as long.
+constexpr UINT kCaretBlinkMs = 530;
+
 // Left, Right, Home and End: moves the caret, Shift keeping the anchor; without Shift, Left and
 // Right first collapse a selection to its near end; with Ctrl they go by words. False for any
 // other key.

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kCaretSlot = 1;
-constexpr UINT kCaretBlinkMs = 530;
 constexpr int kPad = 4;
 
 int W(const RECT& r) {
@@ -262,7 +261,7 @@ void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
   // would show it).
   if (password_) platform::display::SetInputMethodEnabled(GetOwnerWindow(), !focused);
   if (focused) {
-    SetTimerSlot(kCaretSlot, kCaretBlinkMs);
+    SetTimerSlot(kCaretSlot, skl::kCaretBlinkMs);
   } else {
     KillTimerSlot(kCaretSlot);
   }

@@ -1259,7 +1259,7 @@ void CSKLRichEditCom::OnMouseUp(POINT, bool) {
 void CSKLRichEditCom::OnFocusChanged(bool focused) {
   caretOn_ = focused;
   if (focused) {
-    SetTimerSlot(kCaretSlot, 530);
+    SetTimerSlot(kCaretSlot, skl::kCaretBlinkMs);
   } else {
     KillTimerSlot(kCaretSlot);
   }
