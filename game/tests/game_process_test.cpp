@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,19 +49,43 @@ struct Line {
   std::string text;
 };
 
-// Runs a command, handing each line of its output to `onLine` as it comes.
+// The processes of group `group`: pid, name, state and what the kernel has them wait in.
+std::string GroupStates(pid_t group) {
+  std::string states;
+  std::error_code error;
+  for (auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string stat = test_child::ReadWholeFile(entry.path().string() + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    long parent = 0, pgrp = 0;
+    if (!(rest >> state >> parent >> pgrp) || pgrp != group) continue;
+    states += "\n  " + stat.substr(0, close + 1) + " " + state + " in " +
+              test_child::ReadWholeFile(entry.path().string() + "/wchan");
+  }
+  return states.empty() ? " none" : states;
+}
+
+// Runs a command, handing each line of its output to `onLine` as it comes. Its ceilings end well
+// inside the test's time-out, so a run that stops answering says where its processes wait.
 std::vector<Line> RunCommand(const std::string& command,
                              const std::function<void(const std::string&)>& onLine = {}) {
   std::vector<Line> lines;
   const auto start = Clock::now();
   test_child::ChildProcess shell({"/bin/sh", "-c", command});
   std::string text;
-  while (shell.ReadLine(&text, std::chrono::seconds(300))) {
+  while (shell.ReadLine(&text, std::chrono::seconds(150))) {
     while (!text.empty() && text.back() == '\r') text.pop_back();
     lines.push_back({std::chrono::duration<double>(Clock::now() - start).count(), text});
     if (onLine) onLine(text);
   }
-  shell.Wait(std::chrono::seconds(300));
+  // Read before the wait, which kills what is left.
+  const std::string states = GroupStates(shell.pid());
+  if (shell.Wait(std::chrono::seconds(60)) < 0)
+    ADD_FAILURE() << "\"" << command
+                  << "\" did not end; its last line: " << (lines.empty() ? "none" : lines.back().text)
+                  << "; its processes:" << states;
   return lines;
 }
 
