@@ -8,6 +8,7 @@
 #include "game/race/CarGameGuaJiManager.h"
 #include "game/tests/host_window.h"
 #include "game/tests/race_fixture.h"
+#include "platform/win/clock.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -160,6 +161,33 @@ TEST_F(LinkTest, UserInfoLoadsThatUsersSettings) {
   EXPECT_EQ(user.GetUserId(), 10001u);
   EXPECT_EQ(manager.GetMode(), 4u);
   CCarGameGuaJiManager::SetProgramFolderForTesting(u"");
+}
+
+// The watchdog's tick notices the host window's end and ends the program; its timer runs on the
+// held clock, so the tick is the one a second after the last, however busy the machine.
+TEST(HostWatchdog, EndsTheProgramAtTheFirstTickWithoutTheHostWindow) {
+  platform::ScopedClockHoldForTesting hold;
+  CHostLink* link = GetHostLink();
+  link->ResetForTesting();
+  HWND host = MakeHostWindow(u"GameWatchdogTestHost", DefWindowProcW);
+  link->SetAppHostWindow(host);
+  link->StartWatchdog();
+  // Steps the clock, then runs what became due; true once the program was told to end.
+  auto quitsAfter = [](uint64_t ms) {
+    platform::AdvanceClockForTesting(ms);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return true;
+      DispatchMessageW(&msg);
+    }
+    return false;
+  };
+  EXPECT_FALSE(quitsAfter(kHostWatchdogMs)) << "a tick while the host window lives";
+  DestroyWindow(host);
+  EXPECT_FALSE(quitsAfter(kHostWatchdogMs - 1));
+  EXPECT_TRUE(quitsAfter(1));
+  KillTimer(nullptr, link->GetWatchdogTimer());
+  link->ResetForTesting();
 }
 
 }  // namespace

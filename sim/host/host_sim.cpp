@@ -409,14 +409,20 @@ class HostSim {
   }
 
   void OnChildExit() {
-    int status = 0;
-    if (waitpid(child_, &status, WNOHANG) != child_) return;
+    // The end is read from the zombie and told at once; the reap comes after. On a busy machine
+    // the kernel can take many seconds to reap a process (it clears the process's /proc entries),
+    // which is not the program's time.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != child_)
+      return;
     platform::RemoveMessageLoopSource(childFd_);
     close(childFd_);
     childFd_ = -1;
-    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    exitStatus_ = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
     printf("exit %d\n", exitStatus_);
     fflush(stdout);
+    waitpid(child_, nullptr, 0);
     PostQuitMessage(exitStatus_);
   }
 
