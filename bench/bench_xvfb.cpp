@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "testing/proc_stat.h"
 
 extern char** environ;
 
@@ -25,22 +26,8 @@ double ProcessCpuSeconds() {
 
 double ServerCpuSeconds(pid_t pid) {
   if (pid <= 0) return 0;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t close = line.rfind(')');  // the name may hold spaces and brackets
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  size_t at = close + 2;
-  while (at < line.size() && fields.size() < 13) {
-    const size_t end = line.find(' ', at);
-    fields.push_back(line.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  if (fields.size() < 13) return 0;  // utime and stime are the 12th and 13th after the name
-  return static_cast<double>(std::stoull(fields[11]) + std::stoull(fields[12])) /
-         static_cast<double>(sysconf(_SC_CLK_TCK));
+  const auto stat = proc_stat::Read(pid);
+  return stat ? static_cast<double>(stat->cpuTicks()) / static_cast<double>(sysconf(_SC_CLK_TCK)) : 0;
 }
 
 PrivateXvfb::PrivateXvfb(const char* screen) {

@@ -10,22 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "testing/proc_stat.h"
+
 namespace process_times {
 
 // The CPU time of `pid` in ms, its ended threads included (clock ticks, so to 10 ms), and the time
 // its live threads waited to run (the scheduler's count).
 inline void ThreadTimesMs(pid_t pid, double* running, double* waiting) {
   *running = *waiting = 0;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t close = line.rfind(')');  // the name may hold spaces and brackets
-  if (close == std::string::npos) return;
-  std::istringstream fields(line.substr(close + 1));
-  std::string field;
-  for (int i = 0; i < 11 && fields >> field;) ++i;  // state .. cmajflt
-  unsigned long long user = 0, system = 0;
-  if (fields >> user >> system) *running = (user + system) * 1000.0 / sysconf(_SC_CLK_TCK);
+  const auto stat = proc_stat::Read(pid);
+  if (!stat) return;
+  *running = static_cast<double>(stat->cpuTicks()) * 1000.0 / sysconf(_SC_CLK_TCK);
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
   if (!dir) return;

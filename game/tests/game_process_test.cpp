@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/proc_stat.h"
 #include "testing/test_files.h"
 
 // clang-format off
@@ -62,18 +63,11 @@ std::string KernelFrames(const std::string& procDir) {
 // The processes of group `group`: pid, name, state and what the kernel has them wait in.
 std::string GroupStates(pid_t group) {
   std::string states;
-  std::error_code error;
-  for (auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string stat = test_child::ReadWholeFile(entry.path().string() + "/stat");
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state;
-    long parent = 0, pgrp = 0;
-    if (!(rest >> state >> parent >> pgrp) || pgrp != group) continue;
-    states += "\n  " + stat.substr(0, close + 1) + " " + state + " in " +
-              test_child::ReadWholeFile(entry.path().string() + "/wchan") +
-              KernelFrames(entry.path().string());
+  for (const auto& process : proc_stat::All()) {
+    if (process.group() != group) continue;
+    const std::string dir = "/proc/" + std::to_string(process.pid);
+    states += "\n  " + std::to_string(process.pid) + " (" + process.name + ") " + process.state() + " in " +
+              test_child::ReadWholeFile(dir + "/wchan") + KernelFrames(dir);
   }
   return states.empty() ? " none" : states;
 }

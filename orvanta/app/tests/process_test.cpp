@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/proc_stat.h"
 #include "testing/room_peers.h"
 
 namespace {
@@ -144,19 +145,8 @@ TEST_F(Process, TheHostsQuitRequestEndsOrvantaWhichSaysGoodbyeWithZero) {
 // The process with this parent and name, or 0. Processes come and go while /proc is read: nothing
 // here throws.
 pid_t ChildNamed(pid_t parent, const std::string& name) {
-  std::error_code error;
-  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-    const std::string pid = it->path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string line = test_child::ReadWholeFile("/proc/" + pid + "/stat");
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || line.find("(" + name + ")") == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent) return static_cast<pid_t>(std::stol(pid));
-  }
+  for (const auto& process : proc_stat::All())
+    if (process.name == name && process.parent() == parent) return process.pid;
   return 0;
 }
 
