@@ -7,8 +7,9 @@
 namespace {
 
 // A destroyed window's handle is refused by the post, so the receive thread needs no check.
-void PostToWindow(const std::atomic<HWND>& window, UINT message) {
-  if (HWND hwnd = window.load()) PostMessageW(hwnd, message, 0, 0);
+bool PostToWindow(const std::atomic<HWND>& window, UINT message) {
+  HWND hwnd = window.load();
+  return hwnd && PostMessageW(hwnd, message, 0, 0);
 }
 
 }  // namespace
@@ -25,7 +26,20 @@ void CChannelReader::OnSocketStop(void* user, bool joined) {
     reader->m_queue.StopWaiting();
 }
 
+void CChannelReader::Clear() {
+  m_codec.Clear();
+  m_qwFrames = 0;
+  m_qwHeartbeats = 0;
+  m_qwBytes = 0;
+  m_bUnfinished = false;
+}
+
+CChannelReader::Progress CChannelReader::GetProgress() const {
+  return Progress{m_qwFrames.load(), m_qwHeartbeats.load(), m_qwBytes.load(), m_bUnfinished.load()};
+}
+
 int CChannelReader::OnDataReceived(const char* data, int len) {
+  if (len > 0) m_qwBytes += static_cast<uint64_t>(len);
   m_queuedThisRead = false;
   m_closingDrop = false;
   uint32_t declared = 0;
@@ -37,6 +51,7 @@ int CChannelReader::OnDataReceived(const char* data, int len) {
     sound = m_codec.Append(data, len, *this, &declared);
     m_writer = nullptr;
   }
+  m_bUnfinished = m_codec.HoldsUnfinishedFrame();
   if (m_queuedThisRead) NoticeQueued();
   if (!sound) {
     WriteLog("[OnNetDataReceived] 帧长度%u超过%u字节，断开连接\n", declared, CFrameCodec::kMaxPayload);
@@ -79,7 +94,11 @@ void CChannelReader::OnPayload(const uint8_t* payload, uint32_t len) {
 
 void CChannelReader::OnHeartbeat() {
   ++m_qwFrames;
-  PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT);
+  ++m_qwHeartbeats;
+  // The notice sits outside the receive queue's bound: one waiting is enough, since its handler only
+  // takes it.
+  if (!m_bHeartbeatNoticed.exchange(true) && !PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT))
+    m_bHeartbeatNoticed = false;
 }
 
 void CChannelReader::NoticeQueued() {

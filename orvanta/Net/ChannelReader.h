@@ -19,21 +19,35 @@ class CChannelReader : private CFrameCodec::Sink {
   CChannelReader(const CChannelReader&) = delete;
   CChannelReader& operator=(const CChannelReader&) = delete;
 
+  // What the connection has brought so far, read on the UI thread while the receive thread adds.
+  struct Progress {
+    uint64_t frames = 0;      // whole frames, heart-beats included
+    uint64_t heartbeats = 0;  // the server's heart-beats
+    uint64_t bytes = 0;       // bytes read
+    bool unfinished = false;  // a frame still waiting for bytes is held
+  };
+
   // Receive thread: cuts frames out of `data` appended to what is held; 0 goes on, -1 ends the
   // connection.
   int OnDataReceived(const char* data, int len);
-  // Forgets an unfinished frame; only while no receive thread runs.
-  void Clear() { m_codec.Clear(); }
+  // Forgets an unfinished frame and starts the progress of a new connection; only while no receive
+  // thread runs.
+  void Clear();
 
   // The window told of queued payloads and heart-beats; null posts nothing.
-  void SetNotifyWindow(HWND hwnd) { m_hNotifyWnd = hwnd; }
+  void SetNotifyWindow(HWND hwnd) {
+    m_hNotifyWnd = hwnd;
+    m_bHeartbeatNoticed = false;  // a notice posted to another window is never handled here
+  }
   HWND GetNotifyWindow() const { return m_hNotifyWnd.load(); }
   // While the UI is behind, its drain timer brings the slices and reads post no notices.
   void SetDrainBehind(bool behind) { m_bDrainBehind = behind; }
   void NoticeQueued();
 
-  // Whole frames (heart-beats too) received so far.
-  uint64_t FrameCount() const { return m_qwFrames.load(); }
+  Progress GetProgress() const;
+  // UI thread, once the heart-beat notice is handled: the next heart-beat posts one again. At most
+  // one notice waits, however many heart-beats come while the UI is busy.
+  void TakeHeartbeatNotice() { m_bHeartbeatNoticed = false; }
 
   // The socket's callbacks, `user` being the reader.
   static int OnSocketData(void* user, const char* data, int len);
@@ -48,6 +62,10 @@ class CChannelReader : private CFrameCodec::Sink {
   std::atomic<HWND> m_hNotifyWnd{nullptr};  // a handle: the frame is a UI-thread object
   std::atomic<bool> m_bDrainBehind{false};
   std::atomic<uint64_t> m_qwFrames{0};
+  std::atomic<uint64_t> m_qwHeartbeats{0};
+  std::atomic<uint64_t> m_qwBytes{0};
+  std::atomic<bool> m_bUnfinished{false};
+  std::atomic<bool> m_bHeartbeatNoticed{false};  // a WM_NET_HEARTBEAT is posted and not yet handled
   // Receive thread only, within one chunk.
   CSafeStreamQueue::Writer* m_writer = nullptr;
   bool m_queuedThisRead = false;

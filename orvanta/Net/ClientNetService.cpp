@@ -107,30 +107,67 @@ bool CClientNetService::ConnectNextServer() {
 void CClientNetService::Disconnect() {
   m_connector.Stop();  // waits for the receive thread
   m_reader.Clear();
+  m_bLoginPending = false;
+  DropHeldSends();
 }
 
 bool CClientNetService::DropIfDead() {
   if (GetSocketState() != kSocketConnected) return false;
-  const uint64_t frames = m_reader.FrameCount();
-  // A UI that is behind holds the reader back: that silence is ours, not the link's.
-  if (frames != m_nFramesAtBeat || HoldsReceived()) {
-    m_nFramesAtBeat = frames;
-    m_nSilentBeats = 0;
-    return false;
+  switch (m_linkWatch.Beat(m_reader.GetProgress(), HoldsReceived())) {
+    case CLinkWatch::Verdict::kAlive: return false;
+    case CLinkWatch::Verdict::kSilent:
+      WriteLog("[CClientNetService] 连续%u次心跳没有收到任何数据，连接已断，断开\n",
+               m_linkWatch.SilentBeats());
+      break;
+    case CLinkWatch::Verdict::kStalledFrame:
+      WriteLog("[CClientNetService] 连续%u次心跳未完成的帧没有收到数据，连接已断，断开\n",
+               m_linkWatch.StalledBeats());
+      break;
   }
-  if (++m_nSilentBeats < kDeadLinkBeats) return false;
-  WriteLog("[CClientNetService] 连续%u次心跳没有收到任何数据，连接已断，断开\n", m_nSilentBeats);
-  m_nSilentBeats = 0;
+  m_linkWatch.Reset(m_reader.GetProgress());
   m_connector.GetSocket().Drop();
   return true;
 }
 
 bool CClientNetService::Send(const void* data, uint32_t len) {
-  int written = 0;
-  if ((data || len == 0) && len <= 0xFFFFFF) written = WriteFrame(data, len, m_connector.GetSocket());
-  if (written > 0 && static_cast<uint32_t>(written) == len + 4) return true;
+  if ((data || len == 0) && len <= 0xFFFFFF) {
+    if (m_bLoginPending) return HoldSend(data, len);
+    const int written = WriteFrame(data, len, m_connector.GetSocket());
+    if (written > 0 && static_cast<uint32_t>(written) == len + 4) return true;
+  }
   WriteLog("netservice send error!\n");
   return false;
+}
+
+bool CClientNetService::HoldSend(const void* data, uint32_t len) {
+  if (m_heldSends.size() + len + 4 > kMaxHeldSendBytes) {
+    if (m_nHeldDropped++ == 0)
+      WriteLog("[CClientNetService] 登录前待发的消息已达%zu字节，不再保留\n", m_heldSends.size());
+    return false;
+  }
+  CFrameCodec::Encode(data, len, m_sendBuffer);
+  m_heldSends.insert(m_heldSends.end(), m_sendBuffer.begin(), m_sendBuffer.begin() + len + 4);
+  return true;
+}
+
+void CClientNetService::WriteHeldSends() {
+  if (m_nHeldDropped) WriteLog("[CClientNetService] 登录前有%u条消息未能保留\n", m_nHeldDropped);
+  m_nHeldDropped = 0;
+  if (m_heldSends.empty()) return;
+  const std::vector<uint8_t> held = std::move(m_heldSends);
+  m_heldSends.clear();
+  const int written =
+      m_connector.GetSocket().Send(reinterpret_cast<const char*>(held.data()), static_cast<int>(held.size()));
+  if (written != static_cast<int>(held.size()))
+    WriteLog("[CClientNetService] 登录后补发%zu字节失败\n", held.size());
+}
+
+void CClientNetService::DropHeldSends() {
+  if (!m_heldSends.empty() || m_nHeldDropped)
+    WriteLog("[CClientNetService] 连接已断，登录前待发的%zu字节丢弃\n", m_heldSends.size());
+  m_heldSends.clear();
+  m_heldSends.shrink_to_fit();
+  m_nHeldDropped = 0;
 }
 
 void CClientNetService::PushReceivedData(const void* data, uint32_t len) {
@@ -150,13 +187,19 @@ bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& me
 }
 
 void CClientNetService::OnConnected() {
-  // Nothing an older connection received is handled after this one's login.
+  const uint64_t connection = ++m_nConnections;
+  m_linkWatch.Reset(m_reader.GetProgress());
+  // Nothing an older connection received is handled after this one's login, and nothing its
+  // handlers send goes before it.
+  m_bLoginPending = true;
   if (HoldsReceived()) {
     const size_t left = m_receiveQueue.GetFill().records + m_drain.HeldCount();
     DrainReceived({left, {}});
+    // A handler ended this connection (its held sends went with it), or a modal loop of one saw
+    // the next connection made and logged in there.
+    if (!m_bLoginPending || connection != m_nConnections) return;
   }
-  m_nFramesAtBeat = m_reader.FrameCount();
-  m_nSilentBeats = 0;
+  m_bLoginPending = false;
   WriteLog("socket连接成功，准备登陆服务器\n");
   KChannelMediaMsg::RequestLoginKMedia login;
   login.set_msg(eRequestLoginKMedia);
@@ -168,6 +211,7 @@ void CClientNetService::OnConnected() {
   if (const CVideoChannelInfo* channel = CVideoChannelInfo::GetInstance())
     login.set_channelid(channel->m_nChannelId);
   SendProtoMessage(login);
+  WriteHeldSends();
 }
 
 void CClientNetService::OnConnectFailed() {

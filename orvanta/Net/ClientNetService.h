@@ -13,6 +13,7 @@
 #include "orvanta/Net/ChannelReader.h"
 #include "orvanta/Net/FrameAllocator.h"
 #include "orvanta/Net/FrameCodec.h"
+#include "orvanta/Net/LinkWatch.h"
 #include "orvanta/Net/MessageRouter.h"
 #include "orvanta/Net/NetConnector.h"
 #include "orvanta/Net/ReceiveDrain.h"
@@ -34,14 +35,17 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   static constexpr uint32_t kReceiveQueueLimit = 0x400000;
   // One turn of the message loop's worth of payloads, so paints, input and timers come between.
   static constexpr CReceiveDrain::Budget kDrainSlice{256, std::chrono::milliseconds(8)};
-  // The server answers every heart-beat: a connection that brought no whole frame over this many
-  // heart-beats in a row is dead however it looks.
-  static constexpr uint32_t kDeadLinkBeats = 3;
+  // Heart-beat intervals a dead link is given (CLinkWatch).
+  static constexpr uint32_t kDeadLinkBeats = CLinkWatch::kDeadBeats;
+  // What the handlers of an older connection's payloads may send on a new one before its login
+  // is written; held, then written after the login.
+  static constexpr uint32_t kMaxHeldSendBytes = 0x100000;
 
   CClientNetService();
   ~CClientNetService() override;
 
-  // Sends one payload in one frame; true only when the whole frame was written.
+  // Sends one payload in one frame; true only when the whole frame was written, or, on a
+  // connection whose login is not written yet, held to follow it.
   virtual bool Send(const void* data, uint32_t len);
   // Queues one payload as if received, without notifying the main window.
   virtual void PushReceivedData(const void* data, uint32_t len);
@@ -52,11 +56,14 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Connects to the next usable server of the list; false when none is left. Takes the main
   // window as the one told of received data.
   bool ConnectNextServer();
-  // Stops the connection and its receive thread; queued payloads stay queued.
+  // Stops the connection and its receive thread; queued payloads stay queued, held sends go.
   void Disconnect();
-  // UI thread, on every heart-beat sent: drops a connection that has stayed silent over
-  // kDeadLinkBeats heart-beats, which then takes the reconnect road. True when it dropped it.
+  // UI thread, before every heart-beat sent: drops a connection the link watch finds dead, which
+  // then takes the reconnect road. True when it dropped it.
   bool DropIfDead();
+  // UI thread, handling WM_NET_HEARTBEAT: the notice is taken, so the next heart-beat posts one.
+  void TakeHeartbeatNotice() { m_reader.TakeHeartbeatNotice(); }
+  const CChannelReader& GetReader() const { return m_reader; }
 
   SocketState GetSocketState() const { return m_connector.GetSocket().GetState(); }
   CNetConnector& GetConnector() { return m_connector; }
@@ -105,9 +112,16 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   std::vector<uint8_t> m_sendBuffer;
   CMessageRouter m_router;
   CReceiveDrain m_drain;
-  UINT_PTR m_nDrainTimer = 0;    // a thread timer while payloads wait for the next slice
-  uint64_t m_nFramesAtBeat = 0;  // the reader's frame count at the latest heart-beat
-  uint32_t m_nSilentBeats = 0;   // heart-beats in a row with no frame since the one before
+  UINT_PTR m_nDrainTimer = 0;  // a thread timer while payloads wait for the next slice
+  CLinkWatch m_linkWatch;
+  // From a connection's connect until its login is written, sends wait here (framed).
+  bool m_bLoginPending = false;
+  std::vector<uint8_t> m_heldSends;
+  uint32_t m_nHeldDropped = 0;  // sends refused once the held bytes reached their bound
+  uint64_t m_nConnections = 0;  // connections made, so a login is written once per connection
+  bool HoldSend(const void* data, uint32_t len);
+  void WriteHeldSends();
+  void DropHeldSends();
   void StopDrainTimer();
   static void OnDrainTimer(HWND, UINT, UINT_PTR, DWORD);
 };

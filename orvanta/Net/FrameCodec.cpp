@@ -39,6 +39,10 @@ bool CFrameCodec::Append(const char* data, int len, Sink& sink, uint32_t* declar
   return true;
 }
 
+bool CFrameCodec::HoldsUnfinishedFrame() const {
+  return !m_held.empty() && !(m_held.size() == 4 && ReadLengthWord(m_held.data()) == 0);
+}
+
 void CFrameCodec::Encode(const void* data, uint32_t len, std::vector<uint8_t>& out) {
   out.resize(size_t{len} + 4);
   const uint8_t word[4] = {static_cast<uint8_t>(len), static_cast<uint8_t>(len >> 8),

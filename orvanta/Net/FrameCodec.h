@@ -29,6 +29,9 @@ class CFrameCodec {
   bool Append(const char* data, int len, Sink& sink, uint32_t* declared = nullptr);
   void Clear() { m_held.clear(); }
   size_t Held() const { return m_held.size(); }
+  // True while the bytes held are part of a frame still waiting for bytes; a header alone of
+  // length 0 is whole, only not cut yet.
+  bool HoldsUnfinishedFrame() const;
 
   // Writes one frame for `len` payload bytes into `out` (reused, never shrunk).
   static void Encode(const void* data, uint32_t len, std::vector<uint8_t>& out);

@@ -1,5 +1,6 @@
 #include "orvanta/Net/TCPSocket.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "orvanta/app/core/LogFile.h"
@@ -37,6 +38,7 @@ bool CTCPSocket::Create(int localPort) {
   Close();
   m_hSocket = winsock::socket(winsock::AF_INET, winsock::SOCK_STREAM, 0);
   if (m_hSocket == winsock::INVALID_SOCKET) return false;
+  m_bConnectErrorLogged = false;
   if (localPort != 0) {
     winsock::sockaddr_in local{};
     local.sin_family = winsock::AF_INET;
@@ -99,7 +101,9 @@ bool CTCPSocket::Connect(const char* host, int port, bool noThread) {
   ApplyBlockingMode();
   if (winsock::connect(m_hSocket, reinterpret_cast<winsock::sockaddr*>(&remote), sizeof remote) != 0) {
     SaveLastError();
-    WriteLog("socket connect error. ip:%s, port:%d \n", host, port);
+    // The poll calls again every 10 ms while the attempt is pending: one line for the attempt.
+    if (!m_bConnectErrorLogged) WriteLog("socket connect error. ip:%s, port:%d \n", host, port);
+    m_bConnectErrorLogged = true;
     if (m_nLastError != winsock::WSAEISCONN) return false;
   }
   SetNonBlocking(false);
@@ -107,6 +111,7 @@ bool CTCPSocket::Connect(const char* host, int port, bool noThread) {
   const int timeout = static_cast<int>(m_dwSendTimeoutMs);
   winsock::setsockopt(m_hSocket, winsock::SOL_SOCKET, winsock::SO_SNDTIMEO,
                       reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  WatchForHalfOpenLink();
   // Connected before the thread runs, so a peer that closes at once leaves the state closed.
   m_state = kSocketConnected;
   if (!noThread && !StartThread()) {
@@ -114,6 +119,23 @@ bool CTCPSocket::Connect(const char* host, int port, bool noThread) {
     return false;
   }
   return true;
+}
+
+void CTCPSocket::WatchForHalfOpenLink() {
+  struct Option {
+    int level, name, value;
+  };
+  const Option options[] = {
+      {winsock::SOL_SOCKET, winsock::SO_KEEPALIVE, 1},
+      {winsock::IPPROTO_TCP, winsock::TCP_KEEPALIVE, kKeepAliveIdleS},
+      {winsock::IPPROTO_TCP, winsock::TCP_KEEPINTVL, kKeepAliveIntervalS},
+      {winsock::IPPROTO_TCP, winsock::TCP_KEEPCNT, kKeepAliveProbes},
+      {winsock::IPPROTO_TCP, winsock::TCP_MAXRT, kUnacknowledgedLimitS},
+  };
+  for (const Option& o : options)
+    if (winsock::setsockopt(m_hSocket, o.level, o.name, reinterpret_cast<const char*>(&o.value),
+                            sizeof o.value) != 0)
+      WriteLog("socket option %d/%d not set, error %d\n", o.level, o.name, winsock::WSAGetLastError());
 }
 
 void CTCPSocket::Close() {
@@ -199,6 +221,15 @@ int CTCPSocket::SendAll(const char* data, int len) {
     WriteLog("TCP socket Send data error. the socket is INVALID_SOCKET. \n");
     return 0;
   }
+  // A socket still connecting is non-blocking: a send would wait on it for as long as the system
+  // tries the connect, with the UI thread stopped.
+  if (m_state != kSocketConnected) {
+    WriteLog("TCP socket Send data error. the socket is not connected. \n");
+    return 0;
+  }
+  // Each blocking send ends within the send time-out; the retries of a send that makes no
+  // progress end there too.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dwSendTimeoutMs);
   int sent = 0;
   while (sent < len) {
     const int n = winsock::send(m_hSocket, data + sent, len - sent, 0);
@@ -207,13 +238,12 @@ int CTCPSocket::SendAll(const char* data, int len) {
       continue;
     }
     const int error = winsock::WSAGetLastError();
-    if (error == winsock::WSAEWOULDBLOCK || error == winsock::WSAEINTR) {
-      Sleep(100);
-      continue;
-    }
-    WriteLog("socket send error. dwLastError:%u\n", static_cast<unsigned>(error));
-    if (error == winsock::WSAEINPROGRESS || error == winsock::WSAEMSGSIZE) continue;
-    break;
+    const bool again = error == winsock::WSAEWOULDBLOCK || error == winsock::WSAEINTR ||
+                       error == winsock::WSAEINPROGRESS || error == winsock::WSAEMSGSIZE;
+    if (error != winsock::WSAEWOULDBLOCK && error != winsock::WSAEINTR)
+      WriteLog("socket send error. dwLastError:%u\n", static_cast<unsigned>(error));
+    if (!again || std::chrono::steady_clock::now() >= deadline) break;
+    if (error == winsock::WSAEWOULDBLOCK) Sleep(10);
   }
   if (sent < len && m_state == kSocketConnected) {
     // A frame cut short leaves the stream unusable, and a send that timed out means the peer has

@@ -1,6 +1,7 @@
 // The channel connection's TCP socket: one socket handle and one receive thread that hands every
 // received chunk to a callback. Connecting is driven from outside (non-blocking, polled); sending is
-// a blocking loop on the calling thread.
+// a blocking loop on the calling thread, only on a connected socket and never past the send
+// time-out.
 #pragma once
 
 #include <atomic>
@@ -67,6 +68,7 @@ class CSocket : public zThreadObjectEx {
   void SetStopCallback(StopCallback callback) { m_pfnStop = callback; }
   SocketState GetState() const { return m_state.load(); }
   bool IsCreated() const { return m_hSocket != winsock::INVALID_SOCKET; }
+  winsock::SOCKET GetHandle() const { return m_hSocket; }
   uint32_t GetRemoteAddress() const { return m_dwRemoteAddr; }
   int GetRemotePort() const { return m_nRemotePort; }
 
@@ -94,6 +96,13 @@ class CTCPSocket : public net::CSocket {
  public:
   static constexpr int kRecvBufferSize = 8192;
   static constexpr uint32_t kDefaultSendTimeoutMs = 10000;
+  // A peer gone without a word (a half-open link) ends the connection at the socket: sent data
+  // (a heart-beat) unacknowledged this long, or an idle link whose keep-alive probes go
+  // unanswered. Three of the client's heart-beat intervals.
+  static constexpr int kUnacknowledgedLimitS = 30;
+  static constexpr int kKeepAliveIdleS = 10;
+  static constexpr int kKeepAliveIntervalS = 10;
+  static constexpr int kKeepAliveProbes = 3;
 
   CTCPSocket() = default;
   ~CTCPSocket() override;
@@ -125,10 +134,12 @@ class CTCPSocket : public net::CSocket {
  private:
   int ReceiveLoop();
   int SendAll(const char* data, int len);
+  void WatchForHalfOpenLink();
 
   std::atomic<int> m_nLastError{0};
   bool m_bNonBlocking = false;
   uint8_t m_byNoBufRun = 0;
+  bool m_bConnectErrorLogged = false;  // the connect-error line is written once an attempt (socket)
   uint32_t m_dwSendTimeoutMs = kDefaultSendTimeoutMs;
 };
 

@@ -91,8 +91,9 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   switch (id) {
     case IDT_HEARTBEAT: {
       CClientNetService* net = CClientNetService::GetInstance();
-      // The server answers every heart-beat: a link silent over the last beats is dead, not idle.
-      // Judged before this beat goes out, so its own answer never counts for the interval past.
+      // A link the watch finds dead (silent though its server beats, or a frame that stopped
+      // coming) is dropped. Judged before this beat goes out, so an answer to it never counts for
+      // the interval past.
       if (net && net->DropIfDead()) break;
       if (!net || !net->Send(kHeartbeatPayload, sizeof kHeartbeatPayload))
         WriteLog("video netservice send client heart msg failed\n");
@@ -128,5 +129,7 @@ LRESULT CMainFrame::OnObserverNotify(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CMainFrame::OnNetHeartbeat(WPARAM, LPARAM) {
+  // The server's heart-beat needs no answer; taking the notice lets the next one post again.
+  if (CClientNetService* net = CClientNetService::GetInstance()) net->TakeHeartbeatNotice();
   return 0;
 }

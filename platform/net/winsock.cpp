@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -22,6 +23,12 @@ constexpr int kSoSndBuf = SO_SNDBUF;
 constexpr int kSoRcvBuf = SO_RCVBUF;
 constexpr int kSoSndTimeo = SO_SNDTIMEO;
 constexpr int kSoRcvTimeo = SO_RCVTIMEO;
+constexpr int kSoKeepAlive = SO_KEEPALIVE;
+constexpr int kIpprotoTcp = IPPROTO_TCP;
+constexpr int kTcpKeepIdle = TCP_KEEPIDLE;
+constexpr int kTcpKeepIntvl = TCP_KEEPINTVL;
+constexpr int kTcpKeepCnt = TCP_KEEPCNT;
+constexpr int kTcpUserTimeout = TCP_USER_TIMEOUT;
 using SockAddrIn = ::sockaddr_in;
 using SockAddr = ::sockaddr;
 using InAddr = ::in_addr;
@@ -34,6 +41,10 @@ using InAddr = ::in_addr;
 #undef SO_RCVBUF
 #undef SO_SNDTIMEO
 #undef SO_RCVTIMEO
+#undef SO_KEEPALIVE
+#undef IPPROTO_TCP
+#undef TCP_KEEPINTVL
+#undef TCP_KEEPCNT
 #undef INADDR_ANY
 #undef INADDR_NONE
 #undef htons
@@ -110,6 +121,16 @@ bool ToPosix(const sockaddr* name, int namelen, posix::SockAddrIn* out) {
 }
 
 bool MapOption(int level, int optname, int* posixLevel, int* posixName) {
+  if (level == IPPROTO_TCP) {
+    *posixLevel = posix::kIpprotoTcp;
+    switch (optname) {
+      case TCP_KEEPALIVE: *posixName = posix::kTcpKeepIdle; return true;
+      case TCP_KEEPINTVL: *posixName = posix::kTcpKeepIntvl; return true;
+      case TCP_KEEPCNT: *posixName = posix::kTcpKeepCnt; return true;
+      case TCP_MAXRT: *posixName = posix::kTcpUserTimeout; return true;
+      default: return false;
+    }
+  }
   if (level != SOL_SOCKET) return false;
   *posixLevel = posix::kSolSocket;
   switch (optname) {
@@ -117,8 +138,14 @@ bool MapOption(int level, int optname, int* posixLevel, int* posixName) {
     case SO_RCVBUF: *posixName = posix::kSoRcvBuf; return true;
     case SO_SNDTIMEO: *posixName = posix::kSoSndTimeo; return true;
     case SO_RCVTIMEO: *posixName = posix::kSoRcvTimeo; return true;
+    case SO_KEEPALIVE: *posixName = posix::kSoKeepAlive; return true;
     default: return false;
   }
+}
+
+// TCP_MAXRT counts seconds, its stand-in milliseconds.
+bool IsMaxRetransmitTime(int level, int optname) {
+  return level == IPPROTO_TCP && optname == TCP_MAXRT;
 }
 
 struct HostEntry {
@@ -249,6 +276,10 @@ int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen)
     if (::setsockopt(Fd(s), posixLevel, posixName, &tv, sizeof tv) != 0) return Fail(errno);
     return 0;
   }
+  if (IsMaxRetransmitTime(level, optname)) {
+    if (value < 0 || value > INT32_MAX / 1000) return Fail(EINVAL);
+    value *= 1000;
+  }
   if (::setsockopt(Fd(s), posixLevel, posixName, &value, sizeof value) != 0) return Fail(errno);
   return 0;
 }
@@ -266,6 +297,7 @@ int getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
   } else {
     socklen_t len = sizeof value;
     if (::getsockopt(Fd(s), posixLevel, posixName, &value, &len) != 0) return Fail(errno);
+    if (IsMaxRetransmitTime(level, optname)) value /= 1000;
   }
   std::memcpy(optval, &value, sizeof value);
   *optlen = sizeof value;

@@ -4,7 +4,8 @@
 // Behaviours kept from WinSock that BSD sockets lack:
 // - a non-blocking connect reports WSAEWOULDBLOCK, then WSAEALREADY while pending;
 // - send never raises SIGPIPE;
-// - on a blocking socket a send that outlasts SO_SNDTIMEO fails with WSAETIMEDOUT.
+// - on a blocking socket a send that outlasts SO_SNDTIMEO fails with WSAETIMEDOUT;
+// - the keep-alive times and TCP_MAXRT (how long sent data may go unacknowledged) in seconds.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,18 @@
 #undef SO_SNDTIMEO
 #pragma push_macro("SO_RCVTIMEO")
 #undef SO_RCVTIMEO
+#pragma push_macro("SO_KEEPALIVE")
+#undef SO_KEEPALIVE
+#pragma push_macro("IPPROTO_TCP")
+#undef IPPROTO_TCP
+#pragma push_macro("TCP_KEEPALIVE")
+#undef TCP_KEEPALIVE
+#pragma push_macro("TCP_MAXRT")
+#undef TCP_MAXRT
+#pragma push_macro("TCP_KEEPCNT")
+#undef TCP_KEEPCNT
+#pragma push_macro("TCP_KEEPINTVL")
+#undef TCP_KEEPINTVL
 #pragma push_macro("INADDR_ANY")
 #undef INADDR_ANY
 #pragma push_macro("INADDR_NONE")
@@ -51,6 +64,12 @@ inline constexpr int SO_SNDBUF = 0x1001;
 inline constexpr int SO_RCVBUF = 0x1002;
 inline constexpr int SO_SNDTIMEO = 0x1005;  // DWORD milliseconds
 inline constexpr int SO_RCVTIMEO = 0x1006;
+inline constexpr int SO_KEEPALIVE = 0x0008;
+inline constexpr int IPPROTO_TCP = 6;
+inline constexpr int TCP_KEEPALIVE = 3;   // seconds idle before the first keep-alive probe
+inline constexpr int TCP_MAXRT = 5;       // seconds sent data may go unacknowledged
+inline constexpr int TCP_KEEPCNT = 16;    // unanswered probes that end the connection
+inline constexpr int TCP_KEEPINTVL = 17;  // seconds between probes
 inline constexpr int SD_RECEIVE = 0;
 inline constexpr int SD_SEND = 1;
 inline constexpr int SD_BOTH = 2;
@@ -161,6 +180,12 @@ void SetHighestVersionForTesting(uint16_t version);
 #pragma pop_macro("FIONBIO")
 #pragma pop_macro("INADDR_NONE")
 #pragma pop_macro("INADDR_ANY")
+#pragma pop_macro("TCP_KEEPINTVL")
+#pragma pop_macro("TCP_KEEPCNT")
+#pragma pop_macro("TCP_MAXRT")
+#pragma pop_macro("TCP_KEEPALIVE")
+#pragma pop_macro("IPPROTO_TCP")
+#pragma pop_macro("SO_KEEPALIVE")
 #pragma pop_macro("SO_RCVTIMEO")
 #pragma pop_macro("SO_SNDTIMEO")
 #pragma pop_macro("SO_RCVBUF")

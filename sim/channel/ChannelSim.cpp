@@ -158,6 +158,7 @@ bool ChannelSim::ParseFault(const std::string& name, Fault* out) {
       {"refuse", Fault::kRefuse},
       {"unanswered", Fault::kUnanswered},
       {"silent", Fault::kSilent},
+      {"no-echo", Fault::kNoEcho},
       {"drop-mid-frame", Fault::kDropMidFrame},
       {"close-after-login", Fault::kCloseAfterLogin},
       {"oversized", Fault::kOversizedFrame},
@@ -331,7 +332,7 @@ void ChannelSim::HandlePayload(Client& c, const std::string& payload) {
   if (payload.size() >= 2 && payload[0] == 0 && payload[1] == 1) {
     ++m_heartbeats;
     Emit("heartbeat " + std::to_string(m_heartbeats));
-    if (m_fault != Fault::kSilent) SendFrame(c, kHeartbeat);
+    if (m_fault != Fault::kSilent && m_fault != Fault::kNoEcho) SendFrame(c, kHeartbeat);
     return;
   }
   BaseMsg base;

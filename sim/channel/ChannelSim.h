@@ -19,6 +19,7 @@ enum class Fault {
   kRefuse,           // connections are refused
   kUnanswered,       // connection attempts are neither accepted nor refused
   kSilent,           // accepted, then nothing is ever sent
+  kNoEcho,           // everything answered but the client's heart-beats, and none sent of its own
   kDropMidFrame,     // the login reply is cut in the middle of its frame and the connection closed
   kCloseAfterLogin,  // the connection is closed right after the login reply
   kOversizedFrame,   // the login is answered by a frame of 1,000,000 bytes

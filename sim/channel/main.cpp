@@ -23,7 +23,7 @@ const char kUsage[] =
     "  login-result auto|N      answer logins with N (auto: 1, or 3 for a login carrying a key)\n"
     "  reconn-key auto|K        hand out K as the reconnect key (auto: 1001, 1002, ...)\n"
     "  enter-result N [PERF]    the enter result's retcode and performer id after a good login\n"
-    "  fault NAME               none, refuse, unanswered, silent, drop-mid-frame,\n"
+    "  fault NAME               none, refuse, unanswered, silent, no-echo, drop-mid-frame,\n"
     "                           close-after-login, oversized, garbage, trickle\n"
     "  drop                     close every client connection\n"
     "  heartbeat                send a heart-beat to every client\n"

@@ -2,13 +2,17 @@
 // the faults a server can show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BaseMsg.pb.h"
+#include "KChannelMediaMsg.pb.h"
 #include "KChannelMsg.pb.h"
 #include "net_fixture.h"
 #include "platform/net/tests/loopback_peer.h"
@@ -61,6 +65,52 @@ bool WaitBusy(const std::function<bool()>& done) {
   }
   return true;
 }
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// From a thread of its own, sends the main frame a record every 20 ms, as the host does, and keeps
+// the longest wait for an answer. Stop it while the UI thread turns, since a send waits for it.
+class UiProbe {
+ public:
+  explicit UiProbe(HWND frame) : frame_(frame), thread_([this] { Run(); }) {}
+  ~UiProbe() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Stop() { stop_ = true; }
+  bool Stopped() const { return stopped_; }
+  int Answered() const { return answered_; }
+  std::chrono::milliseconds Longest() const { return std::chrono::milliseconds(longestMs_.load()); }
+
+ private:
+  void Run() {
+    uint32_t word = 0;
+    while (!stop_) {
+      COPYDATASTRUCT record{1, sizeof word, &word};  // a kind the frame takes and sets aside
+      const auto start = std::chrono::steady_clock::now();
+      DWORD_PTR result = 0;
+      const bool sent = SendMessageTimeoutW(frame_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), 0,
+                                            600000, &result) != 0;
+      const auto took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      longestMs_ = std::max<int64_t>(longestMs_, took.count());
+      if (sent && result) ++answered_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stopped_ = true;
+  }
+
+  const HWND frame_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> stopped_{false};
+  std::atomic<int> answered_{0};
+  std::atomic<int64_t> longestMs_{0};
+  std::thread thread_;
+};
 
 std::string Addresses(size_t n) {
   std::string out;
@@ -430,23 +480,32 @@ TEST_F(Connection, AShortOutageIsRiddenOutWithinTheBudget) {
   EXPECT_EQ(s->Logins()[1].reconnKey, s->ReplyKeys()[0]);
 }
 
-// A link that stays silent while heart-beats go out is dead however it looks: it is dropped and the
-// reconnect road taken.
-TEST_F(Connection, ALinkSilentOverThreeHeartbeatsIsDroppedAndReconnected) {
+// The server's heart-beat needs no answer, so a server may never send one: its quiet room stays.
+// A link is dead once a server that has beaten falls silent, or a frame stops coming, on any
+// server: it is dropped and the reconnect road taken.
+TEST_F(Connection, AQuietRoomStaysWhileASilentOrStalledLinkIsDroppedAndReconnected) {
+  enum class Then { kQuiet, kSilence, kLyingLength };
   struct Case {
     const char* what;
-    std::function<void(ChannelSim&)> fault;
+    Fault server;
+    bool echoFirst;  // the first beat is answered before what follows
+    Then then;
+    int beatsSent;  // heart-beats the server gets before the beat that drops the link; 0: never dropped
   };
   const Case cases[] = {
-      {"the server stops answering after the login", [](ChannelSim& s) { s.SetFault(Fault::kSilent); }},
-      {"a length word claims 100 bytes and 9 come",
-       [](ChannelSim& s) { s.SendRaw(std::string("\x64\x00\x00\x00", 4) + std::string(9, '\x08')); }},
+      {"a server that never sends a heart-beat, quiet for 10 intervals", Fault::kNoEcho, false, Then::kQuiet,
+       0},
+      {"an echoing server falls silent", Fault::kNone, true, Then::kSilence, 4},
+      {"a length word claims 100 bytes and 9 come, no heart-beats", Fault::kNoEcho, false, Then::kLyingLength,
+       3},
+      // The answers to the later beats go into the frame that never ends: no whole frame comes.
+      {"a length word claims 100 bytes after an answered beat", Fault::kNone, true, Then::kLyingLength, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetService();
     me->m_dwMediaReconnKey = 0;
-    auto s = StartSim();
+    auto s = StartSim(c.server);
     LogIn(*s);
     // The enter result follows the login reply: once it is handled the login's frames are all in.
     ASSERT_TRUE(Pump([&] {
@@ -455,22 +514,143 @@ TEST_F(Connection, ALinkSilentOverThreeHeartbeatsIsDroppedAndReconnected) {
       return false;
     }));
     SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
-    c.fault(*s);
-    // The first beat finds the login's frames; each later one closes a silent interval, and the
-    // beat that closes the last of them drops the link instead of beating.
-    for (int beat = 1; beat <= static_cast<int>(CClientNetService::kDeadLinkBeats); ++beat) {
+    auto progress = [&] { return service->GetReader().GetProgress(); };
+    int beat = 0;
+    if (c.echoFirst) {
+      platform::AdvanceClockForTesting(10000);
+      ASSERT_TRUE(Pump([&] { return progress().heartbeats == 1; }));
+      beat = 1;
+    }
+    if (c.then == Then::kSilence) s->SetFault(Fault::kSilent);
+    if (c.then == Then::kLyingLength) {
+      s->SendRaw(std::string("\x64\x00\x00\x00", 4) + std::string(9, '\x08'));
+      ASSERT_TRUE(Pump([&] { return progress().unfinished; }));
+    }
+    const int kept = c.beatsSent ? c.beatsSent : 10;
+    for (++beat; beat <= kept; ++beat) {
       platform::AdvanceClockForTesting(10000);
       ASSERT_TRUE(Pump([&] { return s->Heartbeats() == beat; })) << beat;
       EXPECT_EQ(LoginCount(*s), 1u) << beat;
     }
-    s->SetFault(Fault::kNone);  // the server answers again: only the reconnect finds it
-    platform::AdvanceClockForTesting(10000);
-    ASSERT_TRUE(
-        Pump([&] { return s->ReplyKeys().size() == 2 && me->m_dwMediaReconnKey == s->ReplyKeys()[1]; }));
-    EXPECT_EQ(s->Logins()[1].reconnKey, s->ReplyKeys()[0]);
+    if (!c.beatsSent) {
+      EXPECT_EQ(service->GetSocketState(), kSocketConnected);
+      EXPECT_EQ(s->Connections(), 1);
+      // A peer gone without a word is still noticed, at the socket: unacknowledged data or
+      // unanswered keep-alive probes end the connection.
+      const winsock::SOCKET handle = service->GetConnector().GetSocket().GetHandle();
+      auto option = [&](int level, int name) {
+        int value = -1, size = sizeof value;
+        EXPECT_EQ(winsock::getsockopt(handle, level, name, reinterpret_cast<char*>(&value), &size), 0);
+        return value;
+      };
+      EXPECT_EQ(option(winsock::SOL_SOCKET, winsock::SO_KEEPALIVE), 1);
+      EXPECT_EQ(option(winsock::IPPROTO_TCP, winsock::TCP_MAXRT), CTCPSocket::kUnacknowledgedLimitS);
+      EXPECT_EQ(option(winsock::IPPROTO_TCP, winsock::TCP_KEEPALIVE), CTCPSocket::kKeepAliveIdleS);
+      EXPECT_EQ(option(winsock::IPPROTO_TCP, winsock::TCP_KEEPCNT), CTCPSocket::kKeepAliveProbes);
+    } else {
+      s->SetFault(Fault::kNone);  // the server answers again: only the reconnect finds it
+      platform::AdvanceClockForTesting(10000);
+      ASSERT_TRUE(
+          Pump([&] { return s->ReplyKeys().size() == 2 && me->m_dwMediaReconnKey == s->ReplyKeys()[1]; }));
+      EXPECT_EQ(s->Heartbeats(), c.beatsSent);  // the beat that dropped the link sent nothing
+      EXPECT_EQ(s->Logins()[1].reconnKey, s->ReplyKeys()[0]);
+    }
     EXPECT_FALSE(quit);
     KillTimer(frame->m_hWnd, IDT_HEARTBEAT);
   }
+}
+
+// A reconnect whose connect is never answered (a server host down or firewalled) leaves the UI
+// thread free: the heart-beats due meanwhile fail at once, each attempt ends on its time-out, and
+// its connect error is logged once, not at every poll.
+TEST_F(Connection, AReconnectToAServerThatNeverAnswersLeavesTheUiAnswering) {
+  // Generous beside the milliseconds an answer takes, far below the system's connect time-out.
+  constexpr std::chrono::seconds kProbeCeiling{5};
+  auto s = StartSim();
+  LogIn(*s);
+  SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
+  const orvanta_test::LogTail log;
+  UiProbe probe(frame->m_hWnd);
+  s->SetFault(Fault::kUnanswered);
+  s->DropConnections();
+  CNetConnector& connector = service->GetConnector();
+  // Turns the loop until `done` holds and a few more records were answered: the connect is polled
+  // many times meanwhile.
+  auto serve = [&](const std::function<bool()>& done) {
+    const int from = probe.Answered();
+    return Pump([&] { return done() && probe.Answered() >= from + 5; });
+  };
+  for (uint32_t attempt = 1; attempt <= CNetConnector::kReconnectBudget; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ASSERT_TRUE(serve([&] { return connector.GetState() == kConnectorReconnecting; }));
+    platform::AdvanceClockForTesting(10000);  // a heart-beat falls due while the connect waits
+    ASSERT_TRUE(
+        serve([&] { return Count(log.Text(), "video netservice send client heart msg failed") == attempt; }));
+    platform::AdvanceClockForTesting(CNetConnector::kReconnectTimeoutMs - 10000);
+    ASSERT_TRUE(serve([&] { return connector.GetConsecutiveFailures() == attempt; }));
+    platform::AdvanceClockForTesting(CNetConnector::kReconnectSpacingMs);
+  }
+  ASSERT_TRUE(Pump([&] { return quit; }));
+  EXPECT_EQ(connector.GetState(), kConnectorExhausted);
+  probe.Stop();
+  ASSERT_TRUE(Pump([&] { return probe.Stopped(); }));
+  EXPECT_LT(probe.Longest(), kProbeCeiling);
+  EXPECT_EQ(Count(log.Text(), "socket connect error."), size_t{CNetConnector::kReconnectBudget});
+  KillTimer(frame->m_hWnd, IDT_HEARTBEAT);
+}
+
+// A login reply of 5 moves to the next server while the older connection's payloads are still
+// being handled: what their handlers send goes after the new connection's login, never before it.
+TEST_F(Connection, WhatAnOlderConnectionsHandlersSendFollowsTheNextLogin) {
+  std::vector<std::unique_ptr<ChannelSim>> sims;
+  sims.push_back(StartSim());
+  sims.push_back(StartSim());
+  ConnectTo(Addresses(2), Ports(sims));
+  ASSERT_TRUE(Pump([&] {
+    for (const HandlerCall& call : calls)
+      if (call.name == "OnReturnEnter") return true;
+    return false;
+  }));
+  std::mutex mu;
+  std::vector<std::string> events;  // the second server's, in order
+  sims[1]->SetEventSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mu);
+    events.push_back(line);
+  });
+  // Every chat handled sends a request, as a handler answering a message may.
+  const auto route = service->GetRouter().On<KChannelMsg::NotifyPublicChatKChannel>([&](const auto&) {
+    BaseMsg request;
+    request.set_msg(eRequestPresentItemInfoListKChannel);
+    service->SendProtoMessage(request);
+  });
+  // While the UI is busy, the first server answers a login again with 5 and sends chats behind it:
+  // more than a few slices, so some are still queued when the next server is reached.
+  constexpr int kChats = 3000;
+  KChannelMediaMsg::ReturnLoginKMedia five;
+  five.set_msg(eReturnLoginKMedia);
+  five.set_retcode(KChannelMediaMsg::ONEUSER_ALREADY_IN_MEDIA);
+  sims[0]->SendPayload(five.SerializeAsString());
+  for (int i = 0; i < kChats; ++i) sims[0]->SendPayload(Chat(i));
+  ASSERT_TRUE(WaitBusy([&] { return service->GetReceiveQueue().GetFill().records == kChats + 1; }));
+  ASSERT_TRUE(Pump([&] { return LoginCount(*sims[1]) == 1 && !service->HoldsReceived(); }));
+  ASSERT_TRUE(Pump([&] { return !sims[1]->MessageIds().empty(); }));
+  sims[1]->SetEventSink(nullptr);
+  auto first = [&](const std::string& start) {
+    return std::find_if(events.begin(), events.end(),
+                        [&](const std::string& e) { return e.rfind(start, 0) == 0; });
+  };
+  ASSERT_NE(first("login "), events.end());
+  EXPECT_LT(first("login "), first("message ")) << "a request came before the login";
+  EXPECT_FALSE(quit);
+}
+
+TEST(TcpSocket, ASendBeforeTheConnectionIsMadeFailsAtOnce) {
+  auto unanswered = StartSim(Fault::kUnanswered);
+  CTCPSocket socket;
+  socket.SetNonBlocking(true);
+  EXPECT_FALSE(socket.Connect("127.0.0.1", unanswered->Port(), true));
+  EXPECT_EQ(socket.GetLastError(), winsock::WSAEWOULDBLOCK);
+  EXPECT_EQ(socket.Send("abc", 3), 0);
 }
 
 TEST(TcpSocket, WithoutASocketOrAnAddressNothingIsAttempted) {

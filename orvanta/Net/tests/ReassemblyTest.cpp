@@ -42,6 +42,7 @@ class Reassembly : public NetFixture {
     int n = 0;
     MSG msg;
     while (PeekMessageW(&msg, frame->m_hWnd, message, message, PM_REMOVE) && msg.message == message) ++n;
+    if (message == WM_NET_HEARTBEAT && n > 0) service->TakeHeartbeatNotice();  // as its handler does
     return n;
   }
 
@@ -87,6 +88,11 @@ TEST_F(Reassembly, PostsOncePerChunkAndOnlyWhenAPayloadWasQueued) {
       {"one frame over three chunks", {split.substr(0, 2), split.substr(2, 3), split.substr(5)}, 1, 1, 0},
       {"a heart-beat alone", {Frame(kHeartbeat)}, 0, 0, 1},
       {"a heart-beat with a message", {Frame(kHeartbeat) + Frame(a)}, 1, 1, 1},
+      {"heart-beats while a notice waits",
+       {Frame(kHeartbeat) + Frame(kHeartbeat), Frame(kHeartbeat)},
+       0,
+       0,
+       1},
       {"a header alone is not cut", {std::string("\x00\x00\x00\x00", 4)}, 0, 0, 0},
       {"the length's top byte is ignored", {Frame("12345", 0xAB)}, 1, 1, 0},
   };
@@ -97,6 +103,30 @@ TEST_F(Reassembly, PostsOncePerChunkAndOnlyWhenAPayloadWasQueued) {
     EXPECT_EQ(TakePosted(WM_NET_DATA_QUEUED), c.dataPosts);
     EXPECT_EQ(TakePosted(WM_NET_HEARTBEAT), c.heartbeatPosts);
     service->Disconnect();  // forgets a header left over
+  }
+}
+
+TEST(FrameCodec, AFrameWaitingForBytesIsUnfinishedAndAHeaderOfLengthZeroIsNot) {
+  struct Sink : CFrameCodec::Sink {
+    void OnPayload(const uint8_t*, uint32_t) override {}
+    void OnHeartbeat() override {}
+  } sink;
+  const struct {
+    const char* what;
+    std::string held;
+    bool unfinished;
+  } cases[] = {
+      {"nothing", "", false},
+      {"part of a length word", std::string("\x05\x00", 2), true},
+      {"a length word of 5 and 2 bytes", std::string("\x05\x00\x00\x00ab", 6), true},
+      {"a length word of 0 alone", std::string(4, '\0'), false},
+      {"whole frames", Frame("ab") + Frame(kHeartbeat), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFrameCodec codec;
+    ASSERT_TRUE(codec.Append(c.held.data(), static_cast<int>(c.held.size()), sink));
+    EXPECT_EQ(codec.HoldsUnfinishedFrame(), c.unfinished);
   }
 }
 

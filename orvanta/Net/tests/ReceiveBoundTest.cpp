@@ -255,6 +255,30 @@ TEST_F(ReceiveBound, ABurstGivesItsMemoryBackOnceRead) {
   EXPECT_LE(queue.GetFill().capacity, usual);
 }
 
+// Heart-beats are not queued, so their notices must not pile up outside the queue's bound: with
+// the UI busy, 10 MB of them leave one notice waiting.
+TEST_F(ReceiveBound, HeartbeatsAgainstABusyUiLeaveOneNoticeWaiting) {
+  constexpr uint64_t kBeats = 10'000'000 / 6;
+  const std::string beat = Frame(std::string("\x00\x01", 2));
+  std::string stream;
+  stream.reserve(kBeats * beat.size());
+  for (uint64_t i = 0; i < kBeats; ++i) stream += beat;
+  StreamServer server(stream);
+  ConnectTo("127.0.0.1", std::to_string(server.Port()));
+  ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
+  // Without turning the UI thread: the reader takes every beat.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while (service->GetReader().GetProgress().heartbeats < kBeats &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(service->GetReader().GetProgress().heartbeats, kBeats);
+  size_t waiting = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_NET_HEARTBEAT, WM_NET_HEARTBEAT, PM_REMOVE)) ++waiting;
+  EXPECT_EQ(waiting, 1u);
+  service->Disconnect();
+}
+
 TEST_F(ReceiveBound, EachSliceLeavesTheRestForTheNextTurnInOrder) {
   CountChats();
   auto push = [&](int from, int to) {

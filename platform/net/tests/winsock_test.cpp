@@ -95,6 +95,32 @@ TEST(WinSock, BlockingSendThatOutlastsItsTimeoutFailsWithTimedOut) {
   ws::closesocket(s);
 }
 
+// WinSock's TCP options in their units (seconds) over the system's (TCP_MAXRT in milliseconds).
+TEST(WinSock, KeepAliveAndRetransmitTimeOptionsKeepTheirValues) {
+  ws::SOCKET s = ws::socket(ws::AF_INET, ws::SOCK_STREAM, 0);
+  ASSERT_NE(s, ws::INVALID_SOCKET);
+  const struct {
+    int level, name, value;
+  } options[] = {{ws::SOL_SOCKET, ws::SO_KEEPALIVE, 1},
+                 {ws::IPPROTO_TCP, ws::TCP_KEEPALIVE, 10},
+                 {ws::IPPROTO_TCP, ws::TCP_KEEPINTVL, 7},
+                 {ws::IPPROTO_TCP, ws::TCP_KEEPCNT, 3},
+                 {ws::IPPROTO_TCP, ws::TCP_MAXRT, 30}};
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.name);
+    ASSERT_EQ(ws::setsockopt(s, o.level, o.name, reinterpret_cast<const char*>(&o.value), sizeof o.value), 0);
+    int value = -1, size = sizeof value;
+    ASSERT_EQ(ws::getsockopt(s, o.level, o.name, reinterpret_cast<char*>(&value), &size), 0);
+    EXPECT_EQ(value, o.value);
+  }
+  const int negative = -1;
+  EXPECT_EQ(ws::setsockopt(s, ws::IPPROTO_TCP, ws::TCP_MAXRT, reinterpret_cast<const char*>(&negative),
+                           sizeof negative),
+            ws::SOCKET_ERROR);
+  EXPECT_EQ(ws::WSAGetLastError(), ws::WSAEINVAL);
+  ws::closesocket(s);
+}
+
 TEST(WinSock, AddressesAndNames) {
   EXPECT_EQ(ws::inet_addr("127.0.0.1"), ws::htonl(0x7F000001));
   EXPECT_EQ(ws::inet_addr("not an address"), ws::INADDR_NONE);
