@@ -650,7 +650,10 @@ TEST(TcpSocket, ASendBeforeTheConnectionIsMadeFailsAtOnce) {
   socket.SetNonBlocking(true);
   EXPECT_FALSE(socket.Connect("127.0.0.1", unanswered->Port(), true));
   EXPECT_EQ(socket.GetLastError(), winsock::WSAEWOULDBLOCK);
+  // Waiting would last as long as the system tries the connect (minutes).
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(socket.Send("abc", 3), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(TcpSocket, WithoutASocketOrAnAddressNothingIsAttempted) {
