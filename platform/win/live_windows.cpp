@@ -61,7 +61,9 @@ uint32_t StartStamp(uint32_t pid) {
 // process does not count.
 bool OwnerLives(uint32_t pid, uint32_t started) {
   if (!ProcessLives(pid)) return false;
-  return started == 0 || StartStamp(pid) == started;
+  if (started == 0) return true;
+  const uint32_t now = StartStamp(pid);
+  return now == 0 || now == started;  // a start time this process cannot read: taken at its id
 }
 
 // Without the block's file: whether the block's owner still holds its endpoint, asked of the
