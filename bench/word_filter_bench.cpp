@@ -1,11 +1,14 @@
 // The sensitive-word filter on a 128-byte chat line (64 CJK characters) against 5,000 words in
-// each level.
+// each level; and the UI thread's time for a one-word host list of the highest level after the host
+// sent 0 or 220,000 words (the anchor is the empty filter: the two should cost the same).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "orvanta/app/text/SensitiveWordFilter.h"
 #include "platform/win/wstr.h"
@@ -82,8 +85,36 @@ void BM_FilterChatLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+std::vector<uint8_t> HostWords(const std::string& json) {
+  std::vector<uint8_t> record(10 + json.size() + 1, 0);
+  record[0] = 19;
+  record[2] = 1;  // the highest level
+  std::copy(json.begin(), json.end(), record.begin() + 10);
+  return record;
+}
+
+// One host list of one new word of the highest level, on a filter that holds state.range(0) words
+// the host sent before; the pattern is built on the filter's own thread meanwhile.
+void BM_HostListOfOneWord(benchmark::State& state) {
+  const std::string file = "/tmp/orvanta_bench_none_" + std::to_string(getpid()) + ".txt";
+  CSensitiveWordFilter filter(file, false);
+  std::string json = "[";
+  for (int64_t i = 0; i < state.range(0); ++i) json += (i ? ",\"w" : "\"w") + std::to_string(i) + "\"";
+  const std::vector<uint8_t> huge = HostWords(json + "]");
+  filter.AddHostWords(huge.data(), static_cast<uint32_t>(huge.size()));
+  filter.WaitForPattern();
+  int64_t n = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t> one = HostWords("[\"v" + std::to_string(n++) + "\"]");
+    filter.AddHostWords(one.data(), static_cast<uint32_t>(one.size()));
+  }
+  state.counters["builders"] = static_cast<double>(filter.Builder().ThreadsStarted());
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_FilterCleanLine);
 BENCHMARK(BM_FilterChatLine);
+BENCHMARK(BM_HostListOfOneWord)->Arg(0)->Arg(220000)->Iterations(500);
 BENCHMARK_MAIN();

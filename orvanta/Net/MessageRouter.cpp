@@ -67,14 +67,27 @@ int CMessageRouter::ReadMessageId(const char* data, int len) {
   ++s_parsed;
   BaseMsg base;
   if (data && len >= 0 && base.ParseFromArray(data, len)) return base.msg();
-  WriteLog("[DispatchNetMessage] 消息无法解析，丢弃 (%d bytes)\n", len);
+  LogUnparsed(0, len);
   return 0;
+}
+
+void CMessageRouter::LogUnparsed(int id, int len) {
+  // A run of payloads that do not parse writes one line, as a run of empty frames does.
+  if (s_unparsedRun) return;
+  s_unparsedRun = true;
+  if (id)
+    WriteLog("[DispatchNetMessage] 消息%d无法解析，丢弃 (%d bytes)\n", id, len);
+  else
+    WriteLog("[DispatchNetMessage] 消息无法解析，丢弃 (%d bytes)\n", len);
 }
 
 bool CMessageRouter::ParseOrLog(google::protobuf::MessageLite& message, const char* data, int len, int id) {
   ++s_parsed;
-  if (message.ParseFromArray(data, len)) return true;
-  WriteLog("[DispatchNetMessage] 消息%d无法解析，丢弃 (%d bytes)\n", id, len);
+  if (message.ParseFromArray(data, len)) {
+    s_unparsedRun = false;
+    return true;
+  }
+  LogUnparsed(id, len);
   return false;
 }
 

@@ -120,9 +120,11 @@ class CMessageRouter {
 
   Registration Add(int id, Parser parser);
   static bool ParseOrLog(google::protobuf::MessageLite& message, const char* data, int len, int id);
+  static void LogUnparsed(int id, int len);
 
   std::shared_ptr<Table> table_ = std::make_shared<Table>();
   static inline uint64_t s_parsed = 0;
+  static inline bool s_unparsedRun = false;  // the last payload parsed did not: its run is logged
 };
 
 // The registrations one owner holds; its routes go with it.

@@ -2,10 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/win/handle_space.h"
@@ -13,11 +18,78 @@
 namespace platform::win {
 namespace {
 
-constexpr uint32_t kBitsOffset = 8;  // u32 process id, u32 reserved, then the bits
+// u32 process id, u32 the low 32 bits of its start time (0: not known, as files of older writers
+// have it), then the bits.
+constexpr uint32_t kBitsOffset = 8;
 constexpr uint32_t kFileSize = kBitsOffset + (1u << HandleSpace::kBlockBits) / 8;
 
 std::string FilePath(uint32_t block) {
   return HandleSpace::Instance().runtimeDir() + "/w" + std::to_string(block);
+}
+
+// The fields of /proc/<pid>/stat after the command's closing parenthesis; none when it is gone.
+std::optional<std::string> StatFields(uint32_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%u/stat", pid);
+  FILE* f = fopen(path, "re");
+  if (!f) return std::nullopt;
+  char line[1024];
+  const size_t n = fread(line, 1, sizeof line - 1, f);
+  fclose(f);
+  line[n] = 0;
+  const std::string stat(line);
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return std::string();
+  return stat.substr(close + 2);
+}
+
+// The low 32 bits of a process's start time (clock ticks after boot), 0 when unknown.
+uint32_t StartStamp(uint32_t pid) {
+  const std::optional<std::string> fields = StatFields(pid);
+  if (!fields) return 0;
+  // The start time is the 20th field after the command (the 22nd of the line).
+  size_t at = 0;
+  for (int field = 1; field < 20; ++field) {
+    at = fields->find(' ', at);
+    if (at == std::string::npos) return 0;
+    ++at;
+  }
+  return static_cast<uint32_t>(strtoull(fields->c_str() + at, nullptr, 10));
+}
+
+// Whether the process that wrote `pid` and `started` still runs: a pid taken over by a later
+// process does not count.
+bool OwnerLives(uint32_t pid, uint32_t started) {
+  if (!ProcessLives(pid)) return false;
+  if (started == 0) return true;
+  const uint32_t now = StartStamp(pid);
+  return now == 0 || now == started;  // a start time this process cannot read: taken at its id
+}
+
+// Without the block's file: whether the block's owner still holds its endpoint, asked of the
+// system and not of the owner (a paused owner cannot answer, and its kernel queue accepts).
+LiveWindows::State OwnerOfBlockLives(uint32_t handle) {
+  const std::optional<std::string> endpoint = HandleSpace::Instance().OwnerEndpoint(handle);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (!endpoint || endpoint->size() >= sizeof addr.sun_path) return LiveWindows::State::kUnknown;
+  strcpy(addr.sun_path, endpoint->c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return LiveWindows::State::kUnknown;
+  LiveWindows::State state = LiveWindows::State::kUnknown;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid())
+      state = ProcessLives(static_cast<uint32_t>(cred.pid)) ? LiveWindows::State::kLive
+                                                            : LiveWindows::State::kGone;
+  } else if (errno == EAGAIN) {
+    state = LiveWindows::State::kLive;  // its queue is full: someone listens there
+  } else if (errno == ECONNREFUSED || errno == ENOENT) {
+    state = LiveWindows::State::kGone;
+  }
+  close(fd);
+  return state;
 }
 
 }  // namespace
@@ -26,18 +98,8 @@ bool ProcessLives(uint32_t pid) {
   if (pid == 0) return false;
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   // An ended process not yet waited for still answers kill.
-  char path[64];
-  snprintf(path, sizeof path, "/proc/%u/stat", pid);
-  FILE* f = fopen(path, "re");
-  if (!f) return true;
-  char line[512];
-  const size_t n = fread(line, 1, sizeof line - 1, f);
-  fclose(f);
-  line[n] = 0;
-  const std::string stat(line);
-  const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ||
-         (stat[close + 2] != 'Z' && stat[close + 2] != 'X');
+  const std::optional<std::string> fields = StatFields(pid);
+  return !fields || fields->empty() || ((*fields)[0] != 'Z' && (*fields)[0] != 'X');
 }
 
 LiveWindows& LiveWindows::Instance() {
@@ -55,7 +117,7 @@ int LiveWindows::BlockFile(uint32_t block) {
   unlink(path.c_str());  // a wrapped counter reuses blocks of long-gone processes
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  const uint32_t head[2] = {static_cast<uint32_t>(getpid()), 0};
+  const uint32_t head[2] = {static_cast<uint32_t>(getpid()), StartStamp(static_cast<uint32_t>(getpid()))};
   if (ftruncate(fd, kFileSize) != 0 || pwrite(fd, head, sizeof head, 0) != sizeof head) {
     close(fd);
     unlink(path.c_str());
@@ -87,16 +149,18 @@ LiveWindows::State LiveWindows::Of(uint32_t handle) const {
   if (!space.usable()) return State::kUnknown;
   const uint32_t block = handle >> HandleSpace::kBlockBits;
   const uint32_t index = handle & ((1u << HandleSpace::kBlockBits) - 1);
+  // A file that is missing or cut short is answered from the owner's life, never by asking the
+  // owner: a paused owner keeps its windows all the same.
   const int fd = open(FilePath(block).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return State::kUnknown;
+  if (fd < 0) return OwnerOfBlockLives(handle);
   uint32_t head[2] = {};
   uint8_t byte = 0;
-  const bool read =
-      pread(fd, head, sizeof head, 0) == sizeof head && pread(fd, &byte, 1, kBitsOffset + index / 8) == 1;
+  const bool headRead = pread(fd, head, sizeof head, 0) == sizeof head;
+  const bool bitRead = headRead && pread(fd, &byte, 1, kBitsOffset + index / 8) == 1;
   close(fd);
-  if (!read) return State::kUnknown;
-  if (!(byte & (1u << (index % 8)))) return State::kGone;
-  return ProcessLives(head[0]) ? State::kLive : State::kGone;
+  if (!headRead) return OwnerOfBlockLives(handle);
+  if (bitRead && !(byte & (1u << (index % 8)))) return State::kGone;
+  return OwnerLives(head[0], head[1]) ? State::kLive : State::kGone;
 }
 
 void LiveWindows::Release() {

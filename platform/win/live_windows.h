@@ -1,9 +1,11 @@
 // Which windows of the user's session exist, readable by every process without asking the owner.
 //
 // Each handle block has a small file beside its link in the private runtime folder: the owner's
-// process id, then a bit per handle of the block, set while the window lives. Another process then
-// answers IsWindow from the bit and whether the owner process lives, as Win32 answers it without
-// the owner's thread: a program paused by a debugger, or swapping, keeps its windows.
+// process id and start time, then a bit per handle of the block, set while the window lives.
+// Another process then answers IsWindow from the bit and whether the owner process lives (the same
+// process, not a later one given its id), as Win32 answers it without the owner's thread: a program
+// paused by a debugger, or swapping, keeps its windows. Where the file is missing or cut short the
+// answer is the owner's life alone, which the system tells from the owner's endpoint.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,8 @@ class LiveWindows {
 
   // The owner marks its window made or destroyed.
   void Mark(uint32_t handle, bool live);
-  // What the files tell of another process's window; kUnknown when its block has no file.
+  // What the files tell of another process's window; kUnknown when neither its block's file nor
+  // its owner's endpoint can be read.
   State Of(uint32_t handle) const;
   // Removes this process's files (at exit).
   void Release();

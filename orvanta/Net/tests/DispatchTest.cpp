@@ -14,9 +14,9 @@
 #include "common/CommonLog.h"
 #include "net_fixture.h"
 #include "orvanta/Net/NetDispatch.h"
+#include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/host/HostRecord.h"
-#include "orvanta/app/core/LogFile.h"
 #include "sim/channel/ChannelSim.h"
 
 namespace net_test {
@@ -156,7 +156,8 @@ TEST_F(Dispatcher, APayloadIsParsedOnceOnItsWayFromTheSocketToItsHandler) {
   constexpr int kMessages = 20;
   for (int i = 0; i < kMessages; ++i) {
     std::string error;
-    ASSERT_TRUE(s.Execute("send-msg NotifyPublicChatKChannel userid: " + std::to_string(i + 1), &error)) << error;
+    ASSERT_TRUE(s.Execute("send-msg NotifyPublicChatKChannel userid: " + std::to_string(i + 1), &error))
+        << error;
   }
   ASSERT_TRUE(Pump([&] { return calls.size() >= static_cast<size_t>(kMessages); }));
   EXPECT_EQ(calls.size(), static_cast<size_t>(kMessages));
@@ -225,20 +226,42 @@ TEST_F(Dispatcher, WithoutTheRoomWindowNothingIsDispatchedTheLoginReplyIncluded)
   }
 }
 
-TEST_F(Dispatcher, APayloadThatDoesNotParseIsLoggedAndDropped) {
+// A hostile server's payloads that do not parse are dropped, and a run of them writes one line
+// (a line each filled the log at some 150,000 lines a second).
+TEST_F(Dispatcher, PayloadsThatDoNotParseAreDroppedAndARunOfThemLogsOneLine) {
+  auto lines = [](const std::string& text) {
+    size_t n = 0;
+    const std::string what = orvanta_test::Utf8("无法解析，丢弃");
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  Deliver(Build("BroadcastPresentItem"));  // a payload that parses ends any earlier run
+  calls.clear();
   LogTail log;
   // The envelope reads, the catalogue does not: its first element is damaged (wire type 7).
   const std::string catalogue =
       Build("ReturnPresentItemInfoListKChannel") + std::string("\x22\x02\x0f\x01", 4);
   Deliver(catalogue);
-  Deliver(std::string(8, '\xFF'));  // not even an envelope
-  Deliver(std::string("\x08\xe7\x40\x10", 4));  // a grab result cut in a field
+  for (int i = 0; i < 1000; ++i) {
+    Deliver(std::string(8, '\xFF'));              // not even an envelope
+    Deliver(std::string("\x08\xe7\x40\x10", 4));  // a grab result cut in a field
+  }
   EXPECT_EQ(Names(calls), "");
   EXPECT_TRUE(log.Contains(orvanta_test::Utf8(
       ("[DispatchNetMessage] 消息8216无法解析，丢弃 (" + std::to_string(catalogue.size()) + " bytes)")
           .c_str())));
+  EXPECT_EQ(lines(log.Text()), 1u);
+
+  Deliver(Build("BroadcastPresentItem"));
+  calls.clear();
+  Deliver(std::string(8, '\xFF'));
+  Deliver(std::string("\x08\xe7\x40\x10", 4));
   EXPECT_TRUE(log.Contains(orvanta_test::Utf8("[DispatchNetMessage] 消息无法解析，丢弃 (8 bytes)")));
+  EXPECT_EQ(lines(log.Text()), 2u);
+  Deliver(Build("BroadcastPresentItem"));
+  Deliver(std::string("\x08\xe7\x40\x10", 4));
   EXPECT_TRUE(log.Contains(orvanta_test::Utf8("[DispatchNetMessage] 消息8295无法解析，丢弃 (4 bytes)")));
+  calls.clear();
 }
 
 // ---- The leave notice and the kick ----

@@ -126,6 +126,8 @@ class CBoundedQueue {
   T& operator[](size_t i) { return m_slots[i].item; }
   const T& operator[](size_t i) const { return m_slots[i].item; }
   uint64_t Rank(size_t i) const { return m_slots[i].rank; }
+  // The item at `i` is kept from now on (it came to show, say).
+  void Keep(size_t i) { m_slots[i].kept = true; }
   void pop_front() { m_slots.pop_front(); }
   void clear() { m_slots.clear(); }
   iterator erase(iterator at) { return iterator(m_slots.erase(at.base())); }

@@ -1,10 +1,13 @@
 #include "orvanta/app/core/LogFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
@@ -54,6 +57,7 @@ void CLogFile::BuildPath() {
   char path[MAX_PATH + 1] = {0};
   snprintf(path, sizeof path, "%s\\%s_%s.log", platform::WideToAnsi(folder).c_str(),
            platform::WideToAnsi(name).c_str(), stamp.c_str());
+  m_strFirstPath = path;
   m_strPath = path;
   const std::string start = platform::NativePath(folder + u"\\" + name + u"_");
   const size_t slash = start.rfind('/');
@@ -86,8 +90,15 @@ void CLogFile::PruneFolder(const std::string& keep) {
   });
   for (const Entry& f : files) {
     if (total <= m_nFolderCeiling - m_nRotateSize) break;
-    if (f.path == keep || unlink(f.path.c_str()) != 0) continue;
-    total -= f.size;
+    if (f.path == keep) continue;
+    // A file another run still writes (another room, say) holds its lock: it stays, and its crash
+    // report finds it. The lock is held while the file goes, so no run takes it up meanwhile.
+    const int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = free && unlink(f.path.c_str()) == 0;
+    close(fd);
+    if (removed) total -= f.size;
   }
 }
 
@@ -99,15 +110,20 @@ bool CLogFile::Open() {
       perror("fopen failed");
       return false;
     }
+    // The open file is locked while this run writes it: another run started in the same second
+    // from the same folder goes on to a file of its own, and no run's pruning removes it.
+    const int fd = fileno(m_pFile);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const bool ours = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
     fseek(m_pFile, 0, SEEK_END);
     const long size = ftell(m_pFile);
-    if (!m_bRotate || size < m_nRotateSize) {
+    if (ours && (!m_bRotate || size < m_nRotateSize)) {
       PruneFolder(platform::NativePathAnsi(m_strPath));
       return true;
     }
-    // Suffixes accumulate: .log.1, then .log.1.2, then .log.1.2.3.
+    // The next file: the first one's name and the counter, .log.1, .log.2, ...
     ++m_nCounter;
-    m_strPath += "." + std::to_string(m_nCounter);
+    m_strPath = m_strFirstPath + "." + std::to_string(m_nCounter);
     fclose(m_pFile);
     m_pFile = nullptr;
   }

@@ -1,6 +1,7 @@
 // The program's one log: a time-stamped record per WriteLog call, flushed at once, continued in a
-// new file when the current one reaches its size limit. The program's log files in the folder are
-// kept under a ceiling: the oldest go when a new file starts.
+// new file when the current one reaches its size limit (the first file's name with .1, .2, ...).
+// The program's log files in the folder are kept under a ceiling: the oldest go when a new file
+// starts, except those another run still writes (each run holds a lock on its open file).
 #pragma once
 
 #include <cstdio>
@@ -36,7 +37,8 @@ class CLogFile {
   // no more than the ceiling less one full file.
   void PruneFolder(const std::string& keep);
 
-  std::string m_strPath;  // ANSI code page
+  std::string m_strPath;       // ANSI code page
+  std::string m_strFirstPath;  // the first file's; the next ones add "." and the counter
   FILE* m_pFile = nullptr;
   int m_bRotate = 1;
   int m_nCounter = 0;

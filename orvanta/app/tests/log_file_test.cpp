@@ -49,7 +49,7 @@ TEST_F(LogFileTest, NamesTheFileAfterProgramAndStartTimeAndWritesRecordsVerbatim
       << text;
 }
 
-TEST_F(LogFileTest, AFullFileContinuesInFilesWithAccumulatingSuffixes) {
+TEST_F(LogFileTest, AFullFileContinuesInFilesNumberedByOneCounter) {
   CLogFile log(folder_, "Orvanta");
   ASSERT_TRUE(log.Open());
   const std::string first = platform::NativePathAnsi(log.GetPath());
@@ -58,15 +58,50 @@ TEST_F(LogFileTest, AFullFileContinuesInFilesWithAccumulatingSuffixes) {
   ASSERT_EQ(truncate(first.c_str(), CLogFile::kRotateSize), 0);
   ASSERT_TRUE(log.Open());
   EXPECT_EQ(platform::NativePathAnsi(log.GetPath()), first + ".1");
-  // One byte short: written there; the record after that starts .1.2.
+  // One byte short: written there; the record after that starts .2.
   log.Close();
   ASSERT_EQ(truncate((first + ".1").c_str(), CLogFile::kRotateSize - 1), 0);
   ASSERT_TRUE(log.Open());
   EXPECT_EQ(log.WriteLine("a\n"), 1);
   EXPECT_EQ(platform::NativePathAnsi(log.GetPath()), first + ".1");
   EXPECT_EQ(log.WriteLine("b\n"), 1);
-  EXPECT_EQ(platform::NativePathAnsi(log.GetPath()), first + ".1.2");
-  EXPECT_NE(Read(first + ".1.2").find("b\n"), std::string::npos);
+  EXPECT_EQ(platform::NativePathAnsi(log.GetPath()), first + ".2");
+  EXPECT_NE(Read(first + ".2").find("b\n"), std::string::npos);
+
+  // A long run rotates many times and every record is still written (a suffix per rotation would
+  // pass the longest path after some 80 files and lose the log).
+  log.SetSizesForTesting(100, 400);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(log.WriteLine((std::string(100, 'x') + "\n").c_str()), 1) << i;
+  ASSERT_EQ(log.WriteLine("last\n"), 1);
+  const std::string path = platform::NativePathAnsi(log.GetPath());
+  EXPECT_EQ(path, first + ".202");
+  EXPECT_NE(Read(path).find("last\n"), std::string::npos);
+}
+
+// Two rooms (one process a channel) started in the same second from one program folder: each
+// writes a file of its own, and neither's pruning removes the file the other still writes, however
+// old it is.
+TEST_F(LogFileTest, TwoRunsInOneFolderKeepTheirOwnFiles) {
+  CLogFile quiet(folder_, "Orvanta");
+  CLogFile busy(folder_, "Orvanta");
+  quiet.SetSizesForTesting(1000, 3000);
+  busy.SetSizesForTesting(1000, 3000);
+  ASSERT_TRUE(quiet.Open());
+  ASSERT_TRUE(busy.Open());
+  const std::string quietPath = platform::NativePathAnsi(quiet.GetPath());
+  EXPECT_NE(platform::NativePathAnsi(busy.GetPath()), quietPath);
+  ASSERT_EQ(quiet.WriteLine("quiet\n"), 1);
+  const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, quietPath.c_str(), old, 0), 0);  // the oldest in the folder
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(busy.WriteLine((std::string(99, 'b') + "\n").c_str()), 1);
+  EXPECT_EQ(access(quietPath.c_str(), F_OK), 0) << "the quiet room's open file was removed";
+  ASSERT_EQ(quiet.WriteLine("still here\n"), 1);
+  EXPECT_NE(Read(quietPath).find("quiet\n"), std::string::npos);
+  EXPECT_NE(Read(quietPath).find("still here\n"), std::string::npos);
+  // Once the quiet room has ended, its file may go like any other.
+  quiet.Close();
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(busy.WriteLine((std::string(99, 'b') + "\n").c_str()), 1);
+  EXPECT_NE(access(quietPath.c_str(), F_OK), 0);
 }
 
 TEST_F(LogFileTest, AFolderThatCannotBeMadeLeavesTheProgramWithoutALog) {

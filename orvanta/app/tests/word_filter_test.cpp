@@ -194,6 +194,40 @@ TEST_F(WordFilter, HostListsAddWords) {
   EXPECT_EQ(Filter(filter, "x"), "x");
 }
 
+// A host that sends one huge level-1 list and then many small ones: one builder thread does all
+// the builds, each record hands it only its own new words (never a copy of the whole list), and a
+// line sent while builds are pending is masked with the newest words.
+TEST_F(WordFilter, HostListsHandOnlyTheirNewWordsToOneBuilder) {
+  CSensitiveWordFilter filter(dir_ / "none.txt", false);
+  constexpr size_t kHuge = 220000;
+  std::string json = "[";
+  for (size_t i = 0; i < kHuge; ++i) {
+    std::string word = "q";  // no word of the list meets the test's lines
+    for (size_t n = i; word.size() < 5; n /= 16) word += static_cast<char>('g' + n % 16);
+    json += (i ? ",\"" : "\"") + word + std::to_string(i / 65536) + "\"";
+  }
+  json += "]";
+  const auto huge = HostRecord(1, json);
+  filter.AddHostWords(huge.data(), static_cast<uint32_t>(huge.size()));
+  ASSERT_EQ(filter.Words(1).size(), kHuge);
+  for (int i = 0; i < 500; ++i) {
+    const auto one = HostRecord(1, "[\"n" + std::to_string(i) + "x\"]");
+    filter.AddHostWords(one.data(), static_cast<uint32_t>(one.size()));
+  }
+  EXPECT_EQ(filter.Builder().ThreadsStarted(), 1u);
+  EXPECT_EQ(filter.Builder().WordsHanded(), kHuge + 500);
+  EXPECT_EQ(Filter(filter, "k n499x k"), "k ** k");  // no wait before: the newest word applies
+  EXPECT_EQ(Filter(filter, "qghij0 n0x"), "** **");
+  EXPECT_TRUE(filter.IsPatternUsable());
+  // A level-3 list or a list of words already held hands nothing more.
+  const auto again = HostRecord(1, "[\"n7x\"]");
+  filter.AddHostWords(again.data(), static_cast<uint32_t>(again.size()));
+  const auto plain = HostRecord(3, "[\"plain\"]");
+  filter.AddHostWords(plain.data(), static_cast<uint32_t>(plain.size()));
+  EXPECT_EQ(filter.Builder().WordsHanded(), kHuge + 500);
+  EXPECT_EQ(filter.Builder().Requested(), 502u);  // the word file's and one per record that added
+}
+
 TEST(Md5, MatchesTheReferenceDigests) {
   struct Case {
     std::string in;

@@ -8,13 +8,30 @@ uint64_t CharMask(std::u16string_view text) {
 
 bool CFillerWordMatcher::Build(const std::vector<std::u16string>& words) {
   m_words.clear();
-  m_byFirstChar.clear();
-  for (const std::u16string& word : words) {
+  for (const std::u16string& word : words)
+    if (!word.empty()) m_words.push_back(Word{word, CharMask(word)});
+  Index();
+  return !m_words.empty();
+}
+
+bool CFillerWordMatcher::BuildMerged(const CFillerWordMatcher& older,
+                                     const std::vector<std::u16string>& newer) {
+  m_words.clear();
+  m_words.reserve(older.m_words.size() + newer.size());
+  auto old = older.m_words.begin();
+  for (const std::u16string& word : newer) {
     if (word.empty()) continue;
-    m_byFirstChar[word[0]].push_back(static_cast<uint32_t>(m_words.size()));
+    for (; old != older.m_words.end() && old->text < word; ++old) m_words.push_back(*old);
     m_words.push_back(Word{word, CharMask(word)});
   }
+  m_words.insert(m_words.end(), old, older.m_words.end());
+  Index();
   return !m_words.empty();
+}
+
+void CFillerWordMatcher::Index() {
+  m_byFirstChar.clear();
+  for (uint32_t i = 0; i < m_words.size(); ++i) m_byFirstChar[m_words[i].text[0]].push_back(i);
 }
 
 bool CFillerWordMatcher::Search(std::u16string_view text, size_t* start, size_t* end) const {

@@ -16,6 +16,10 @@ class CFillerWordMatcher {
  public:
   // Words in matching order; empty words are left out. False when no word remains.
   bool Build(const std::vector<std::u16string>& words);
+  // The words of `older` and `newer` together in code-unit order (both in that order, none in both),
+  // without sorting the whole list again. False when no word results.
+  bool BuildMerged(const CFillerWordMatcher& older, const std::vector<std::u16string>& newer);
+  size_t size() const { return m_words.size(); }
   bool empty() const { return m_words.empty(); }
 
   // The leftmost match in `text`: [*start, *end). False when nothing matches.
@@ -32,6 +36,7 @@ class CFillerWordMatcher {
   };
   // Whether word `w` matches at `start`; its end when it does.
   bool MatchAt(const Word& w, std::u16string_view text, size_t start, size_t* end) const;
+  void Index();
 
   std::vector<Word> m_words;
   std::unordered_map<char16_t, std::vector<uint32_t>> m_byFirstChar;  // word indexes, in order

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
+#include <utility>
 
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
@@ -93,6 +93,7 @@ void CSensitiveWordFilter::LoadWordFile() {
     bytes << in.rdbuf();
     const std::u16string text = Utf8ToWide(bytes.str()).str();
     int level = 0;
+    std::vector<std::u16string> newWords;
     // A line ends at CR and the next starts two characters on; text after the last CR is not read.
     for (size_t pos = 0, cr; (cr = text.find(u'\r', pos)) != std::u16string::npos; pos = cr + 2) {
       const std::u16string line = text.substr(pos, cr - pos);
@@ -100,10 +101,12 @@ void CSensitiveWordFilter::LoadWordFile() {
       for (int i = 0; i < kLevels && !section; ++i)
         if (line == kSectionLines[i]) level = i + 1, section = true;
       if (section || line.empty() || line.starts_with(u"//")) continue;
-      AddWord(level, line);
+      if (AddWord(level, line) && level == 1) newWords.push_back(line);
     }
+    RebuildPattern(std::move(newWords));
+    return;
   }
-  RebuildPattern();
+  RebuildPattern({});
 }
 
 bool CSensitiveWordFilter::AddWord(int level, const std::u16string& word) {
@@ -111,54 +114,31 @@ bool CSensitiveWordFilter::AddWord(int level, const std::u16string& word) {
   return m_levels[level - 1].Add(word);
 }
 
-void CSensitiveWordFilter::RebuildPattern(bool inBackground) {
-  std::vector<std::u16string> words(m_levels[0].words().begin(), m_levels[0].words().end());
-  uint64_t generation = 0;
-  {
-    std::lock_guard<std::mutex> lock(m_build->mu);
-    generation = ++m_build->started;
-  }
-  auto build = [](std::shared_ptr<PatternBuild> state, uint64_t generation,
-                  std::vector<std::u16string> words) {
-    auto pattern = std::make_shared<CFillerWordMatcher>();
-    pattern->Build(words);
-    std::lock_guard<std::mutex> lock(state->mu);
-    // A later build asked for meanwhile wins, whichever ends first.
-    if (generation < state->finished) return;
-    state->finished = generation;
-    state->pattern = std::move(pattern);
-    state->done.notify_all();
-  };
-  if (inBackground)
-    std::thread(build, m_build, generation, std::move(words)).detach();
-  else
-    build(m_build, generation, std::move(words));
+void CSensitiveWordFilter::RebuildPattern(std::vector<std::u16string> newWords, bool inBackground) {
+  m_builder.Add(std::move(newWords), inBackground);
   AdoptPattern();
 }
 
 void CSensitiveWordFilter::AdoptPattern() const {
-  std::shared_ptr<const CFillerWordMatcher> pattern;
-  {
-    std::lock_guard<std::mutex> lock(m_build->mu);
-    pattern = std::move(m_build->pattern);
-  }
+  uint64_t built = 0;
+  std::shared_ptr<const CFillerWordMatcher> pattern = m_builder.TakeNewer(m_qwPatternRequest, &built);
   if (!pattern) return;
-  m_pattern = std::move(pattern);
+  m_qwPatternRequest = built;
+  m_builder.Retire(std::exchange(m_pattern, std::move(pattern)));
   m_bPatternUsable = !m_pattern->empty();
   if (!m_bPatternUsable) WriteLog("无法解析特级敏感词正则表达式\n");
 }
 
-void CSensitiveWordFilter::WaitForPattern() {
-  {
-    std::unique_lock<std::mutex> lock(m_build->mu);
-    m_build->done.wait(lock, [&] { return m_build->finished >= m_build->started; });
-  }
+void CSensitiveWordFilter::WaitForPattern() const {
+  // A line sent while words wait for their pattern is masked with them, as a rebuild done at once
+  // would: the wait is at most the build in progress and one with what came meanwhile.
+  m_builder.WaitFor(m_builder.Requested());
   AdoptPattern();
 }
 
 void CSensitiveWordFilter::FilterText(CString& text) const {
   if (text.IsEmpty()) return;
-  AdoptPattern();
+  WaitForPattern();
   std::u16string out;
   if (m_bPatternUsable && m_pattern) {
     std::u16string_view rest = text.str();
@@ -213,7 +193,7 @@ void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
   const char* json = reinterpret_cast<const char*>(record + 10);
   const size_t length = strnlen(json, size - 10);
   Json::Value root;
-  bool added = false;
+  std::vector<std::u16string> added;
   if (ParseJsonText(json, json + length, root, nullptr) && root.isArray()) {
     int skipped = 0, refused = 0;
     for (const Json::Value& element : root) {
@@ -226,9 +206,10 @@ void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
         ++refused;
         continue;
       }
-      if (AddWord(static_cast<int>(level), AnsiToWide(word).str())) {
+      std::u16string wide = AnsiToWide(word).str();
+      if (AddWord(static_cast<int>(level), wide)) {
         m_qwHostWordBytes += word.size();
-        added = true;
+        if (level == 1) added.push_back(std::move(wide));
       }
     }
     if (skipped) WriteLog("[CSensitiveWordFilter::AddHostWords] 忽略了%d个不是文本或为空的屏蔽词\n", skipped);
@@ -238,7 +219,7 @@ void CSensitiveWordFilter::AddHostWords(const uint8_t* record, uint32_t size) {
   } else {
     WriteLog("[CSensitiveWordFilter::AddHostWords] 屏蔽词列表不是JSON数组，已忽略\n");
   }
-  if (level == 1 && added) RebuildPattern(true);
+  if (!added.empty()) RebuildPattern(std::move(added), true);
 }
 
 void CSensitiveWordFilter::CheckUpdate() {

@@ -3,10 +3,8 @@
 // differs) and from the host's word lists; they are only ever added.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,6 +13,7 @@
 
 #include "common/Singleton.h"
 #include "orvanta/app/text/FillerWordMatcher.h"
+#include "orvanta/app/text/PatternBuilder.h"
 #include "orvanta/app/web/HttpObserver.h"
 #include "platform/mfc/cstring.h"
 
@@ -70,34 +69,27 @@ class CSensitiveWordFilter : public Singleton<CSensitiveWordFilter> {
   void OnDownloaded(bool ok, const std::string& downloaded, const std::string& expectedMd5);
 
   const WordSet& Words(int level) const { return m_levels[level - 1].words(); }
-  // Waits for a pattern being built for the host's words and takes it in (tests; the chat takes it
-  // in at its next line without waiting).
-  void WaitForPattern();
+  // Waits for a pattern being built for the host's words and takes it in (the chat does the same
+  // before it masks a line, so a line is always masked with the newest words).
+  void WaitForPattern() const;
   bool IsPatternUsable() const { return m_bPatternUsable; }
+  const CPatternBuilder& Builder() const { return m_builder; }
   uint64_t HostWordBytes() const { return m_qwHostWordBytes; }
   const std::string& WordFile() const { return m_strWordFile; }
 
  private:
-  // The pattern of the highest level, at once (the word file) or on a worker (the host's words,
-  // which may be many): until it is done the chat is filtered with the previous one.
-  void RebuildPattern(bool inBackground = false);
-  // Takes in a pattern the worker finished.
+  // Hands the highest level's new words to the builder: the word file's are built at once, the
+  // host's (which may be many) on the builder's thread while the UI goes on.
+  void RebuildPattern(std::vector<std::u16string> newWords, bool inBackground = false);
+  // Takes in the newest pattern built.
   void AdoptPattern() const;
-
-  // What a worker hands back: the newest pattern it built, once.
-  struct PatternBuild {
-    std::mutex mu;
-    std::condition_variable done;
-    uint64_t started = 0;   // the newest build asked for
-    uint64_t finished = 0;  // the build in `pattern`
-    std::shared_ptr<const CFillerWordMatcher> pattern;
-  };
 
   std::string m_strWordFile;
   CWordLevel m_levels[kLevels];
   mutable std::shared_ptr<const CFillerWordMatcher> m_pattern;
+  mutable uint64_t m_qwPatternRequest = 0;  // the builder's request m_pattern answers
   mutable bool m_bPatternUsable = false;
-  std::shared_ptr<PatternBuild> m_build = std::make_shared<PatternBuild>();
+  mutable CPatternBuilder m_builder;
   uint64_t m_qwHostWordBytes = 0;  // the host's words kept, as the host sent them
   CHttpObserver m_http;
 };

@@ -103,7 +103,6 @@ void CVideoBonusDelayWnd::JoinRow(uint64_t amount, uint32_t seconds) {
 
 int CVideoBonusDelayWnd::OnTimer(UINT id) {
   if (id != kCountdownTimer) return 0;
-  const size_t before = PendingCount();
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     if (it->seconds > 0) --it->seconds;
     if (it->seconds == 0) {
@@ -114,11 +113,8 @@ int CVideoBonusDelayWnd::OnTimer(UINT id) {
       ++it;
     }
   }
-  if (GetRowCount() == 0) {
-    Finish();
-  } else if (PendingCount() != before) {
-    TellHostPendingCount(PendingCount());
-  }
+  // The host hears the count when a winning comes and 0 when the last row ends, not as rows end.
+  if (GetRowCount() == 0) Finish();
   return 0;
 }
 

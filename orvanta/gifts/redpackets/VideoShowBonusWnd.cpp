@@ -85,11 +85,12 @@ void CVideoShowBonusWnd::AddPacket(uint32_t id, const char* name, uint32_t delay
     return;
   }
   if (entry.OpenNow()) entry.ready = 1;
-  // The packets with rows come first and are the oldest: a full list drops the newcomer, or for the
-  // user's own packet the newest other one.
+  // A full list drops the newcomer, or for the user's own packet the newest other one without a
+  // row: a packet with a row is kept, so no row is left without its packet.
   const uint32_t own = OwnUserId();
-  if (!m_packets.Push(entry, 0, own != 0 && senderId == own).added) return;
-  if (m_pList && RowCount() < kMaxRows) AddRow(m_packets.back());
+  const bool getsRow = m_pList && RowCount() < kMaxRows;
+  if (!m_packets.Push(entry, 0, getsRow || (own != 0 && senderId == own)).added) return;
+  if (getsRow) AddRow(m_packets.back());
 }
 
 void CVideoShowBonusWnd::AddRow(RedPacketEntry& entry) {
@@ -217,7 +218,10 @@ void CVideoShowBonusWnd::RemovePacket(uint32_t id) {
     rowRemoved = true;
     break;
   }
-  if (rowRemoved && m_packets.size() >= static_cast<size_t>(kMaxRows)) AddRow(m_packets[kMaxRows - 1]);
+  if (rowRemoved && m_packets.size() >= static_cast<size_t>(kMaxRows)) {
+    m_packets.Keep(kMaxRows - 1);
+    AddRow(m_packets[kMaxRows - 1]);
+  }
   if (!m_packets.empty()) return;
   if (m_pList) m_pList->Clear();
   // A current password packet keeps the window alive for the chat to grab it.
@@ -235,7 +239,7 @@ void CVideoShowBonusWnd::OnNotifyChannelRedPacketStatus(
                                                 packet.people(), channelId, packet.passwd().c_str());
     if (entry.OpenNow()) entry.ready = 1;
     AddRow(entry);
-    m_packets.Push(entry);
+    m_packets.Push(entry, 0, true);
   }
 }
 

@@ -21,11 +21,14 @@ CGuardHeadCache::User& CGuardHeadCache::Remember(uint32_t userId) {
 bool CGuardHeadCache::ShouldAsk(uint32_t userId, uint32_t now) {
   const bool known = m_users.count(userId) != 0;
   User& user = Remember(userId);
-  if (user.head || (known && now - user.askedAt < kAskAgainMs)) return false;
+  if (known && now - user.askedAt < kAskAgainMs) return false;
+  if (user.head && now - user.answeredAt < kAnswerKeptMs) return false;
   user.askedAt = now;
   return true;
 }
 
-void CGuardHeadCache::Store(uint32_t userId, GuardHead head) {
-  Remember(userId).head = std::move(head);
+void CGuardHeadCache::Store(uint32_t userId, GuardHead head, uint32_t now) {
+  User& user = Remember(userId);
+  user.head = std::move(head);
+  user.answeredAt = now;
 }

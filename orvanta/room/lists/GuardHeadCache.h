@@ -1,5 +1,6 @@
 // The head pictures the host named for guards, kept for the room: a list shown again asks the host
-// only about users it has not answered for, instead of one synchronous question per row each time.
+// only about users it has not answered for lately, instead of one synchronous question per row each
+// time. An answer grows old, as a user may change the picture: then the next list asks again.
 #pragma once
 
 #include <cstddef>
@@ -22,19 +23,22 @@ class CGuardHeadCache {
   static constexpr size_t kCeiling = 1024;
   // A question unanswered this long is asked again.
   static constexpr uint32_t kAskAgainMs = 10000;
+  // An answer older than this is asked for again (its picture still shows meanwhile).
+  static constexpr uint32_t kAnswerKeptMs = 5 * 60 * 1000;
 
   // The host's answer for the user, if one came.
   const GuardHead* Find(uint32_t userId) const;
-  // Whether to ask the host about the user now (no answer, no question within kAskAgainMs); when
-  // true the question counts as asked at `now`.
+  // Whether to ask the host about the user now (no answer within kAnswerKeptMs, no question within
+  // kAskAgainMs); when true the question counts as asked at `now`.
   bool ShouldAsk(uint32_t userId, uint32_t now);
-  void Store(uint32_t userId, GuardHead head);
+  void Store(uint32_t userId, GuardHead head, uint32_t now);
   size_t Size() const { return m_users.size(); }
 
  private:
   struct User {
     std::optional<GuardHead> head;
     uint32_t askedAt = 0;
+    uint32_t answeredAt = 0;
   };
   User& Remember(uint32_t userId);
 

@@ -223,7 +223,7 @@ void COpenGuardListObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, u
     shown = true;
   }
   // Answers for other lists' users are not kept.
-  if (shown) m_heads.Store(userId, GuardHead{customHead, defaultHead, path});
+  if (shown) m_heads.Store(userId, GuardHead{customHead, defaultHead, path}, GetTickCount());
 }
 
 bool COpenGuardListObj::OnMouseEnter() {

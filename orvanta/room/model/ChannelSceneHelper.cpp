@@ -30,6 +30,7 @@ constexpr uint32_t kItemValuesEntry = 15;
 constexpr uint32_t kItemValuesFirst = 8;
 constexpr uint32_t kWindowEntry = 20;
 constexpr uint32_t kWindowsFirst = 22;
+constexpr uint64_t kMaxBoundaryWaitMs = 24ull * 60 * 60 * 1000;
 
 bool SwitchOpen(int id) {
   const CActivitySwitch* switches = CActivitySwitch::GetInstance();
@@ -263,21 +264,39 @@ void CChannelSceneHelper::SetItemTimeWindows(const uint8_t* packet, uint32_t len
   const uint32_t count = reader.U32(14);
   const uint32_t present = (length - kWindowsFirst) / kWindowEntry;
   if (count > present) WriteLog("[CChannelSceneHelper] 礼物时段包声明%u项，只有%u项\n", count, present);
-  // A record replaces the windows of each item it names (the host sends the whole set again), and a
-  // window named twice is kept once: appended, repeated records grew without end.
+  // Windows are appended. The store stays bounded without losing a window a host may send in
+  // parts: a window the item holds already is not added again (the first copy stays, so the window
+  // that answers is the same), ended windows go, and past the ceiling an item keeps its oldest.
+  const uint32_t now = m_clock();
+  for (auto& [id, record] : m_items)
+    std::erase_if(record.windows, [now](const SceneTimeWindow& w) { return w.end <= now; });
   std::set<uint32_t> named;
-  std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> seen;
+  std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> held;
+  size_t refused = 0;
   for (uint32_t i = 0; i < std::min(count, present); ++i) {
     const uint32_t at = kWindowsFirst + i * kWindowEntry;
     const SceneTimeWindow window{reader.U32(at), reader.U32(at + 4), reader.U32(at + 12)};
     const uint32_t type = reader.U32(at + 8);
     const uint32_t itemId = reader.U32(at + 16);
-    if (itemId == 0 || type != 4) continue;
+    if (itemId == 0 || type != 4 || window.end <= now) continue;
     auto found = m_items.find(itemId);
     if (found == m_items.end()) continue;
     std::vector<SceneTimeWindow>& windows = found->second.windows;
-    if (named.insert(itemId).second) windows.clear();
-    if (seen.emplace(itemId, window.start, window.end, window.value).second) windows.push_back(window);
+    if (named.insert(itemId).second)
+      for (const SceneTimeWindow& w : windows) held.emplace(itemId, w.start, w.end, w.value);
+    if (!held.emplace(itemId, window.start, window.end, window.value).second) continue;
+    if (windows.size() >= kMaxWindowsPerItem) {
+      ++refused;
+      continue;
+    }
+    windows.push_back(window);
+  }
+  if (refused == 0) {
+    m_bWindowsRefused = false;
+  } else if (!m_bWindowsRefused) {
+    m_bWindowsRefused = true;
+    WriteLog("[CChannelSceneHelper] 礼物时段已达每项上限%zu，忽略了%zu个新时段\n", kMaxWindowsPerItem,
+             refused);
   }
   RefreshGiftMarks();
   ArmForNextBoundary(m_clock());
@@ -296,8 +315,11 @@ void CChannelSceneHelper::ArmForNextBoundary(uint32_t now) {
   for (const auto& [id, record] : m_items)
     for (const SceneTimeWindow& window : record.windows)
       KeepSmaller(next, DelayToBoundary(window.start, window.end, now));
-  if (next && CTimerManager::GetInstance())
-    CTimerManager::GetInstance()->SetTimer(this, kBoundaryTimer, (*next + 5) * 1000, 1);
+  if (!next || !CTimerManager::GetInstance()) return;
+  // A boundary weeks away would pass 32 bits in milliseconds: the timer wakes within a day and
+  // looks again.
+  const uint64_t interval = std::min<uint64_t>((uint64_t{*next} + 5) * 1000, kMaxBoundaryWaitMs);
+  CTimerManager::GetInstance()->SetTimer(this, kBoundaryTimer, static_cast<UINT>(interval), 1);
 }
 
 void CChannelSceneHelper::RefreshGiftMarks() {

@@ -62,6 +62,9 @@ struct SceneItemInfo {
 
 class CChannelSceneHelper : public ITimerCallBack, public IGiftCatalogue {
  public:
+  // Time windows one item keeps: far more than a host names for a gift; past it the oldest stay.
+  static constexpr size_t kMaxWindowsPerItem = 256;
+
   CChannelSceneHelper();
   ~CChannelSceneHelper() override;
   CChannelSceneHelper(const CChannelSceneHelper&) = delete;
@@ -101,6 +104,7 @@ class CChannelSceneHelper : public ITimerCallBack, public IGiftCatalogue {
 
   std::map<uint32_t, SceneItemInfo> m_items;
   std::function<uint32_t()> m_clock;
+  bool m_bWindowsRefused = false;  // the last record met the ceiling: one log line a burst
   CHttpObserver m_http;
 };
 

@@ -21,6 +21,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using orvanta_test::Utf8;
 
 void Put(Bytes& b, uint32_t v, int n = 4) {
   for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -199,55 +200,96 @@ TEST_F(SceneCatalogue, HostValuesAreReadOnlyAsFarAsThePacketGoes) {
   EXPECT_EQ(helper_.Items().size(), 1u);
 }
 
-TEST_F(SceneCatalogue, TimeWindowsReplaceAnItemsOwnMarkAndArmTheBoundaryTimer) {
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+Bytes WindowRecord(uint32_t count, const std::vector<std::vector<uint32_t>>& entries) {
+  Bytes p = {0x24, 0x41};
+  for (uint32_t v : {0u, 255u, 5u, count, 0u}) Put(p, v);
+  for (const auto& e : entries)
+    for (uint32_t v : e) Put(p, v);  // start, end, type, value, item
+  return p;
+}
+
+TEST_F(SceneCatalogue, TimeWindowsAreAppendedAndArmTheBoundaryTimer) {
   ItemList({{5, 100}, {6, 100}});
-  auto windows = [](uint32_t count, std::vector<std::vector<uint32_t>> entries) {
-    Bytes p = {0x24, 0x41};
-    for (uint32_t v : {0u, 255u, 5u, count, 0u}) Put(p, v);
-    for (const auto& e : entries)
-      for (uint32_t v : e) Put(p, v);
-    return p;
+  auto send = [this](const Bytes& p) {
+    helper_.SetItemTimeWindows(p.data(), static_cast<uint32_t>(p.size()));
   };
-  // start, end, type, value, item
-  const Bytes packet = windows(0xFFFFFFFF, {{900, 1100, 4, 3, 5},
-                                            {1200, 1300, 4, 8, 6},
-                                            {1, 2, 4, 9, 6},
-                                            {900, 1100, 3, 4, 6},
-                                            {900, 1100, 4, 4, 77}});
-  helper_.SetItemTimeWindows(packet.data(), static_cast<uint32_t>(packet.size()));
+  send(WindowRecord(0xFFFFFFFF, {{900, 1100, 4, 3, 5},
+                                 {1200, 1300, 4, 8, 6},
+                                 {1, 2, 4, 9, 6},  // ended: not kept
+                                 {900, 1100, 3, 4, 6},
+                                 {900, 1100, 4, 4, 77}}));
   ASSERT_NE(Timer(), nullptr);
   EXPECT_EQ(Timer()->dwInterval, (100u + 5) * 1000);  // the end of item 5's window is nearest
   EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(1000), 3u);
   EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(1100), 0u);
-  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 2u);  // type 3 dropped
+  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 1u);  // type 3 dropped
   EXPECT_EQ(helper_.FindSceneItem(77), nullptr);
 
-  // The same record again, or one naming a window twice, leaves each window once.
-  helper_.SetItemTimeWindows(packet.data(), static_cast<uint32_t>(packet.size()));
-  EXPECT_EQ(helper_.FindSceneItem(5)->windows.size(), 1u);
-  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 2u);
-  const Bytes twice = windows(2, {{2000, 2100, 4, 7, 5}, {2000, 2100, 4, 7, 5}});
-  helper_.SetItemTimeWindows(twice.data(), static_cast<uint32_t>(twice.size()));
-  ASSERT_EQ(helper_.FindSceneItem(5)->windows.size(), 1u);  // item 5's windows replaced
-  EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(1000), 0u);
-  EXPECT_EQ(helper_.FindSceneItem(5)->GetWindowValueAt(2050), 7u);
-  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 2u);  // not named: kept
-  EXPECT_EQ(Timer()->dwInterval, (200u + 5) * 1000);        // every window counts: item 6 starts at 1200
+  // Today's windows and tomorrow's in two records: the item keeps both, and a window it holds
+  // already is not added again (the first copy answers, as before).
+  send(WindowRecord(2, {{2000, 2100, 4, 7, 5}, {900, 1100, 4, 3, 5}}));
+  send(WindowRecord(1, {{950, 1100, 4, 9, 5}}));
+  const SceneItemInfo* five = helper_.FindSceneItem(5);
+  ASSERT_EQ(five->windows.size(), 3u);
+  EXPECT_EQ(five->GetWindowValueAt(1000), 3u);
+  EXPECT_EQ(five->GetWindowValueAt(2050), 7u);
+  EXPECT_EQ(helper_.FindSceneItem(6)->windows.size(), 1u);
 
   now_ = 1150;  // the timer recomputes from every window: item 6 starts in 50 s
   helper_.OnTimer(1);
   ASSERT_NE(Timer(), nullptr);
   EXPECT_EQ(Timer()->dwInterval, (50u + 5) * 1000);
+  send(WindowRecord(0, {}));  // a record drops the windows that have ended
+  EXPECT_EQ(five->windows.size(), 1u);
   now_ = 5000;
   helper_.OnTimer(1);
   EXPECT_EQ(Timer(), nullptr);
 
-  ItemList({{5, 100}});  // a new list empties the windows; a packet all in the past arms nothing
-  const Bytes past = windows(1, {{1, 2, 4, 9, 5}});
-  helper_.SetItemTimeWindows(past.data(), static_cast<uint32_t>(past.size()));
-  EXPECT_EQ(helper_.FindSceneItem(5)->windows.size(), 1u);
+  // A boundary 50 days out wakes the catalogue within a day (in 32 bits it would wrap).
+  send(WindowRecord(1, {{now_ + 50 * 86400, now_ + 51 * 86400, 4, 1, 6}}));
+  ASSERT_NE(Timer(), nullptr);
+  EXPECT_EQ(Timer()->dwInterval, 86400u * 1000);
+  // One whose interval wraps to 0 ms in 32 bits ((d + 5) * 1000 = 2^32 * 125) still arms a day.
+  ItemList({{6, 100}});
+  send(WindowRecord(1, {{now_ + (1u << 29) - 5, now_ + (1u << 29), 4, 1, 6}}));
+  ASSERT_NE(Timer(), nullptr);
+  EXPECT_EQ(Timer()->dwInterval, 86400u * 1000);
+
+  ItemList({{5, 100}});  // a new list empties the windows; a record all in the past arms nothing
+  helper_.OnTimer(1);
   EXPECT_EQ(Timer(), nullptr);
-  helper_.SetItemTimeWindows(past.data(), 21);  // shorter than its header
+  send(WindowRecord(1, {{1, 2, 4, 9, 5}}));
+  EXPECT_TRUE(helper_.FindSceneItem(5)->windows.empty());
+  EXPECT_EQ(Timer(), nullptr);
+  helper_.SetItemTimeWindows(WindowRecord(1, {}).data(), 21);  // shorter than its header
+}
+
+// A host that sends its whole set again and again, or more windows than any gift has, leaves each
+// item's list bounded, with one log line for the burst; the oldest windows stay.
+TEST_F(SceneCatalogue, RepeatedAndOverflowingWindowRecordsStayFlat) {
+  ItemList({{5, 100}, {6, 100}});
+  std::vector<std::vector<uint32_t>> entries;
+  for (uint32_t i = 0; i < 3000; ++i) entries.push_back({2000 + i, 3000 + i, 4, i + 1, i % 2 ? 5u : 6u});
+  const Bytes record = WindowRecord(3000, entries);
+  orvanta_test::LogTail log;
+  for (int i = 0; i < 100; ++i)
+    helper_.SetItemTimeWindows(record.data(), static_cast<uint32_t>(record.size()));
+  for (uint32_t item : {5u, 6u}) {
+    const auto& windows = helper_.FindSceneItem(item)->windows;
+    ASSERT_EQ(windows.size(), CChannelSceneHelper::kMaxWindowsPerItem);
+    EXPECT_EQ(windows.front().start, item == 6 ? 2000u : 2001u);  // the oldest kept
+  }
+  EXPECT_EQ(Count(log.Text(), Utf8("礼物时段已达每项上限")), 1u);
+  // A record within the ceiling ends the burst; the next overflow is logged again.
+  helper_.SetItemTimeWindows(WindowRecord(0, {}).data(), 22);
+  helper_.SetItemTimeWindows(record.data(), static_cast<uint32_t>(record.size()));
+  EXPECT_EQ(Count(log.Text(), Utf8("礼物时段已达每项上限")), 2u);
 }
 
 TEST(SceneCatalogueRules, SomeGiftsAreAlwaysSentOneAtATime) {

@@ -125,6 +125,19 @@ TEST_F(GuardList, AListShownAgainAsksTheHostOnlyAboutHeadsItHasNotAnswered) {
   platform::AdvanceClockForTesting(CGuardHeadCache::kAskAgainMs);
   Seats(guards);
   EXPECT_EQ(host_.records, (std::vector<Bytes>{{4, 0, 8, 0, 0, 0}}));
+
+  // An old answer is asked for again when a list comes (a user may have changed the picture), and
+  // the picture it named shows until the new one comes.
+  host_.records.clear();
+  platform::AdvanceClockForTesting(CGuardHeadCache::kAnswerKeptMs);
+  Seats(guards);
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{{4, 0, 7, 0, 0, 0}, {4, 0, 8, 0, 0, 0}}));
+  EXPECT_EQ(list().Heads().Find(7)->defaultHead, 2u);
+  list().SetUserHeadImage(7, 0, 3, CString());
+  host_.records.clear();
+  Seats(guards);
+  EXPECT_EQ(host_.records, std::vector<Bytes>{});
+  EXPECT_EQ(list().Heads().Find(7)->defaultHead, 3u);
 }
 
 TEST_F(GuardList, GuardsSortByRecentRelationRelationModeAndId) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/handle_space.h"
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
 #include "testing/child_process.h"
@@ -245,6 +247,43 @@ TEST(RemoteWindows, AStoppedOwnerKeepsItsWindow) {
   ASSERT_EQ(kill(peer.pid(), SIGCONT), 0);
   ASSERT_TRUE(PostMessageW(h, WM_CLOSE, 0, 0));
   EXPECT_TRUE(WIFEXITED(peer.Wait()));
+  EXPECT_FALSE(IsWindow(h));
+}
+
+// The owner's start time stands beside its process id: a process that took over the id of an ended
+// owner does not keep the owner's windows alive. A file missing or cut short is answered from the
+// owner's life too, never by asking the owner, so a stopped owner still keeps its window.
+TEST(RemoteWindows, TheHandleFileNamesTheOwnerByIdAndStartAndAStoppedOwnerSurvivesItsLoss) {
+  Peer peer;
+  HWND h = peer.hwnd();
+  const std::string file = platform::win::HandleSpace::Instance().runtimeDir() + "/w" +
+                           std::to_string(HandleToU32(h) >> platform::win::HandleSpace::kBlockBits);
+  uint32_t head[2] = {};
+  {
+    const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << file;
+    ASSERT_EQ(pread(fd, head, sizeof head, 0), static_cast<ssize_t>(sizeof head));
+    EXPECT_EQ(head[0], static_cast<uint32_t>(peer.pid()));
+    EXPECT_NE(head[1], 0u);  // its start time
+    // The same id with another start time: a later process with the owner's id.
+    const uint32_t other = head[1] + 1;
+    ASSERT_EQ(pwrite(fd, &other, 4, 4), 4);
+    EXPECT_FALSE(IsWindow(h));
+    const uint32_t unknown = 0;  // a writer that does not give its start time is taken at its id
+    ASSERT_EQ(pwrite(fd, &unknown, 4, 4), 4);
+    EXPECT_TRUE(IsWindow(h));
+    ASSERT_EQ(pwrite(fd, &head[1], 4, 4), 4);
+    close(fd);
+  }
+  ASSERT_EQ(kill(peer.pid(), SIGSTOP), 0);
+  for (off_t size : {8, 3}) {
+    ASSERT_EQ(truncate(file.c_str(), size), 0);
+    EXPECT_TRUE(IsWindow(h)) << "a file cut to " << size << " bytes";
+  }
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  EXPECT_TRUE(IsWindow(h)) << "no file";
+  ASSERT_EQ(kill(peer.pid(), SIGCONT), 0);
+  peer.Kill();
   EXPECT_FALSE(IsWindow(h));
 }
 

@@ -167,6 +167,31 @@ TEST_F(RedPacketList, AFloodOfPacketsKeepsTheOldestAndTheUsersOwn) {
   EXPECT_EQ(text.find("[CVideoShowBonusWnd] "), text.rfind("[CVideoShowBonusWnd] ")) << text;
 }
 
+// When every packet waiting without a row is the user's own, a full list still never gives up a
+// packet that has a row: each row keeps its packet, and the user's newest packet is kept too.
+TEST_F(RedPacketList, APacketWithARowIsNeverDropped) {
+  const uint32_t ceiling = CVideoShowBonusWnd::kMaxPackets;
+  for (uint32_t id = 1; id <= ceiling + 1; ++id) {
+    NotifyChannelRedPacket20160428 packet = Packet(id);
+    if (id > CVideoShowBonusWnd::kMaxRows) packet.set_userid(kRoomUser);
+    Deliver(packet);
+  }
+  Announce(ceiling + 2);  // another's: it goes
+  EXPECT_EQ(RowIds(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+  std::vector<uint32_t> listed;
+  for (const RedPacketEntry& e : List()->Packets()) listed.push_back(e.id);
+  ASSERT_EQ(listed.size(), ceiling + 1);
+  for (uint32_t id = 1; id <= ceiling + 1; ++id) EXPECT_EQ(listed[id - 1], id);
+
+  // A row freed goes to the next waiting packet, which is then kept like the others with rows.
+  KChannelMsg::NotifyChannelRedPacketClose20160527 close;
+  close.set_msg(eNotifyChannelRedPacketClose20160527);
+  close.set_id(1);
+  Deliver(close);
+  EXPECT_EQ(RowIds(), (std::vector<uint32_t>{2, 3, 4, 5, 6, 7}));
+  for (uint32_t row : RowIds()) EXPECT_NE(Entry(row), nullptr) << row;
+}
+
 TEST_F(RedPacketList, CountdownsRunForAnyDelayAndAReannouncedPacketIsOpenAtOnce) {
   Announce(1, 1);
   Announce(2, 2);
