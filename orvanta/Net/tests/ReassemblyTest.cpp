@@ -118,7 +118,7 @@ TEST(FrameCodec, AFrameWaitingForBytesIsUnfinishedAndAHeaderOfLengthZeroIsNot) {
   } cases[] = {
       {"nothing", "", false},
       {"part of a length word", std::string("\x05\x00", 2), true},
-      {"a length word of 5 and 2 bytes", std::string("\x05\x00\x00\x00ab", 6), true},
+      {"a length word of 5 and 2 bytes", std::string("\x05\x00\x00\x00", 4) + "ab", true},
       {"a length word of 0 alone", std::string(4, '\0'), false},
       {"whole frames", Frame("ab") + Frame(kHeartbeat), false},
   };
