@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/tests/screen_probe.h"
@@ -126,16 +127,22 @@ class RoomPopUps : public ::testing::Test {
 
   // Types a line and Enter through the server to whichever window has the keyboard; true once
   // channel-sim received it as the next chat line.
-  bool TypedLineSent(const std::string& text) {
-    if (display_test::FirstLine("xdotool type --delay 80 '" + text + "' && xdotool key Return && echo ok") !=
-        "ok")
+  // `sent`: the line's bytes as the channel gets them (code page 936), when they differ.
+  bool TypedLineSent(const std::string& text, const std::string& sent = "",
+                     const std::string& shotBeforeEnter = "") {
+    if (display_test::FirstLine("LC_ALL=C.UTF-8 xdotool type --delay 80 '" + text + "' && echo ok") != "ok")
       return false;
+    if (!shotBeforeEnter.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // for the picture only
+      Screenshot(shotBeforeEnter);
+    }
+    if (display_test::FirstLine("xdotool key Return && echo ok") != "ok") return false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string line;
     while (std::chrono::steady_clock::now() < until &&
            peers_->channel().ReadLine(&line, std::chrono::seconds(30)))
-      if (line.rfind("message 8201 ", 0) == 0) return line.ends_with(TextField(text));
-    Screenshot("room-popups-lost-" + text);
+      if (line.rfind("message 8201 ", 0) == 0) return line.ends_with(TextField(sent.empty() ? text : sent));
+    Screenshot("room-popups-lost");
     return false;
   }
 
@@ -176,6 +183,9 @@ class RoomPopUps : public ::testing::Test {
     ASSERT_NE(star, 0u) << "the lucky star did not show";
     EXPECT_TRUE(display_test::HasKeyboard(dpy_, room_)) << "the lucky star took the keyboard";
     EXPECT_TRUE(TypedLineSent("four")) << "keys typed after the lucky star came";
+    // A character past the basic plane is one character in the box, and one "?" in code page 936.
+    EXPECT_TRUE(TypedLineSent(reinterpret_cast<const char*>(u8"a\U0001F600b"), "a?b",
+                              managed_ ? "" : "room-chat-emoji"));
 
     // The user's click into the red packet's list gives it the keyboard.
     ClickAt(packets, 8, 8);
