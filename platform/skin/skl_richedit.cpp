@@ -286,7 +286,7 @@ class RichBlock {
     selTo = std::clamp(selTo, selFrom, std::max(0, last));
     if (selTo > selFrom) {
       PangoAttrList* own = pango_layout_get_attributes(layout_.get());
-      pango_attr_list_ref(own);
+      if (own) pango_attr_list_ref(own);
       PangoAttrList* lit = own ? pango_attr_list_copy(own) : pango_attr_list_new();
       PangoAttribute* white = pango_attr_foreground_new(((skl::kSelectionText >> 16) & 0xFF) * 257,
                                                         ((skl::kSelectionText >> 8) & 0xFF) * 257,

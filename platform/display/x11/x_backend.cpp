@@ -128,6 +128,7 @@ class XBackend final : public Backend {
     if (imOpener_ == this) imOpener_ = nullptr;
     RemoveMessageLoopSource(c_->fd());
     RemoveMessageLoopSource(c_->wakeFd());
+    SetWorkArea(RECT{});  // no desktop's panels any more: the whole screen
     {
       std::lock_guard<std::recursive_mutex> lock(mu_);
       windows_.clear();
