@@ -186,19 +186,31 @@ class TextBoxes : public ::testing::Test {
               height = DisplayHeight(probe, DefaultScreen(probe));
     const Atom workArea = XInternAtom(probe, "_NET_WORKAREA", False);
     RECT area{0, 0, width, height};
+    // A panel of 40 px along the bottom: without a manager the desktop says so on the root; with
+    // one, a dock reserves it and the manager works the area out.
+    Window panel = 0;
     if (!managed) {
-      // A panel of 40 px along the bottom, as a desktop says it.
       const long value[4] = {0, 0, width, height - 40};
       XChangeProperty(probe, DefaultRootWindow(probe), workArea, XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(value), 4);
-      XSync(probe, False);
-      area.bottom = height - 40;
+    } else {
+      panel = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, height - 40, width, 40, 0, 0, 0x404040);
+      const Atom dock = XInternAtom(probe, "_NET_WM_WINDOW_TYPE_DOCK", False);
+      XChangeProperty(probe, panel, XInternAtom(probe, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+      const long strut[12] = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, width - 1};
+      XChangeProperty(probe, panel, XInternAtom(probe, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+      XMapWindow(probe, panel);
     }
+    XSync(probe, False);
+    area.bottom = height - 40;
     RECT known{};
     ASSERT_TRUE(PumpUntil([&] {
       SystemParametersInfoW(SPI_GETWORKAREA, 0, &known, 0);
-      return managed || known.bottom == area.bottom;
-    }));
+      return known.bottom == area.bottom;
+    })) << "the work area's bottom is "
+        << known.bottom;
     area = known;
     // The window's bottom on the work area's bottom.
     RECT window{};
@@ -236,6 +248,7 @@ class TextBoxes : public ::testing::Test {
                DisplayWidth(probe, DefaultScreen(probe)), DisplayHeight(probe, DefaultScreen(probe)));
     menu->Close();
     if (!managed) XDeleteProperty(probe, DefaultRootWindow(probe), workArea);
+    if (panel) XDestroyWindow(probe, panel);
     XSync(probe, False);
   }
 
