@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libsdl2-dev
   libdw-dev
-  libcairo2-dev libpango1.0-dev libstb-dev libgif-dev libjpeg62-turbo-dev libfontconfig-dev fonts-wqy-zenhei
+  libcairo2-dev libpango1.0-dev libstb-dev libgif-dev libjpeg62-turbo-dev libfontconfig-dev fonts-wqy-zenhei fonts-noto-color-emoji
   libx11-dev libxext-dev libxcursor-dev libxtst-dev libpng-dev xvfb xauth x11-utils xdotool
   openbox
   ibus ibus-libpinyin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/skin/skl_text_breaks.h"
 #include "platform/win/messages.h"
@@ -12,6 +13,10 @@ namespace skl {
 
 // The caret blinks at the desktop's usual rate: shown this long, then hidden as long.
 constexpr UINT kCaretBlinkMs = 530;
+
+// Selected text is white on a blue deep enough for 5.2:1, whatever the box's own colours.
+constexpr uint32_t kSelectionFill = 0xFF3367D6;
+constexpr uint32_t kSelectionText = 0xFFFFFFFF;
 
 // Left, Right, Home and End: moves the caret, Shift keeping the anchor; without Shift, Left and
 // Right first collapse a selection to its near end; with Ctrl they go by words. False for any

@@ -292,18 +292,26 @@ void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
   skl::TextFormat f = format_;
   f.halign = skl::HAlign::kLeft;
   const RECT textBox{inner.left - scroll_, inner.top, inner.left - scroll_ + 100000, inner.bottom};
-  if (anchor_ != caret_ && HasFocus()) {
-    const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
-    const int x1 = skl::MeasureText(std::u16string_view(shown).substr(0, a), f).cx;
-    const int x2 = skl::MeasureText(std::u16string_view(shown).substr(0, b), f).cx;
-    p.Fill(RECT{textBox.left + x1, inner.top + 2, textBox.left + x2, inner.bottom - 2}, 0xFF9CC3F0);
-  }
   if (shown.empty() && !cue_.empty() && !HasFocus()) {
     skl::TextFormat c = f;
     c.color = 0xFF9A9A9A;
     p.Text(cue_, inner, c);
   } else {
     p.Text(shown, textBox, f);
+  }
+  if (anchor_ != caret_ && HasFocus()) {
+    // The selected part again, in the selection's own colours over its band.
+    const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+    const int x1 = skl::MeasureText(std::u16string_view(shown).substr(0, a), f).cx;
+    const int x2 = skl::MeasureText(std::u16string_view(shown).substr(0, b), f).cx;
+    const RECT band{textBox.left + x1, inner.top + 2, textBox.left + x2, inner.bottom - 2};
+    p.Save();
+    p.Clip(band);
+    p.Fill(band, skl::kSelectionFill);
+    skl::TextFormat selected = f;
+    selected.color = skl::kSelectionText;
+    p.Text(shown, textBox, selected);
+    p.Restore();
   }
   if (HasFocus() && caretOn_ && !readOnly_) {
     const double x = textBox.left + caretX + 0.5;
@@ -327,10 +335,12 @@ class CSKLComboBoxCom::DropDown : public skl::PopupWindow::Content {
     HWND hwnd = owner_->GetOwnerWindow();
     if (!hwnd) return;
     const RECT r = owner_->GetRect();
-    POINT at{r.left, r.bottom};
+    POINT at{r.left, r.bottom}, top{r.left, r.top};
     ClientToScreen(hwnd, &at);
+    ClientToScreen(hwnd, &top);
     hot_ = -1;
-    window_.Show(hwnd, at, SIZE{W(r), kRow * std::max(1, owner_->GetCount()) + 2}, true);
+    // Where the list does not fit under the box, it opens above it.
+    window_.Show(hwnd, at, SIZE{W(r), kRow * std::max(1, owner_->GetCount()) + 2}, true, top.y);
   }
   void Close() { window_.Hide(); }
   bool IsOpen() const { return window_.IsShown(); }

@@ -89,9 +89,10 @@ class WindowHost::Tooltip : public PopupWindow::Content {
     SIZE size = Painter(cr).Measure(text_, f, 300);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
-    POINT at{anchorClient.left, anchorClient.bottom + 2};
+    POINT at{anchorClient.left, anchorClient.bottom + 2}, above{anchorClient.left, anchorClient.top - 2};
     ClientToScreen(owner, &at);
-    window_.Show(owner, at, SIZE{size.cx + 12, size.cy + 8}, false);
+    ClientToScreen(owner, &above);
+    window_.Show(owner, at, SIZE{size.cx + 12, size.cy + 8}, false, above.y);
   }
   void Hide() { window_.Hide(); }
   void Paint(Painter& p, SIZE size) override {
@@ -384,6 +385,9 @@ void WindowHost::OnMouseMove(POINT pt) {
 }
 
 bool WindowHost::OnButtonDown(POINT pt) {
+  // A click ends the control's tooltip, one still to come too: it would lie over what the click
+  // opens (a menu, a picker). It comes again once the pointer has left and come back.
+  if (hwnd_) ::KillTimer(hwnd_, kTooltipTimer);
   if (tooltip_) tooltip_->Hide();
   CSkinObjResBaseCom* hit = root_->HitTest(pt);
   if (hit && !hit->IsEnabledInWindow()) hit = nullptr;

@@ -54,7 +54,22 @@ PopupWindow* PopupWindow::FromHwnd(HWND hwnd) {
   return reinterpret_cast<PopupWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-void PopupWindow::Show(HWND owner, POINT at, SIZE size, bool activate) {
+namespace {
+
+// Where a pop-up of `size` opened at `at` lies within the work area.
+POINT FitInWorkArea(POINT at, SIZE size, LONG flipBottom) {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return at;
+  if (at.y + size.cy > area.bottom && flipBottom - size.cy >= area.top) at.y = flipBottom - size.cy;
+  at.y = std::max(area.top, std::min<LONG>(at.y, area.bottom - size.cy));
+  at.x = std::max(area.left, std::min<LONG>(at.x, area.right - size.cx));
+  return at;
+}
+
+}  // namespace
+
+void PopupWindow::Show(HWND owner, POINT at, SIZE size, bool activate, std::optional<LONG> flipBottom) {
+  at = FitInWorkArea(at, size, flipBottom.value_or(at.y));
   if (hwnd_ && (!IsWindow(hwnd_) || GetWindow(hwnd_, GW_OWNER) != owner)) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);

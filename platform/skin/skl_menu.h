@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ class PopupWindow {
   PopupWindow(const PopupWindow&) = delete;
   PopupWindow& operator=(const PopupWindow&) = delete;
 
-  // Shows at `screen` with `size`, over `owner`; activate takes the keyboard (menus do).
-  void Show(HWND owner, POINT screen, SIZE size, bool activate);
+  // Shows at `screen` with `size`, over `owner`; activate takes the keyboard (menus do). It stays
+  // within the work area: where it does not fit below, its bottom goes to `flipBottom` (by default
+  // the point itself), and it is pushed in from the edges.
+  void Show(HWND owner, POINT screen, SIZE size, bool activate, std::optional<LONG> flipBottom = {});
   void Hide();
   void Redraw();
   bool IsShown() const;

@@ -277,9 +277,31 @@ class RichBlock {
     return std::max(h, 14);
   }
 
-  void Draw(cairo_t* cr, const std::vector<RichRun>& runs, double x, double y, int tick) const {
+  // Units [selFrom, selTo) are drawn in the selection's text colour.
+  void Draw(cairo_t* cr, const std::vector<RichRun>& runs, double x, double y, int tick, int selFrom = 0,
+            int selTo = 0) const {
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout_.get());
+    const int last = static_cast<int>(unitBytes_.size()) - 1;
+    selFrom = std::clamp(selFrom, 0, std::max(0, last));
+    selTo = std::clamp(selTo, selFrom, std::max(0, last));
+    if (selTo > selFrom) {
+      PangoAttrList* own = pango_layout_get_attributes(layout_.get());
+      if (own) pango_attr_list_ref(own);
+      PangoAttrList* lit = own ? pango_attr_list_copy(own) : pango_attr_list_new();
+      PangoAttribute* white = pango_attr_foreground_new(((skl::kSelectionText >> 16) & 0xFF) * 257,
+                                                        ((skl::kSelectionText >> 8) & 0xFF) * 257,
+                                                        (skl::kSelectionText & 0xFF) * 257);
+      white->start_index = static_cast<guint>(unitBytes_[selFrom]);
+      white->end_index = static_cast<guint>(unitBytes_[selTo]);
+      pango_attr_list_change(lit, white);
+      pango_layout_set_attributes(layout_.get(), lit);
+      pango_attr_list_unref(lit);
+      pango_cairo_show_layout(cr, layout_.get());
+      pango_layout_set_attributes(layout_.get(), own);
+      if (own) pango_attr_list_unref(own);
+    } else {
+      pango_cairo_show_layout(cr, layout_.get());
+    }
     for (size_t i = 0; i < runs.size(); ++i) {
       const RichRun& run = runs[i];
       if (!run.picture) continue;
@@ -1204,7 +1226,13 @@ void CSKLRichEditCom::EnsureLayout() {
   if (!layout_->dirty && layout_->width == W(r)) return;
   layout_->width = W(r);
   layout_->runs.clear();
+  // Characters between pictures are one run: a character past the basic plane (two units, an
+  // emoji) is laid out as one.
   for (const Item& item : items_) {
+    if (item.ch && !layout_->runs.empty() && !layout_->runs.back().picture) {
+      layout_->runs.back().text += item.ch;
+      continue;
+    }
     RichRun run;
     run.format = format_;
     if (item.ch) {
@@ -1290,10 +1318,12 @@ void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
     for (int i = a; i < b; ++i) {
       RECT c1 = layout_->block.CaretRect(i, x, y), c2 = layout_->block.CaretRect(i + 1, x, y);
       if (c2.top != c1.top) c2.left = r.right - kPad;
-      p.Fill(RECT{c1.left, c1.top, std::max(c1.left + 1, c2.left), c1.bottom}, 0xFF9CC3F0);
+      p.Fill(RECT{c1.left, c1.top, std::max(c1.left + 1, c2.left), c1.bottom}, skl::kSelectionFill);
     }
   }
-  layout_->block.Draw(p.cr(), layout_->runs, x, y, 0);
+  const bool selected = anchor_ != caret_ && HasFocus();
+  layout_->block.Draw(p.cr(), layout_->runs, x, y, 0, selected ? std::min(anchor_, caret_) : 0,
+                      selected ? std::max(anchor_, caret_) : 0);
   if (HasFocus() && caretOn_) {
     const RECT c = layout_->block.CaretRect(caret_, x, y);
     p.Line(c.left + 0.5, c.top, c.left + 0.5, c.bottom, format_.color);

@@ -121,6 +121,9 @@ BOOL FlashWindow(HWND hwnd, BOOL invert);
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA: the screen less what the desktop keeps for its panels (`param` is a RECT*).
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* param, UINT winIni);
 
 // Messages.
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -169,6 +172,8 @@ DWORD CurrentSenderProcessId();
 
 // The screen the display reports (1920 x 1080 when headless).
 void SetScreenRect(const RECT& rect);
+// The part of the screen the desktop leaves to windows (_NET_WORKAREA); an empty one: the screen.
+void SetWorkArea(const RECT& rect);
 
 // Runs `fn` on the thread that owns `hwnd` and waits for it, serving sent messages meanwhile.
 // Returns false when the window is gone before `fn` ran.

@@ -421,11 +421,29 @@ int GetSystemMetrics(int index) {
   }
 }
 
+BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
+  if (action != SPI_GETWORKAREA || !param) return FALSE;
+  std::lock_guard<std::recursive_mutex> lock(Reg().mu);
+  const RECT& s = Reg().screen;
+  const RECT& w = Reg().workArea;
+  // A work area that lies outside the screen (a desktop's stale value) is no area at all.
+  RECT area{std::max(s.left, w.left), std::max(s.top, w.top), std::min(s.right, w.right),
+            std::min(s.bottom, w.bottom)};
+  if (area.right <= area.left || area.bottom <= area.top) area = s;
+  *static_cast<RECT*>(param) = area;
+  return TRUE;
+}
+
 namespace platform {
 
 void SetScreenRect(const RECT& rect) {
   std::lock_guard<std::recursive_mutex> lock(Reg().mu);
   Reg().screen = rect;
+}
+
+void SetWorkArea(const RECT& rect) {
+  std::lock_guard<std::recursive_mutex> lock(Reg().mu);
+  Reg().workArea = rect;
 }
 
 void SetPaintHandlers(std::function<void(HWND)> validate, std::function<void(HWND)> paintNow) {

@@ -81,6 +81,7 @@ class WindowRegistry {
   HWND capture = nullptr;
   POINT cursor{0, 0};
   RECT screen{0, 0, 1920, 1080};
+  RECT workArea{};  // empty: the whole screen
 
   WindowChangeListener* listener = nullptr;
   std::function<void(HWND)> validate;

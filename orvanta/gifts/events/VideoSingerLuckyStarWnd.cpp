@@ -96,6 +96,7 @@ void ShowLuckyStarWnd(CWnd* owner) {
   }
   CVideoSingerLuckyStarWnd* popup = g_pLuckyStarWnd;
   if (!popup || !popup->GetSafeHwnd()) return;
-  ::ShowWindow(popup->GetSafeHwnd(), SW_SHOW);
-  ::SetForegroundWindow(popup->GetSafeHwnd());
+  // The pointer passing by opens it: in front, but the keys stay with the box the user types into.
+  ::SetWindowPos(popup->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }

@@ -139,6 +139,8 @@ CVideoBonusDelayWnd* ShowVideoBonusDelayWnd(CWnd* owner) {
     g_pVideoBonusDelayWnd = pending;
   }
   if (!g_pVideoBonusDelayWnd->GetSafeHwnd()) return nullptr;
-  g_pVideoBonusDelayWnd->ShowWindow(SW_SHOWNORMAL);
+  // The channel shows it: in front, but the keys stay with the box the user types into.
+  ::SetWindowPos(g_pVideoBonusDelayWnd->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   return g_pVideoBonusDelayWnd;
 }

@@ -259,6 +259,8 @@ CVideoShowBonusWnd* ShowVideoShowBonusWnd(CWnd* owner) {
     g_pVideoShowBonusWnd = list;
   }
   if (!g_pVideoShowBonusWnd->GetSafeHwnd()) return nullptr;
-  g_pVideoShowBonusWnd->ShowWindow(SW_SHOWNORMAL);
+  // A packet arriving shows it: in front, but the keys stay with the box the user types into.
+  ::SetWindowPos(g_pVideoShowBonusWnd->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   return g_pVideoShowBonusWnd;
 }

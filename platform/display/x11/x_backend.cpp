@@ -102,6 +102,11 @@ class XBackend final : public Backend {
     wm_ = c_->WindowManagerRunning();
     compositor_ = c_->CompositorRunning();
     SetScreenRect(RECT{0, 0, DisplayWidth(dpy, c_->screen()), DisplayHeight(dpy, c_->screen())});
+    // The work area changes with the desktop's panels, and comes with a window manager started later.
+    XSelectInput(dpy, c_->root(), PropertyChangeMask);
+    workAreaAtom_ = XInternAtom(dpy, "_NET_WORKAREA", False);
+    currentDesktopAtom_ = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    SetWorkArea(c_->WorkArea());
     AddMessageLoopSource(c_->fd(), [this] { Pump(); });
     AddMessageLoopSource(c_->wakeFd(), [this] { Pump(); });
     input_.SetCaptionMover({[this](HWND top, POINT at, unsigned button) {
@@ -123,6 +128,7 @@ class XBackend final : public Backend {
     if (imOpener_ == this) imOpener_ = nullptr;
     RemoveMessageLoopSource(c_->fd());
     RemoveMessageLoopSource(c_->wakeFd());
+    SetWorkArea(RECT{});  // no desktop's panels any more: the whole screen
     {
       std::lock_guard<std::recursive_mutex> lock(mu_);
       windows_.clear();
@@ -131,7 +137,14 @@ class XBackend final : public Backend {
     link_->Close();
     for (auto& [h, cursor] : cursors_) XFreeCursor(c_->dpy(), cursor);
     if (fontSet_) XFreeFontSet(c_->dpy(), fontSet_);
-    if (im_) XCloseIM(im_);
+    if (awaitingMethod_)
+      XUnregisterIMInstantiateCallback(c_->dpy(), nullptr, nullptr, nullptr,
+                                       &XBackend::InputMethodInstantiated, reinterpret_cast<XPointer>(this));
+    if (im_) {
+      XIMCallback none{nullptr, nullptr};
+      XSetIMValues(im_, XNDestroyCallback, &none, nullptr);
+      XCloseIM(im_);
+    }
   }
 
   void Created(HWND hwnd) override {
@@ -481,6 +494,11 @@ class XBackend final : public Backend {
       XRefreshKeyboardMapping(&e.xmapping);
       return;
     }
+    if (e.type == PropertyNotify && e.xproperty.window == c_->root()) {
+      if (e.xproperty.atom == workAreaAtom_ || e.xproperty.atom == currentDesktopAtom_)
+        SetWorkArea(c_->WorkArea());
+      return;
+    }
     const HWND hwnd = HwndOf(e.xany.window);
     if (!hwnd) return;
     switch (e.type) {
@@ -630,8 +648,46 @@ class XBackend final : public Backend {
       im_ = OpenInputMethod(c_->dpy());
       if (!im_) gfx::Diagnose("no X input method; keys type their plain characters");
       if (im_) fontSet_ = PreeditFontSet(c_->dpy());
+      WatchInputMethod();
     }
     return im_;
+  }
+
+  // A method's server that ends (an input method restarted) ends its contexts: the method is
+  // opened again when a server comes back.
+  void WatchInputMethod() {
+    if (!im_) return;
+    imDestroyed_ = XIMCallback{reinterpret_cast<XPointer>(this), &XBackend::InputMethodDestroyed};
+    XSetIMValues(im_, XNDestroyCallback, &imDestroyed_, nullptr);
+  }
+
+  static void InputMethodDestroyed(XIM, XPointer self, XPointer) {
+    auto* backend = reinterpret_cast<XBackend*>(self);
+    std::lock_guard<std::recursive_mutex> lock(backend->mu_);
+    backend->im_ = nullptr;
+    for (auto& [hwnd, w] : backend->windows_) w->ForgetInputMethod();
+    gfx::Diagnose("the X input method went away; keys type their plain characters until it is back");
+    backend->awaitingMethod_ =
+        XRegisterIMInstantiateCallback(backend->c_->dpy(), nullptr, nullptr, nullptr,
+                                       &XBackend::InputMethodInstantiated, self) == True;
+  }
+
+  static void InputMethodInstantiated(Display* dpy, XPointer self, XPointer) {
+    auto* backend = reinterpret_cast<XBackend*>(self);
+    std::lock_guard<std::recursive_mutex> lock(backend->mu_);
+    if (backend->im_) return;
+    backend->im_ = XOpenIM(dpy, nullptr, nullptr, nullptr);
+    if (!backend->im_) return;  // another server may come; the callback stays
+    XUnregisterIMInstantiateCallback(dpy, nullptr, nullptr, nullptr, &XBackend::InputMethodInstantiated,
+                                     self);
+    backend->awaitingMethod_ = false;
+    XSelectInput(dpy, backend->c_->root(), PropertyChangeMask);  // Xlib may have let go of the root's events
+    backend->WatchInputMethod();
+    gfx::Diagnose("the X input method is back");
+    // The window with the focus composes again at once.
+    if (XWindow* w = backend->Find(backend->HwndOf(backend->xFocus_)); w && w->keysThroughMethod)
+      if (XIC ic = w->InputContext(backend->im_, backend->fontSet_)) XSetICFocus(ic);
+    XFlush(dpy);
   }
 
   void FollowX(HWND hwnd, const XConfigureEvent& c) {
@@ -650,11 +706,15 @@ class XBackend final : public Backend {
   std::unordered_map<const uint8_t*, std::weak_ptr<ShmSegment>> lent_;
   std::atomic<bool> shmRefused_{false};
   XIM im_ = nullptr;
+  XIMCallback imDestroyed_{};
+  bool awaitingMethod_ = false;  // an instantiate callback waits for a method's server
   XFontSet fontSet_ = nullptr;
   static inline XBackend* imOpener_ = nullptr;  // the backend whose input method is still to open
   bool imWanted_ = false;                       // the input method is still to be opened
   bool wm_ = false;
   bool compositor_ = false;
+  Atom workAreaAtom_ = 0;
+  Atom currentDesktopAtom_ = 0;
   std::recursive_mutex mu_;
   std::unordered_map<HWND, std::unique_ptr<XWindow>> windows_;
   std::unordered_map<Window, HWND> byX_;

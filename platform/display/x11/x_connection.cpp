@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/diagnostics.h"
 
@@ -99,6 +100,31 @@ bool Connection::WindowManagerRunning() const {
   if (data) XFree(data);
   WakeIfQueued();
   return found;
+}
+
+RECT Connection::WorkArea() const {
+  const Atom workArea = XInternAtom(dpy_, "_NET_WORKAREA", False);
+  const Atom current = XInternAtom(dpy_, "_NET_CURRENT_DESKTOP", False);
+  auto cardinals = [&](Atom property) {
+    std::vector<long> values;
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, root_, property, 0, 1024, False, XA_CARDINAL, &type, &format, &n, &after,
+                           &data) == Success &&
+        data && format == 32)
+      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+    if (data) XFree(data);
+    return values;
+  };
+  const std::vector<long> areas = cardinals(workArea);
+  const std::vector<long> desktop = cardinals(current);
+  WakeIfQueued();
+  size_t at = desktop.size() == 1 && desktop[0] >= 0 ? static_cast<size_t>(desktop[0]) * 4 : 0;
+  if (at + 4 > areas.size()) at = 0;
+  if (areas.size() < 4) return RECT{};
+  return RECT{areas[at], areas[at + 1], areas[at] + areas[at + 2], areas[at + 1] + areas[at + 3]};
 }
 
 bool Connection::CompositorRunning() const {

@@ -46,6 +46,8 @@ class Connection {
   Colormap argbColormap() const { return argbColormap_; }
 
   bool WindowManagerRunning() const;
+  // The current desktop's _NET_WORKAREA; empty where no window manager offers one.
+  RECT WorkArea() const;
   bool CompositorRunning() const;
   // A request about window `w` to the window manager: a 32-bit client message sent to the root.
   void SendToRoot(Window w, Atom type, const std::array<long, 5>& data) const;

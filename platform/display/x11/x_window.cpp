@@ -211,6 +211,14 @@ XIC XWindow::InputContext(XIM im, XFontSet fonts) {
   return ic_;
 }
 
+void XWindow::ForgetInputMethod() {
+  // The context is gone with its method: never destroyed here.
+  ic_ = nullptr;
+  im_ = nullptr;
+  overTheSpot_ = false;
+  if (win_) XSelectInput(c_.dpy(), win_, kEventMask);
+}
+
 void XWindow::SetSpot(POINT spot) {
   if (spot.x == spot_.x && spot.y == spot_.y) return;
   spot_ = spot;

@@ -26,6 +26,8 @@ class XWindow {
   // The window's input context in `im`, made on first use (null without an input method);
   // over the spot when `fonts` is given and the method offers it.
   XIC InputContext(XIM im, XFontSet fonts);
+  // The input method went away and its contexts with it: the next one gets a new context.
+  void ForgetInputMethod();
   // Where the input method shows what is being composed and its candidates: the caret, in the
   // window's coordinates.
   void SetSpot(POINT spot);

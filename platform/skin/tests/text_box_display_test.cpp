@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,6 +42,15 @@ namespace {
 namespace st = skl::testing;
 
 constexpr POINT kAt{100, 80};  // where the window stands on the screen
+
+// A picture of a part of the screen into $ORVANTA_SCREENSHOT_DIR, when set.
+void Screenshot(const std::string& name, int x, int y, int width, int height) {
+  const char* dir = getenv("ORVANTA_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  display_test::FirstLine("ffmpeg -loglevel error -y -f x11grab -video_size " + std::to_string(width) + "x" +
+                          std::to_string(height) + " -i \"$DISPLAY+" + std::to_string(x) + "," +
+                          std::to_string(y) + "\" -frames:v 1 '" + dir + "/" + name + ".png' && echo ok");
+}
 
 class TextBoxes : public ::testing::Test {
  protected:
@@ -162,6 +173,83 @@ class TextBoxes : public ::testing::Test {
     int a = 0, b = 0;
     e->GetSel(&a, &b);
     return {a, b};
+  }
+
+  // A menu opened low on the screen, where a window manager leaves less than the screen (a panel at
+  // its bottom), lies within what is left.
+  void ExpectAMenuOpenedAtTheBottomLiesInTheWorkArea() {
+    Display* probe = probe_;
+    const HWND hwnd = this->hwnd();
+    CSkinObjResBaseCom* box = lines_;
+    const bool managed = Managed();
+    const int width = DisplayWidth(probe, DefaultScreen(probe)),
+              height = DisplayHeight(probe, DefaultScreen(probe));
+    const Atom workArea = XInternAtom(probe, "_NET_WORKAREA", False);
+    RECT area{0, 0, width, height};
+    // A panel of 40 px along the bottom: without a manager the desktop says so on the root; with
+    // one, a dock reserves it and the manager works the area out.
+    Window panel = 0;
+    if (!managed) {
+      const long value[4] = {0, 0, width, height - 40};
+      XChangeProperty(probe, DefaultRootWindow(probe), workArea, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(value), 4);
+    } else {
+      panel = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, height - 40, width, 40, 0, 0, 0x404040);
+      const Atom dock = XInternAtom(probe, "_NET_WM_WINDOW_TYPE_DOCK", False);
+      XChangeProperty(probe, panel, XInternAtom(probe, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+      const long strut[12] = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, width - 1};
+      XChangeProperty(probe, panel, XInternAtom(probe, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+      XMapWindow(probe, panel);
+    }
+    XSync(probe, False);
+    area.bottom = height - 40;
+    RECT known{};
+    ASSERT_TRUE(PumpUntil([&] {
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &known, 0);
+      return known.bottom == area.bottom;
+    })) << "the work area's bottom is "
+        << known.bottom;
+    area = known;
+    // The window's bottom on the work area's bottom.
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    SetWindowPos(hwnd, nullptr, window.left, area.bottom - (window.bottom - window.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    const Window xw = platform::display::NativeWindowOf(hwnd);
+    int x = 0, y = 0;
+    Window child;
+    ASSERT_TRUE(PumpUntil([&] {
+      XTranslateCoordinates(probe, xw, DefaultRootWindow(probe), 0, 0, &x, &y, &child);
+      return y + (window.bottom - window.top) <= area.bottom &&
+             y > area.bottom - 2 * (window.bottom - window.top);
+    })) << "the window did not go down";
+    const RECT r = box->GetRect();
+    XTestFakeMotionEvent(probe, -1, x + (r.left + r.right) / 2, y + r.bottom - 6, CurrentTime);
+    XTestFakeButtonEvent(probe, 3, True, CurrentTime);
+    XTestFakeButtonEvent(probe, 3, False, CurrentTime);
+    XSync(probe, False);
+    ASSERT_TRUE(
+        PumpUntil([] { return CSKLPopupMenuCom::OpenMenu() && CSKLPopupMenuCom::OpenMenu()->IsOpen(); }));
+    CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu();
+    const Window xm = platform::display::NativeWindowOf(menu->GetMenuWindow());
+    XWindowAttributes a{};
+    int mx = 0, my = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      XTranslateCoordinates(probe, xm, DefaultRootWindow(probe), 0, 0, &mx, &my, &child);
+      return XGetWindowAttributes(probe, xm, &a) && a.map_state == IsViewable;
+    }));
+    EXPECT_GE(my, area.top);
+    EXPECT_LE(my + a.height, area.bottom) << "the menu's bottom on the screen";
+    EXPECT_GE(mx, area.left);
+    EXPECT_LE(mx + a.width, area.right);
+    Screenshot(managed ? "menu-at-bottom-openbox" : "menu-at-bottom", 0, 0,
+               DisplayWidth(probe, DefaultScreen(probe)), DisplayHeight(probe, DefaultScreen(probe)));
+    menu->Close();
+    if (!managed) XDeleteProperty(probe, DefaultRootWindow(probe), workArea);
+    if (panel) XDestroyWindow(probe, panel);
+    XSync(probe, False);
   }
 
   Display* probe_ = nullptr;
@@ -378,6 +466,17 @@ class TextBoxesThroughPinyin : public TextBoxes {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
     if (access("/usr/bin/ibus-daemon", X_OK) != 0 || access("/usr/libexec/ibus-engine-libpinyin", X_OK) != 0)
       GTEST_SKIP() << "ibus with its pinyin engine is not installed (scripts/install-deps.sh installs them)";
+    ASSERT_NO_FATAL_FAILURE(StartMethod());
+    setenv("XMODIFIERS", "@im=ibus", 1);
+    TextBoxes::SetUp();
+  }
+  void TearDown() override {
+    TextBoxes::TearDown();
+    unsetenv("XMODIFIERS");
+    daemon_.reset();
+  }
+  // ibus with the pinyin engine, once its X bridge serves.
+  void StartMethod() {
     std::vector<std::string> daemon{"ibus-daemon", "--xim", "--replace", "--panel=disable"};
     // No session bus here for dconf.
     if (access("/usr/libexec/ibus-memconf", X_OK) == 0)
@@ -388,25 +487,19 @@ class TextBoxesThroughPinyin : public TextBoxes {
       test_child::ChildProcess({"ibus", "engine", "libpinyin"}).Wait();
       return display_test::FirstLine("ibus engine 2> /dev/null") == "libpinyin";
     })) << "ibus did not take the pinyin engine";
-    // Its X bridge is up once the root names it among the input method servers.
+    // Its X bridge is up once the root names it among the input method servers and it owns its
+    // selection (the name stays on the root after a server ended).
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
     const Atom servers = XInternAtom(dpy, "XIM_SERVERS", False);
     const Atom ibus = XInternAtom(dpy, "@server=ibus", False);
     const bool bridged = test_child::Eventually([&] {
       for (unsigned long server : display_test::RootProperty(dpy, servers, XA_ATOM))
-        if (server == ibus) return true;
+        if (server == ibus) return XGetSelectionOwner(dpy, ibus) != None;
       return false;
     });
     XCloseDisplay(dpy);
     ASSERT_TRUE(bridged) << "ibus did not serve X input";
-    setenv("XMODIFIERS", "@im=ibus", 1);
-    TextBoxes::SetUp();
-  }
-  void TearDown() override {
-    TextBoxes::TearDown();
-    unsetenv("XMODIFIERS");
-    daemon_.reset();
   }
   void Type(const std::string& keys) {
     for (char c : keys) Key(c == ' ' ? XK_space : static_cast<KeySym>(c));
@@ -435,6 +528,175 @@ TEST_F(TextBoxesThroughPinyin, APasswordIsTypedAsKeyedWhileOtherBoxesCompose) {
   Type("nihao ");
   EXPECT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"你好你好"; }))
       << "the method is back for the plain box: " << platform::Utf16ToUtf8(line_->GetText());
+}
+
+TEST_F(TextBoxesThroughPinyin, ALineComposesAgainOnceTheMethodIsRestarted) {
+  Press(1, PointIn(line_));
+  Type("nihao ");
+  ASSERT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"你好"; }))
+      << platform::Utf16ToUtf8(line_->GetText());
+  // The method's server ends under the running window and comes back.
+  daemon_.reset();
+  const Atom ibus = XInternAtom(probe_, "@server=ibus", False);
+  ASSERT_TRUE(PumpUntil([&] { return XGetSelectionOwner(probe_, ibus) == None; })) << "ibus did not end";
+  ASSERT_NO_FATAL_FAILURE(StartMethod());
+  PumpUntil([] { return false; }, 1000);  // the window hears of the server and opens the method again
+  Key(XK_End);
+  Type("nihao ");
+  EXPECT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"你好你好"; }))
+      << "composes again: " << platform::Utf16ToUtf8(line_->GetText());
+}
+
+// WCAG's contrast ratio of two sRGB pixels.
+double Contrast(unsigned long a, unsigned long b) {
+  auto luminance = [](unsigned long p) {
+    auto channel = [](unsigned v) {
+      const double c = v / 255.0;
+      return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((p >> 16) & 0xFF) + 0.7152 * channel((p >> 8) & 0xFF) +
+           0.0722 * channel(p & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixels of a box of the window's client area, as the X server shows them.
+std::vector<unsigned long> Pixels(Display* dpy, HWND hwnd, const RECT& r) {
+  std::vector<unsigned long> out;
+  XImage* image = XGetImage(dpy, platform::display::NativeWindowOf(hwnd), r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, AllPlanes, ZPixmap);
+  if (!image) return out;
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+  XDestroyImage(image);
+  return out;
+}
+
+// How well the text in a box stands out: the best contrast of its pixels against the box's most
+// common colour (the background behind the text).
+double TextContrast(const std::vector<unsigned long>& pixels) {
+  std::map<unsigned long, int> counts;
+  for (unsigned long p : pixels) ++counts[p];
+  unsigned long background = 0;
+  int most = 0;
+  for (auto [p, n] : counts)
+    if (n > most) most = n, background = p;
+  double best = 1;
+  for (auto [p, n] : counts) best = std::max(best, Contrast(p, background));
+  return best;
+}
+
+TEST_F(TextBoxes, SelectedTextReadsAtFourAndAHalfToOneWhateverTheBoxsColours) {
+  // Light grey text, as the room's chat and password boxes have it.
+  const COLORREF grey = RGB(0xB5, 0xB5, 0xB5);
+  line_->SetTextColor(grey);
+  CHARFORMATW format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_COLOR;
+  format.crTextColor = grey;
+  lines_->SetDefaultCharFormat(format);
+  const std::u16string text = u"hello world, hello";
+  for (CSkinObjResBaseCom* box :
+       {static_cast<CSkinObjResBaseCom*>(line_), static_cast<CSkinObjResBaseCom*>(lines_)}) {
+    SCOPED_TRACE(box == line_ ? "edit" : "rich edit");
+    if (box == line_)
+      line_->SetText2(text.c_str());
+    else
+      lines_->SetTokenText(text.c_str());
+    Press(1, PointIn(box));
+    Key(XK_a, {XK_Control_L});
+    const RECT r = box->GetRect();
+    // The first characters of the first line, inside the selection's band.
+    const RECT band = box == line_ ? RECT{r.left + 6, r.top + 7, r.left + 60, r.bottom - 7}
+                                   : RECT{r.left + 6, r.top + 5, r.left + 60, r.top + 15};
+    EXPECT_TRUE(PumpUntil([&] { return TextContrast(Pixels(probe_, hwnd(), band)) >= 4.5; }, 5000))
+        << "selected text at " << TextContrast(Pixels(probe_, hwnd(), band)) << ":1";
+    Screenshot(std::string("selection-") + (box == line_ ? "edit" : "richedit"), kAt.x, kAt.y, 300, 230);
+  }
+}
+
+// Pastes what another program offers on the clipboard (xclip, where installed).
+void OfferOnTheClipboard(const std::u16string& text) {
+  if (system("command -v xclip > /dev/null") == 0) {
+    display_test::FirstLine("printf '%s' '" + platform::Utf16ToUtf8(text) +
+                            "' | xclip -selection clipboard -loops 1 > /dev/null 2>&1 & echo ok");
+  } else {
+    platform::display::SetClipboardText(text);
+  }
+}
+
+// Pixels of strong colour: an emoji drawn from a colour font, where text and caret are grey.
+int ColouredPixels(const std::vector<unsigned long>& pixels) {
+  int n = 0;
+  for (unsigned long p : pixels) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    n += std::max({r, g, b}) - std::min({r, g, b}) > 80;
+  }
+  return n;
+}
+
+TEST_F(TextBoxes, AnEmojiPastedIsOneClusterDrawnInColour) {
+  const std::u16string grin = u"\U0001F600";
+  for (CSkinObjResBaseCom* box :
+       {static_cast<CSkinObjResBaseCom*>(lines_), static_cast<CSkinObjResBaseCom*>(line_)}) {
+    SCOPED_TRACE(box == line_ ? "edit" : "rich edit");
+    auto text = [&] { return box == line_ ? std::u16string(line_->GetText()) : lines_->GetTokenText(); };
+    auto sel = [&] { return box == line_ ? Sel(line_) : Sel(lines_); };
+    if (box == line_)
+      line_->SetText2(u"");
+    else
+      lines_->SetTokenText(u"");
+    Press(1, PointIn(box));
+    OfferOnTheClipboard(u"a" + grin + u"b");
+    Key(XK_v, {XK_Control_L});
+    ASSERT_TRUE(PumpUntil([&] { return text() == u"a" + grin + u"b"; }, 10000))
+        << platform::Utf16ToUtf8(text());
+    const RECT r = box->GetRect();
+    EXPECT_TRUE(PumpUntil([&] { return ColouredPixels(Pixels(probe_, hwnd(), r)) > 20; }, 5000))
+        << "the emoji is drawn from a colour font (fonts-noto-color-emoji)";
+    Screenshot(std::string("emoji-") + (box == line_ ? "edit" : "richedit"), kAt.x, kAt.y, 300, 230);
+    Key(XK_Home);
+    Key(XK_Right);
+    Key(XK_Right);
+    EXPECT_EQ(sel(), std::make_pair(3, 3)) << "one step over the emoji's two units";
+    Key(XK_Left, {XK_Shift_L});
+    EXPECT_EQ(sel(), std::make_pair(1, 3)) << "selected whole";
+    Key(XK_BackSpace);
+    EXPECT_EQ(text(), u"ab");
+  }
+}
+
+TEST_F(TextBoxes, AMenuOpenedAtTheBottomLiesInTheWorkArea) {
+  ExpectAMenuOpenedAtTheBottomLiesInTheWorkArea();
+}
+
+TEST_F(TextBoxesUnderAWindowManager, AMenuOpenedAtTheBottomLiesInTheWorkArea) {
+  ExpectAMenuOpenedAtTheBottomLiesInTheWorkArea();
+}
+
+// Whether one of the thread's tooltips shows.
+bool ATooltipShows() {
+  bool shown = false;
+  platform::EnumTopLevelWindows([&](HWND h) {
+    WCHAR name[64] = {};
+    GetClassNameW(h, name, 64);
+    shown = shown || (std::u16string(name) == u"tooltips_class32" && IsWindowVisible(h));
+  });
+  return shown;
+}
+
+TEST_F(TextBoxes, AClickEndsTheControlsTooltipOneStillToComeToo) {
+  auto* button = dynamic_cast<CSKLControlBaseComX*>(st::Find(hwnd(), u"Button_Plain"));
+  ASSERT_NE(button, nullptr);
+  button->SetTooltip(u"提示");
+  // Clicked as soon as the pointer came: the tooltip, due later, would lie over what the click opens.
+  Press(1, PointIn(button));
+  EXPECT_FALSE(PumpUntil(&ATooltipShows, 1500));
+  // The pointer leaves and comes back: the tooltip comes again.
+  MoveTo(PointIn(line_));
+  MoveTo(PointIn(button));
+  EXPECT_TRUE(PumpUntil(&ATooltipShows, 5000));
 }
 
 TEST_F(TextBoxes, EscClosesTheMenuAndTheBoxTypesAgain) {

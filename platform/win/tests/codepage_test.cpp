@@ -14,9 +14,12 @@ std::u16string Decode(UINT cp, const std::string& bytes, DWORD flags = 0) {
 }
 
 std::string Encode(UINT cp, const std::u16string& text, BOOL* usedDefault = nullptr) {
-  int n = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, usedDefault);
+  int n = WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              usedDefault);
   std::string out(static_cast<size_t>(n), '\0');
-  if (n) WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, usedDefault);
+  if (n)
+    WideCharToMultiByte(cp, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        usedDefault);
   return out;
 }
 
@@ -28,6 +31,8 @@ TEST(CodePages, TextRoundTripsThroughThreadCodePageAndUtf8) {
   EXPECT_EQ(Decode(CP_THREAD_ACP, Encode(CP_THREAD_ACP, text)), text);
   EXPECT_EQ(Decode(CP_UTF8, Encode(CP_UTF8, text)), text);
   EXPECT_EQ(Encode(CP_UTF8, u"\U0001F600"), "\xF0\x9F\x98\x80");  // surrogate pairs
+  // A character past the basic plane that the code page lacks is one "?", not one per unit.
+  EXPECT_EQ(Encode(CP_THREAD_ACP, u"a\U0001F600b"), "a?b");
 }
 
 TEST(CodePages, CountsIncludeTheTerminatorWhenLengthIsMinusOne) {
@@ -47,23 +52,24 @@ TEST(CodePages, InvalidInputIsReplacedOrRefusedOnRequest) {
     std::u16string replaced;
   };
   const Case cases[] = {
-      {CP_UTF8, "a\xC3", u"a\uFFFD"},             // cut-off sequence
-      {CP_UTF8, "\xC0\xAF", u"\uFFFD\uFFFD"},     // overlong
+      {CP_UTF8, "a\xC3", u"a\uFFFD"},                    // cut-off sequence
+      {CP_UTF8, "\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
-      {936, "x\x81", u"x\uFFFD"},                 // lead byte without its trail
+      {936, "x\x81", u"x\uFFFD"},                        // lead byte without its trail
       {936, "\xFF", u"\uFFFD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(Decode(c.cp, c.bytes), c.replaced);
     SetLastError(0);
-    EXPECT_EQ(MultiByteToWideChar(c.cp, MB_ERR_INVALID_CHARS, c.bytes.data(), static_cast<int>(c.bytes.size()),
-                                  nullptr, 0),
+    EXPECT_EQ(MultiByteToWideChar(c.cp, MB_ERR_INVALID_CHARS, c.bytes.data(),
+                                  static_cast<int>(c.bytes.size()), nullptr, 0),
               0);
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
   }
   BOOL usedDefault = FALSE;
-  EXPECT_EQ(Encode(936, u"a\u00E9\u0E01b", &usedDefault), "a\xA8\xA6?b");  // e-acute exists in 936, Thai does not
+  EXPECT_EQ(Encode(936, u"a\u00E9\u0E01b", &usedDefault),
+            "a\xA8\xA6?b");  // e-acute exists in 936, Thai does not
   EXPECT_TRUE(usedDefault);
 }
 
