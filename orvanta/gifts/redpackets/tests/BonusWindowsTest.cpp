@@ -207,6 +207,42 @@ TEST_F(BonusWindows, PendingWinningsCountDownAndTheHostAlwaysKnowsHowManyRemain)
   EXPECT_EQ(PendingCounts().back(), 0u);
 }
 
+// The rows stand from the bottom of the box up: the box is as tall as its rows, so no empty red
+// band stands above them, and it never grows past the skin's height.
+TEST_F(BonusWindows, ThePendingBoxIsAsTallAsItsRowsUpToTheSkinsHeight) {
+  auto height = [] {
+    RECT r{};
+    g_pVideoBonusDelayWnd->GetWindowRect(&r);
+    return r.bottom - r.top;
+  };
+  auto rowsFill = [] {
+    // Every row inside the client area, the first at its bottom edge.
+    RECT client{};
+    ::GetClientRect(g_pVideoBonusDelayWnd->GetSafeHwnd(), &client);
+    const RECT first = g_pVideoBonusDelayWnd->Pending()[0].row->GetRect();
+    return first.bottom <= client.bottom && client.bottom - first.bottom <= 4;
+  };
+  Pending(800, 4);
+  ASSERT_NE(g_pVideoBonusDelayWnd, nullptr);
+  const LONG one = height();
+  EXPECT_LE(one, 32) << "one row of 24 px and the list's margins";
+  EXPECT_TRUE(rowsFill());
+  Pending(500, 2);
+  const LONG two = height();
+  EXPECT_EQ(two, 2 * one - 4 + 1) << "a second row and its spacing";
+  const RECT top = g_pVideoBonusDelayWnd->Pending()[1].row->GetRect();
+  EXPECT_GE(top.top, 0) << "the newer row shows above the older one";
+  for (int i = 0; i < 5; ++i) Pending(100, 30);
+  EXPECT_EQ(height(), 80) << "the skin's height at most; more rows scroll";
+  RECT placed{}, roomRect{};
+  g_pVideoBonusDelayWnd->GetWindowRect(&placed);
+  room_->GetWindowRect(&roomRect);
+  EXPECT_EQ(placed.top - roomRect.top, 158) << "the top stays where it was placed";
+  Tick(5000);  // the first two rows end
+  EXPECT_EQ(g_pVideoBonusDelayWnd->GetRowCount(), 5);
+  EXPECT_EQ(height(), 80);
+}
+
 // The user's own money: past the ceiling no winning is dropped, each joins the row due next at or
 // after it (or the latest row, which then waits as long), and the host hears the true count.
 TEST_F(BonusWindows, AFloodOfPendingWinningsHidesNoneAndTellsTheTrueCount) {
