@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DrawHelpers.h"
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
 #include "orvanta/gifts/redpackets/RedPacketTexts.h"
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
@@ -205,6 +206,35 @@ TEST_F(BonusWindows, PendingWinningsCountDownAndTheHostAlwaysKnowsHowManyRemain)
   Pending(500, 0);  // due now: no row, nothing left open
   EXPECT_EQ(g_pVideoBonusDelayWnd, nullptr);
   EXPECT_EQ(PendingCounts().back(), 0u);
+}
+
+// A window that is not layered shows a transparent pixel as black: the grab result, a red card,
+// is painted to its very corners.
+TEST_F(BonusWindows, TheGrabResultIsPaintedToItsCorners) {
+  Deliver(Grabbed(kRoomChannel, 1234, 0, 2));
+  ASSERT_NE(g_pQiangBonusResultWnd, nullptr);
+  const HWND window = g_pQiangBonusResultWnd->GetSafeHwnd();
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int w = client.right, h = client.bottom;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDib32(dc, w, h, &bits);
+  HGDIOBJ old = SelectObject(dc, dib);
+  std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+  for (const char16_t* layer : {u"UIForm_BG", u"UIForm_FG"}) {
+    CSkinObjResBaseCom* form = st::Find(window, layer);
+    ASSERT_NE(form, nullptr);
+    const RECT r = form->GetRect();
+    form->DrawCurrentLayerEx(dc, &r, nullptr);
+  }
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (const auto [x, y] :
+       {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+    EXPECT_EQ(pixels[y * w + x] >> 24, 0xFFu) << "corner " << x << "," << y;
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
 }
 
 // The rows stand from the bottom of the box up: the box is as tall as its rows, so no empty red
