@@ -262,10 +262,15 @@ SCRIPT
       sleep 0.6
       xdotool mousemove $((X + 60)) $((Y + 64)) sleep 0.3
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-banner.png" || true
-      # The mount asks the host for the head picture and starts once it has waited five seconds
-      # (a check every three): it plays about six to ten seconds after its question.
+      # The mount asks the host for the head picture and plays once it has it, or has waited five
+      # seconds: the shot once the overlay's shape (its opaque pixels) reaches below the banner.
       for _ in $(seq 100); do grep -q '^recv 700 040033750000$' "$out/host.txt" 2>/dev/null && break; sleep 0.1; done
-      sleep 7
+      for _ in $(seq 75); do
+        tall=$(xwininfo -shape -name '礼物特效' 2> /dev/null |
+          sed -n 's/.*shape extents: *[0-9]*x\([0-9]*\).*/\1/p' | head -1)
+        [ "${tall:-0}" -gt 200 ] && break
+        sleep 0.2
+      done
       ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
         "$out/room-mount.png" || true
       xdotool click 1 sleep 0.3 mousemove $((X + 1040)) $((Y + 690))
