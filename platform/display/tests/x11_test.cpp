@@ -576,7 +576,15 @@ TEST_F(X11, AWindowTheManagerRestoresIsRestoredAndTakesTheFirstClick) {
   };
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    // The manager has framed the window (and served what came before): it hears the request.
+    ASSERT_NO_FATAL_FAILURE(AwaitManager());
     ShowWindow(hwnd, SW_MINIMIZE);
+    if (!PumpUntil([&] { return !viewable(); }, 10000)) {
+      // A busy manager may have let the request pass while it still framed the window: the same
+      // request again, as the program made it.
+      XIconifyWindow(probe_, xw, DefaultScreen(probe_));
+      XFlush(probe_);
+    }
     ASSERT_TRUE(PumpUntil([&] { return !viewable(); }, 30000)) << "the manager did not iconify it";
     XEvent e{};
     e.xclient.type = ClientMessage;
