@@ -119,11 +119,17 @@ send-msg NotifyPublicChatKChannel userid: 20002 channelid: 8001 useroutterid: 77
 sleep 500
 send-msg NotifyPublicChatKChannel userid: 20003 channelid: 8001 useroutterid: 778 name: "阿花" text: "来了来了"
 sleep 2500
-send-msg NotifyPresentItemKChannel presenterid: 20004 performerid: 20001 itemid: 5 itemnum: 10 presenternickname: "阿杰"
 send-msg NotifyVideoMsgCommon dwShowType: 0 msgJson: '{"type":5,"array":[{"color":65535,"text":"欢迎来到直播间 "},{"color":16744192,"text":"(小明)","flag":1,"inid":20002}]}'
-wait-msg 8212 1 8000
+sleep 5000
+echo gift effect: 阿杰 x10, once the first gifts played
+send-msg NotifyPresentItemKChannel presenterid: 20004 performerid: 20001 itemid: 5 itemnum: 10 presenternickname: "阿杰"
+sleep 5000
+echo own gift: the user sends one now
+wait-msg 8212 1 15000
 send-msg ReturnPresentItemKChannel performerid: 20001 itemid: 5 itemnum: 1 remaincoin: 12345 RetCode: eReturnPresentI_Okay
-sleep 1500
+send-msg NotifyPresentItemKChannel presenterid: 10001 performerid: 20001 itemid: 5 itemnum: 30 presenternickname: "我自己" wealthlevel: 3 wealthstar: 2
+echo own gift played
+sleep 3000
 send-msg NotifyUserUnPerformKChannel userid: 20001 channelid: 8001
 wait-msg 8201 1 15000
 sleep 3000
@@ -134,6 +140,9 @@ wait-msg 8294 1 10000
 send-msg RtnGetChannelRedPacket20160527 robid: 10001 id: 41 userid: 20002 name: "小明" channelid: 8001 coin: 1234 packagenum: 3 packageid: 24
 send-msg NotifyUserRedPacketTimePro userid: 10001 coin: 800 time: 4
 send-msg NotifyUserRedPacketTimePro userid: 10001 coin: 500 time: 2
+echo the user sends a red packet through its form
+wait-msg 8292 1 30000
+send-msg RtnGiveChannelRedPacketPro rtncode: 0
 sleep 2000
 echo overlay players: a horn for channel 123, then a sweetheart mount of user 30003
 send-msg NotifyHornToChannel json: '{"type":1,"useBroadcaseType":1,"txt":"[channelid=123]小明在123频道送出了[font=FF4040]超级火箭[/font]，快去围观！[/channelid]"}'
@@ -168,11 +177,19 @@ SCRIPT
   if command -v xdotool > /dev/null; then
     # A user types a chat line into the input (through the X server) and sends it with Enter.
     (
-      sleep 9
+      # Once the other users' gifts have played, a gift is picked in the gift panel and sent;
+      # channel-sim answers with the new balance and the room's notice of the gift, whose effect
+      # is the user's own.
+      for _ in $(seq 300); do grep -q '^own gift:' "$out/channel.txt" 2>/dev/null && break; sleep 0.2; done
       window=$(timeout 5 xdotool search --onlyvisible --name '^Orvanta$' | head -1) || exit 0
       eval "$(xdotool getwindowgeometry --shell "$window")"
-      # A gift is picked in the gift panel and sent; channel-sim answers with the new balance.
-      xdotool mousemove $((X + 101)) $((Y + 505)) click 1 sleep 0.4 mousemove $((X + 446)) $((Y + 574)) click 1 sleep 1.2
+      # Thirty of them (typed into the quantity box): their effect plays long enough for the shot,
+      # taken as soon as the overlay shows it.
+      xdotool mousemove $((X + 101)) $((Y + 505)) click 1 sleep 0.4 mousemove $((X + 330)) $((Y + 574)) click 1 \
+        sleep 0.3 key ctrl+a type --delay 80 30
+      xdotool sleep 0.3 mousemove $((X + 446)) $((Y + 574)) click 1
+      for _ in $(seq 50); do grep -q '^own gift played' "$out/channel.txt" && break; sleep 0.2; done
+      for _ in $(seq 50); do xwininfo -name '礼物特效' 2> /dev/null | grep -q IsViewable && break; sleep 0.1; done
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-gift.png" || true
       type_chat_line "$X" "$Y"
       sleep 0.3
@@ -190,10 +207,10 @@ SCRIPT
       for _ in $(seq 25); do grep -q '^grab ' "$out/channel.txt" && break; sleep 0.2; done
       sleep 1.2
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-redpacket-result.png" || true
-      # Once the overlay's shots are taken, a red packet is sent through its form: the grab result's
-      # "我要发红包", then amount 10 (which sets the count to the server's minimum), count 1 and a
-      # password typed into the form's boxes.
-      for _ in $(seq 150); do [ -s "$out/room-mount.png" ] && break; sleep 0.2; done
+      # Then a red packet is sent through its form: the grab result's "我要发红包", then amount 10
+      # (which sets the count to the server's minimum), count 1 and a password typed into the
+      # form's boxes. channel-sim's answer closes the form, so the horn and the mount after it
+      # stand clear of the red-packet windows.
       xdotool mousemove $((X + 545)) $((Y + 463)) click 1 sleep 1
       xdotool mousemove $((X + 836)) $((Y + 296)) click 1 sleep 0.3 key ctrl+a type --delay 80 10
       xdotool mousemove $((X + 836)) $((Y + 262)) click 1 sleep 0.3 key ctrl+a type --delay 80 1
@@ -214,10 +231,11 @@ sleep 4000
 send 700 0800 00000000 17000000 2188 00000000 ffff 05000000 09030000 01 3412 63000000
 send 700 0800 00000000 2a000000 2441 00000000 ff000000 05000000 ffffffff 00000000 01000000 02000000 04000000 03000000 05000000
 SCRIPT
-  # The gift overlay "礼物特效": a screenshot each time it maps over the room (the gifts x30 and x10).
+  # The gift overlay "礼物特效": a screenshot each time it maps over the room, the first two times for
+  # other users' gifts (x30, then x10 once the first gifts have played).
   (
     shots=0 was=""
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 600); do
       now=$(xwininfo -name '礼物特效' 2>/dev/null | grep -o 'IsViewable' || true)
       if [ -n "$now" ] && [ -z "$was" ]; then
         shots=$((shots + 1))
@@ -233,27 +251,36 @@ SCRIPT
   local effect_shooter=$!
   local banner_clicker=""
   if command -v xdotool > /dev/null; then
-    # The horn's banner over the room is clicked (the host is sent to channel 123): its text stands
-    # at the banner's left edge for 4 s, and the pointer resting on it holds it there. Then the
-    # mount entry (31 frames, 4 s) plays once host-sim has answered its head-picture question.
+    # The horn's banner over the room: its text stands at the banner's left edge for 4 s, and the
+    # pointer resting on it holds it there. Then the mount entry (31 frames, 4 s) of a user who
+    # comes in, and the banner is clicked: the host is sent to channel 123 and the room leaves this
+    # one.
     (
-      for _ in $(seq 300); do grep -q '^overlay players:' "$out/channel.txt" 2>/dev/null && break; sleep 0.2; done
+      for _ in $(seq 600); do grep -q '^overlay players:' "$out/channel.txt" 2>/dev/null && break; sleep 0.2; done
       window=$(timeout 5 xdotool search --onlyvisible --name '^Orvanta$' | head -1) || exit 0
       eval "$(xdotool getwindowgeometry --shell "$window")"
       sleep 0.6
       xdotool mousemove $((X + 60)) $((Y + 64)) sleep 0.3
       ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-banner.png" || true
-      xdotool click 1 sleep 0.3 mousemove $((X + 1040)) $((Y + 690))
+      # The mount asks the host for the head picture and plays once it has it, or has waited five
+      # seconds: the shot once the overlay's shape (its opaque pixels) reaches below the banner.
       for _ in $(seq 100); do grep -q '^recv 700 040033750000$' "$out/host.txt" 2>/dev/null && break; sleep 0.1; done
-      sleep 1.5
-      ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$out/room-mount.png" || true
+      for _ in $(seq 75); do
+        tall=$(xwininfo -shape -name '礼物特效' 2> /dev/null |
+          sed -n 's/.*shape extents: *[0-9]*x\([0-9]*\).*/\1/p' | head -1)
+        [ "${tall:-0}" -gt 200 ] && break
+        sleep 0.2
+      done
+      ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 \
+        "$out/room-mount.png" || true
+      xdotool click 1 sleep 0.3 mousemove $((X + 1040)) $((Y + 690))
     ) &
     banner_clicker=$!
   fi
   # The program's per-user folders (the ad pictures among them) stay inside the demo's output.
   rm -rf "$out/config"
-  echo "== host-sim starts Orvanta; the host window closes after 44 seconds"
-  XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 44 --script "$out/host-script.txt" \
+  echo "== host-sim starts Orvanta; the host window closes after 100 seconds"
+  XDG_CONFIG_HOME="$PWD/$out/config" "$bin/host-sim" --close-after 100 --script "$out/host-script.txt" \
     -- "$out/bin/Orvanta" -userid10001 -mytoken12345 -channelid8001 > "$out/host.txt" || true
   wait "$shooter" $typist "$effect_shooter" $banner_clicker 2>/dev/null || true
   sleep 1
@@ -264,7 +291,7 @@ SCRIPT
   grep -E "^(login|enter result|message (8265|8215|8198)|heartbeat)" "$out/channel.txt" | sed 's/ [0-9a-f]\{16,\}$//' || true
   echo "== the typed chat line (8201; '$chat_text' in CP936 is $(printf '%s' "$chat_text" | iconv -f UTF-8 -t GB18030 | xxd -p))"
   grep -E "^message 8201 " "$out/channel.txt" || echo "(none)"
-  echo "== the gift sent (8212: performer 20001, gift, itemnum 1, payway 0, user 10001, channel 8001)"
+  echo "== the gift sent (8212: performer 20001, gift, itemnum 30, payway 0, user 10001, channel 8001)"
   grep -E "^message 8212 " "$out/channel.txt" || echo "(none)"
   echo "== its answer's balance told to the host (kind 1, code 14, 12345 = 39300000)"
   grep -E "^recv 700 01000e00000039300000$" "$out/host.txt" || echo "(none)"

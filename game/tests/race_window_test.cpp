@@ -261,6 +261,66 @@ TEST_F(RaceWindow, TabLabelsAreReadable) {
   }
 }
 
+// The contrast of a button's text with its face, in the window's forms as painted: the face at its
+// left edge, the text's strongest pixel inside it.
+double ButtonContrast(HWND window, const char16_t* caption) {
+  RECT client;
+  GetClientRect(window, &client);
+  const int w = client.right, h = client.bottom;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDib32(dc, w, h, &bits);
+  HGDIOBJ old = SelectObject(dc, dib);
+  for (const char16_t* layer : {u"UIForm_BG", u"UIForm_FG"}) {
+    if (auto* form = st::Find(window, layer, SKL_TYPE_FORM)) {
+      const RECT r = form->GetRect();
+      form->DrawCurrentLayerEx(dc, &r, nullptr);
+    }
+  }
+  const auto* rows = static_cast<const uint32_t*>(bits);  // bottom-up
+  auto at = [&](int x, int y) { return rows[(h - 1 - y) * w + x]; };
+  double ratio = 0;
+  if (CSkinObjResBaseCom* button = st::Find(window, caption, SKL_TYPE_BUTTON)) {
+    const RECT r = button->GetRect();
+    const double back = Luminance(at(r.left + 4, (r.top + r.bottom) / 2));
+    double text = back;
+    for (int y = r.top + 4; y < r.bottom - 4; ++y)
+      for (int x = r.left + 6; x < r.right - 6; ++x) {
+        const double l = Luminance(at(x, y));
+        if (std::abs(l - back) > std::abs(text - back)) text = l;
+      }
+    ratio = (std::max(text, back) + 0.05) / (std::min(text, back) + 0.05);
+  }
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  return ratio;
+}
+
+// While hang-up bets for the user the race window's hang-up button says so, and the settings
+// window's stop button reads as well as its start button.
+TEST_F(RaceWindow, HangUpRunningShowsOnTheRaceWindowAndItsStopButtonReads) {
+  auto* button = dynamic_cast<CSKLButtonCom*>(st::Find(hwnd_, u"Button_HangUp", SKL_TYPE_BUTTON));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(std::u16string(button->GetText()), u"挂机");
+  ShowGuaJiSettingWnd(game_);
+  CCarGameGuaJiSettingWnd* settings = GetGuaJiSettingWnd();
+  ASSERT_TRUE(settings && settings->m_hWnd);
+  manager_.SetMode(3);
+  manager_.SetStake(1.0f);
+  ASSERT_TRUE(manager_.SetRunning(true));
+  EXPECT_EQ(std::u16string(button->GetText()), u"挂机中");
+  EXPECT_GE(ButtonContrast(hwnd_, u"Button_HangUp"), 4.5);
+  auto* start = dynamic_cast<CSKLButtonCom*>(st::Find(settings->m_hWnd, u"Btn_StartHangup", SKL_TYPE_BUTTON));
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(std::u16string(start->GetText()), u"停止挂机");
+  EXPECT_GE(ButtonContrast(settings->m_hWnd, u"Btn_StartHangup"), 4.5);
+  ASSERT_TRUE(manager_.SetRunning(false));
+  EXPECT_EQ(std::u16string(button->GetText()), u"挂机");
+  EXPECT_GE(ButtonContrast(hwnd_, u"Button_HangUp"), 4.5);
+  settings->DestroyWindow();
+}
+
 // The maintenance notice over the window stands in its middle.
 TEST_F(RaceWindow, TheWaitNoticeIsCentred) {
   game_->Race().OnGameState(State(1000));

@@ -1,6 +1,7 @@
 #include "game/ui/GameWnd.h"
 
 #include "common/DrawHelpers.h"
+#include "common/SkinContext.h"
 #include "common/SysMsgBox.h"
 #include "game/app/CopyDataFilter.h"
 #include "game/app/GameContext.h"
@@ -12,6 +13,8 @@
 #include "game/ui/CarGameRuleWnd.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/icons.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_res.h"
 #include "platform/vqsystem/vqSystem.h"
 #include "platform/win/win32.h"
 
@@ -135,7 +138,10 @@ int CGameWnd::OnCreate(LPCREATESTRUCT cs) {
   BindControls();
   GetHostLink()->SetRaceTarget(&m_race);
   if (CCarGameGuaJiManager* manager = GetGuaJiManager())
-    manager->SetRunningObserver([this](bool) { m_race.OnHangUpStarted(); });
+    manager->SetRunningObserver([this](bool running) {
+      ShowHangUpState(running);
+      m_race.OnHangUpStarted();
+    });
   const int filter = AllowCopyDataMessage(m_hWnd);
   if (filter == 1)
     Release_WriteLogF("Register Safe Window Message By First Method\n");
@@ -513,6 +519,30 @@ void CGameWnd::FillRankList(int kind, const std::vector<RankEntry>& entries) {
 
 void CGameWnd::ShowHangUpSettings() {
   ShowGuaJiSettingWnd(this);
+}
+
+void CGameWnd::ShowHangUpState(bool running) {
+  auto* button = dynamic_cast<CSKLButtonCom*>(m_pBtnHangUp);
+  CSKLRes* skin = GetSkinContext().skin;
+  if (!button || !skin) return;
+  // While hang-up bets for the user the button says so in the stop button's red, the one place the
+  // window shows it; off, it is the plain grey button of the skin again.
+  const std::u16string prefix = running ? u"EndHangup_Btns." : u"BtnGray.";
+  auto image = [&](const char16_t* state) {
+    return dynamic_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, (prefix + state).c_str()));
+  };
+  CSKLImageCom* normal = image(u"Normal");
+  CSKLImageCom* press = image(u"Press");
+  CSKLImageCom* hot = image(u"Hot");
+  if (normal && press && hot) {
+    button->SetGraphicsImage(0, normal);
+    button->SetGraphicsImage(1, press);
+    button->SetGraphicsImage(3, hot);
+    button->SetGraphicsImage(2, running ? press : nullptr);  // the skin's grey has no focused face
+  }
+  button->SetTextColor(running ? RGB(255, 255, 255) : RGB(0x33, 0x33, 0x33));
+  button->SetText2(running ? u"挂机中" : u"挂机");
+  button->DirectDraw();
 }
 
 void CGameWnd::ShowHangUpResults() {

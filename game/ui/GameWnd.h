@@ -123,6 +123,8 @@ class CGameWnd : public CPembaWndBase, public IRaceView {
   void DrawBoards(HDC dc, const RECT& rc, bool betPlaced);
   // The pop-ups of the hang-up buttons and the rule button.
   void ShowHangUpSettings();
+  // The hang-up button's face and text follow whether hang-up runs.
+  void ShowHangUpState(bool running);
   void ShowRulePopup();
   void HideRulePopup();
   void EndPopups();

@@ -25,7 +25,10 @@ std::u16string CThrowBonusInput::RewriteAmount(std::u16string_view text) {
   return out;
 }
 
-bool CThrowBonusInput::ParseAmount(std::u16string_view text, uint32_t* hundredths) {
+bool CThrowBonusInput::ParseAmount(std::u16string_view text, uint64_t* hundredths) {
+  constexpr uint64_t kSaturated = std::numeric_limits<uint64_t>::max();
+  // Past this, ten times the value and a digit no longer fit in 64 bits.
+  constexpr uint64_t kLastSafe = (kSaturated - 9) / 10;
   uint64_t value = 0;
   int decimals = -1;  // -1: no point yet
   for (char16_t c : text) {
@@ -36,12 +39,10 @@ bool CThrowBonusInput::ParseAmount(std::u16string_view text, uint32_t* hundredth
     }
     if (!IsDigit(c)) return false;
     if (decimals >= 0 && ++decimals > 2) return false;
-    value = value * 10 + static_cast<uint64_t>(c - u'0');
-    if (value > std::numeric_limits<uint32_t>::max()) return false;
+    value = value > kLastSafe ? kSaturated : value * 10 + static_cast<uint64_t>(c - u'0');
   }
-  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) value *= 10;
-  if (value > std::numeric_limits<uint32_t>::max()) return false;
-  *hundredths = static_cast<uint32_t>(value);
+  for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d) value = value > kLastSafe ? kSaturated : value * 10;
+  *hundredths = value;
   return true;
 }
 
@@ -56,7 +57,7 @@ uint32_t CThrowBonusInput::ParseCount(std::u16string_view text) {
 }
 
 void CThrowBonusInput::SetAmountText(std::u16string_view rewritten) {
-  uint32_t amount = 0;
+  uint64_t amount = 0;
   m_amountValid = ParseAmount(rewritten, &amount);
   m_amount = m_amountValid ? amount : 0;
   for (const auto& [minCoin, minCount] : m_minimums) {
@@ -69,6 +70,7 @@ void CThrowBonusInput::SetAmountText(std::u16string_view rewritten) {
 
 CThrowBonusInput::Check CThrowBonusInput::Verify(uint32_t balance) const {
   if (m_count == 0) return Check::kNoCount;
+  if (AmountTooLarge()) return Check::kAboveMaximum;
   if (!m_amountValid || m_amount / m_count == 0) return Check::kShareTooSmall;
   if (m_amount > balance) return Check::kBalanceTooLow;
   if (m_count < m_minimumCount) return Check::kBelowMinimum;

@@ -16,6 +16,7 @@ class CThrowBonusInput {
   enum class Check {
     kOk,
     kNoCount,        // "红包个数不能为空"
+    kAboveMaximum,   // the amount is past what the request's 32 bits of hundredths carry
     kShareTooSmall,  // "单个红包金额不得少于0.01Pemba币", also an amount that is no amount
     kBalanceTooLow,  // the recharge box
     kBelowMinimum,   // "红包个数不得少于%s个"
@@ -24,9 +25,12 @@ class CThrowBonusInput {
   // The amount box's text rewritten: digits and the first point (unless it comes first) stay; a
   // zero in first place followed by a digit gives way to that digit.
   static std::u16string RewriteAmount(std::u16string_view text);
+  // The largest amount the request carries, in hundredths.
+  static constexpr uint64_t kMaxAmount = UINT32_MAX;
+
   // Coins and hundredths of a rewritten amount ("1.5" 150, "1.05" 105, "12" 1200); false for more
-  // than two decimals or an amount past 32 bits.
-  static bool ParseAmount(std::u16string_view text, uint32_t* hundredths);
+  // than two decimals. An amount past 64 bits reads as UINT64_MAX, so it stays past kMaxAmount.
+  static bool ParseAmount(std::u16string_view text, uint64_t* hundredths);
   // The count box's number (a fraction cut off); above 1000 it becomes 999.
   static uint32_t ParseCount(std::u16string_view text);
 
@@ -37,8 +41,12 @@ class CThrowBonusInput {
   void SetAmountText(std::u16string_view rewritten);
   void SetCount(uint32_t count) { m_count = count; }
 
-  uint32_t Amount() const { return m_amount; }
+  // The amount the request carries; 0 while the typed one is no amount or past kMaxAmount.
+  uint32_t Amount() const { return AmountTooLarge() ? 0 : static_cast<uint32_t>(m_amount); }
+  // The amount as typed, for the coin text, which shows a too large amount as it is.
+  uint64_t TypedAmount() const { return m_amount; }
   bool AmountValid() const { return m_amountValid; }
+  bool AmountTooLarge() const { return m_amount > kMaxAmount; }
   uint32_t Count() const { return m_count; }
   uint32_t MinimumCount() const { return m_minimumCount; }
   // The checks in order against the coin balance; the first that fails.
@@ -47,7 +55,7 @@ class CThrowBonusInput {
  private:
   std::vector<std::pair<uint32_t, uint32_t>> m_minimums;
   uint32_t m_minimumCount = 0;
-  uint32_t m_amount = 0;  // hundredths
+  uint64_t m_amount = 0;  // hundredths
   bool m_amountValid = true;
   uint32_t m_count = 0;
 };

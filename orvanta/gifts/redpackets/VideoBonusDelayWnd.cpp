@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kRoomLeft = 390;
 constexpr int kRoomTop = 158;
+constexpr int kRowSpacing = 1;
 
 void TellHostPendingCount(size_t count) {
   HostRecordWriter record(kHostBonusRows);
@@ -33,11 +34,34 @@ int CVideoBonusDelayWnd::OnCreate(LPCREATESTRUCT cs) {
     m_pList = dynamic_cast<CSKLScrollContainerCom*>(
         m_pFgForm->GetObjectByCaption(SKL_TYPE_SCROLLCONTAINER, u"ScrollContainer_list", 0));
   if (m_pList) {
-    m_pList->SetSpaceValue(0, 1);
+    m_pList->SetSpaceValue(0, kRowSpacing);
     m_pList->SetReveseV(TRUE);
   }
+  RECT client{};
+  ::GetClientRect(GetSafeHwnd(), &client);
+  m_skinHeight = client.bottom;
   PlaceBesideRoom(this, kRoomLeft, kRoomTop);
   return 0;
+}
+
+void CVideoBonusDelayWnd::FitToRows() {
+  const int rows = GetRowCount();
+  if (!m_pList || rows == 0 || !GetSafeHwnd() || m_skinHeight <= 0) return;
+  RECT client{};
+  ::GetClientRect(GetSafeHwnd(), &client);
+  const RECT list = m_pList->GetRect();
+  const LONG margins = client.bottom - (list.bottom - list.top);  // above and below the list
+  LONG content = 0;
+  for (int i = 0; i < rows; ++i) {
+    const RECT row = m_pList->GetItem(i)->GetRect();
+    content += (row.bottom - row.top) + (i ? kRowSpacing : 0);
+  }
+  const LONG height = std::min(m_skinHeight, margins + content);
+  if (height == client.bottom) return;
+  RECT window{};
+  ::GetWindowRect(GetSafeHwnd(), &window);
+  ::SetWindowPos(GetSafeHwnd(), nullptr, 0, 0, window.right - window.left, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CVideoBonusDelayWnd::PostNcDestroy() {
@@ -71,6 +95,7 @@ void CVideoBonusDelayWnd::AddPending(uint32_t key, uint32_t amount, uint32_t sec
   m_pList->SetItemData(m_pList->FindItem(row), key);
   m_pending.Push(PendingWinning{key, amount, seconds, 1, row}, 0, true);
   SetRowText(m_pending.back());
+  FitToRows();
   if (GetRowCount() == 1) {
     if (CTimerManager* timers = CTimerManager::GetInstance())
       timers->SetTimer(this, kCountdownTimer, 1000, 0);
@@ -114,7 +139,11 @@ int CVideoBonusDelayWnd::OnTimer(UINT id) {
     }
   }
   // The host hears the count when a winning comes and 0 when the last row ends, not as rows end.
-  if (GetRowCount() == 0) Finish();
+  if (GetRowCount() == 0) {
+    Finish();
+    return 0;
+  }
+  FitToRows();
   return 0;
 }
 

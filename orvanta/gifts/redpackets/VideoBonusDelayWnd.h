@@ -47,8 +47,12 @@ class CVideoBonusDelayWnd : public CPembaBaseWnd, public ITimerCallBack {
   void JoinRow(uint64_t amount, uint32_t seconds);
   // The last row went: the timer stops, the window goes and the host hears 0.
   void Finish();
+  // The window as tall as its rows (the skin's height at most), its top where it was placed: the
+  // rows stand from the bottom up, so a taller box would show its empty top.
+  void FitToRows();
 
   CSKLScrollContainerCom* m_pList = nullptr;  // "ScrollContainer_list"
+  LONG m_skinHeight = 0;                      // the form's height in the skin
   CBoundedQueue<PendingWinning> m_pending{"CVideoBonusDelayWnd", kMaxPending, false};  // arrival order
 };
 

@@ -1,6 +1,7 @@
 #include "orvanta/gifts/redpackets/VideoThrowBonusWnd.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/CoinText.h"
 #include "common/SkinContext.h"
@@ -44,6 +45,7 @@ constexpr LONG kBaseTopPassword = 140;
 constexpr LONG kBaseTopLuck = 110;
 constexpr size_t kPasswordBytes = 64;
 constexpr uint32_t kCodeRecharge = 6;
+constexpr uint32_t kGiveTotalAboveMaximum = 5;  // the server's verdict for a total past its maximum
 
 uint32_t g_lastFansLevel = 0;
 
@@ -72,6 +74,20 @@ CSKLImageCom* SkinImage(const WCHAR* name) {
 bool IsGuest() {
   const CMainCharacter* me = CMainCharacter::GetInstance();
   return me && me->m_bGuest;
+}
+
+// The coin text of an amount past 32 bits, by the same rule as FormatCoinText ("12", "12.5",
+// "12.05"), so the form shows the amount typed and never a wrapped one.
+CString WideCoinText(uint64_t hundredths) {
+  if (hundredths <= CThrowBonusInput::kMaxAmount) return FormatCoinText(static_cast<uint32_t>(hundredths));
+  std::string text = std::to_string(hundredths / 100);
+  const unsigned cents = static_cast<unsigned>(hundredths % 100);
+  if (cents != 0) {
+    text += '.';
+    text += static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
+  }
+  return CString(std::u16string(text.begin(), text.end()).c_str());
 }
 
 uint32_t Balance() {
@@ -274,7 +290,7 @@ LRESULT CVideoThrowBonusWnd::OnEditChange(CSkinObjResBaseCom* control) {
 }
 
 void CVideoThrowBonusWnd::ShowAmountText() {
-  if (m_pAmountText) m_pAmountText->SetText2(FormatCoinText(m_input.Amount()));
+  if (m_pAmountText) m_pAmountText->SetText2(WideCoinText(m_input.TypedAmount()));
 }
 
 void CVideoThrowBonusWnd::RefreshAmount() {
@@ -314,6 +330,11 @@ void CVideoThrowBonusWnd::SendGive() {
   }
   switch (m_input.Verify(Balance())) {
     case CThrowBonusInput::Check::kNoCount: ShowError(u"红包个数不能为空"); return;
+    case CThrowBonusInput::Check::kAboveMaximum:
+      // The server's own refusal of a total past its maximum, with the most the request carries.
+      ShowError(GiveResultText(kGiveTotalAboveMaximum, static_cast<uint32_t>(CThrowBonusInput::kMaxAmount)));
+      Focus(m_pAmount);
+      return;
     case CThrowBonusInput::Check::kShareTooSmall:
       ShowError(u"单个红包金额不得少于0.01Pemba币");
       Focus(m_pAmount);

@@ -562,6 +562,50 @@ TEST_F(X11, AnOwnedWindowStaysAboveItsOwnerClickedUnderAWindowManager) {
   EXPECT_TRUE(above());
 }
 
+// Under a window manager, a window the program minimised and the manager brought back (as a taskbar
+// does, asked to activate it) is restored for the program too: it has the keyboard focus, and the
+// first click on it is the program's.
+TEST_F(X11, AWindowTheManagerRestoresIsRestoredAndTakesTheFirstClick) {
+  if (!display_test::WindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  HWND hwnd = Shown(200, 200, 300, 200);
+  const Window xw = platform::display::NativeWindowOf(hwnd);
+  auto viewable = [&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(probe_, xw, &a) && a.map_state == IsViewable;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The manager has framed the window (and served what came before): it hears the request.
+    ASSERT_NO_FATAL_FAILURE(AwaitManager());
+    ShowWindow(hwnd, SW_MINIMIZE);
+    if (!PumpUntil([&] { return !viewable(); }, 10000)) {
+      // A busy manager may have let the request pass while it still framed the window: the same
+      // request again, as the program made it.
+      XIconifyWindow(probe_, xw, DefaultScreen(probe_));
+      XFlush(probe_);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !viewable(); }, 30000)) << "the manager did not iconify it";
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xw;
+    e.xclient.message_type = XInternAtom(probe_, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager or taskbar
+    XSendEvent(probe_, DefaultRootWindow(probe_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+    XFlush(probe_);
+    ASSERT_TRUE(PumpUntil([&] { return viewable() && !IsIconic(hwnd) && GetFocus() == hwnd; }, 30000))
+        << "iconic " << IsIconic(hwnd) << ", focus " << GetFocus();
+    Rec().messages.clear();
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    Click(r.left + 50 + 100 * round, r.top + 50);  // apart: the second is no double click
+    ASSERT_TRUE(PumpUntil([] { return Rec().Count(WM_LBUTTONUP) == 1; }, 30000));
+    EXPECT_EQ(Rec().Count(WM_LBUTTONDOWN), 1);
+  }
+}
+
 // Without a window manager, a window dragged where it answers HTCAPTION follows the pointer; it
 // hears nothing of the drag.
 TEST_F(X11, DraggingACaptionMovesTheWindowWithoutAWindowManager) {

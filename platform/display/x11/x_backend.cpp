@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/display/x11/x_clipboard.h"
@@ -28,6 +29,8 @@
 namespace platform::display::x11 {
 
 namespace {
+
+constexpr WPARAM kRestoreCommand = 0xF120;  // SC_RESTORE
 
 // The X input method needs a locale it supports; Chinese input methods want UTF-8. Set once at
 // start, before other threads read the locale.
@@ -508,17 +511,28 @@ class XBackend final : public Backend {
         break;
       }
       case MapNotify: {
-        std::lock_guard<std::recursive_mutex> lock(mu_);
-        if (XWindow* w = Find(hwnd)) {
-          w->SetMapped(true);
-          if (w->focusPending) Focus(*w);
+        bool restored = false;
+        {
+          std::lock_guard<std::recursive_mutex> lock(mu_);
+          if (XWindow* w = Find(hwnd)) {
+            w->SetMapped(true);
+            restored = std::exchange(w->iconicUnmapped, false) && IsIconic(hwnd);
+            if (w->focusPending) Focus(*w);
+          }
+          Restack();
         }
-        Restack();
+        // The window manager brought back a window the program minimised (a taskbar, a pager, an
+        // activation): the program hears it as Win32 tells it, and leaves its minimised state, in
+        // which it would keep the keyboard focus from the window.
+        if (restored) PostMessageW(hwnd, WM_SYSCOMMAND, kRestoreCommand, 0);
         break;
       }
       case UnmapNotify: {
         std::lock_guard<std::recursive_mutex> lock(mu_);
-        if (XWindow* w = Find(hwnd)) w->SetMapped(false);
+        if (XWindow* w = Find(hwnd)) {
+          w->SetMapped(false);
+          if (IsIconic(hwnd)) w->iconicUnmapped = true;
+        }
         break;
       }
       case ConfigureNotify:

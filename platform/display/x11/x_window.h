@@ -44,6 +44,8 @@ class XWindow {
   bool keysThroughMethod = true;
   // Whether the window manager was last told to keep the window above the others.
   bool topmost = false;
+  // Unmapped while minimised (the manager iconified it): its next map is the manager's restore.
+  bool iconicUnmapped = false;
 
   // A layered window needs the alpha visual: the X window is made again when that changed.
   // Returns true when it was (the caller re-indexes it).

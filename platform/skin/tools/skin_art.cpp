@@ -110,6 +110,22 @@ void DialogButton(cairo_t* cr, bool primary, int state, int w, int h) {
   cairo_stroke(cr);
 }
 
+// A red face for a button that stops what runs: white text on it reads at 4.5:1 or better.
+void StopButton(cairo_t* cr, int state, int w, int h) {
+  const unsigned base[3][2] = {{0xFFC73A30, 0xFFA82E24}, {0xFFD04236, 0xFFB3352A}, {0xFFA82E24, 0xFFB0342A}};
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+  const Rgba t = Hex(base[state][0]), b = Hex(base[state][1]);
+  cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
+  cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
+  platform::gfx::AddRoundedRectPath(cr, 0.5, 0.5, w - 1, h - 1, 4);
+  cairo_set_source(cr, p);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(p);
+  Source(cr, 0xFF8E241B);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
 // A round message icon with a sign in it.
 enum class Sign { kCross, kBang, kQuestion, kTick };
 void Icon(cairo_t* cr, unsigned color, Sign sign, bool triangle) {
@@ -210,6 +226,18 @@ bool RoomArt(const std::string& dir) {
   for (int s = 0; s < 3; ++s)
     png(std::string("top_") + states[s], 16, 16,
         [&](cairo_t* cr) { RoundFill(cr, 0, 0, 16, 16, 3, top[s]); });
+  // The task bar: its light count text sits on the fill as well as on the track, so the fill is a
+  // deep orange (4.8:1 and more against #E8E8E8) and the track the room's dark violet.
+  png("task_back", 24, 16, [](cairo_t* cr) { RoundFill(cr, 0, 0, 24, 16, 8, 0xFF3A3350); });
+  png("task_fill", 24, 16, [](cairo_t* cr) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 16);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0xA8 / 255.0, 0x46 / 255.0, 0x08 / 255.0);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0x8A / 255.0, 0x38 / 255.0, 0x05 / 255.0);
+    platform::gfx::AddRoundedRectPath(cr, 0, 0, 24, 16, 8);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  });
   const unsigned pink[] = {0xFFFF4F8B, 0xFFFF6A9E, 0xFFE03A74, 0xFF5E4F70};
   const unsigned dark[] = {0xFF3A2F55, 0xFF47396A, 0xFF2E2545, 0xFF2A2438};
   for (int s = 0; s < 4; ++s) {
@@ -644,6 +672,9 @@ int main(int argc, char** argv) {
     ok &= Write(dir, std::string("btn_gray_") + faces[s] + ".png", 24, 24,
                 [&](cairo_t* cr) { DialogButton(cr, false, s, 24, 24); });
   }
+  for (int s = 0; s < 3; ++s)
+    ok &= Write(dir, std::string("btn_red_") + faces[s] + ".png", 24, 24,
+                [&](cairo_t* cr) { StopButton(cr, s, 24, 24); });
   ok &= Write(dir, "icon_error.png", 40, 40, [](cairo_t* cr) { Icon(cr, 0xFFE5484D, Sign::kCross, false); });
   ok &= Write(dir, "icon_warning.png", 40, 40, [](cairo_t* cr) { Icon(cr, 0xFFF0A020, Sign::kBang, true); });
   ok &=

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DrawHelpers.h"
 #include "orvanta/gifts/redpackets/QiangBonusResultWnd.h"
 #include "orvanta/gifts/redpackets/RedPacketTexts.h"
 #include "orvanta/gifts/redpackets/VideoBonusDelayWnd.h"
@@ -205,6 +206,71 @@ TEST_F(BonusWindows, PendingWinningsCountDownAndTheHostAlwaysKnowsHowManyRemain)
   Pending(500, 0);  // due now: no row, nothing left open
   EXPECT_EQ(g_pVideoBonusDelayWnd, nullptr);
   EXPECT_EQ(PendingCounts().back(), 0u);
+}
+
+// A window that is not layered shows a transparent pixel as black: the grab result, a red card,
+// is painted to its very corners.
+TEST_F(BonusWindows, TheGrabResultIsPaintedToItsCorners) {
+  Deliver(Grabbed(kRoomChannel, 1234, 0, 2));
+  ASSERT_NE(g_pQiangBonusResultWnd, nullptr);
+  const HWND window = g_pQiangBonusResultWnd->GetSafeHwnd();
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int w = client.right, h = client.bottom;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDib32(dc, w, h, &bits);
+  HGDIOBJ old = SelectObject(dc, dib);
+  std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+  for (const char16_t* layer : {u"UIForm_BG", u"UIForm_FG"}) {
+    CSkinObjResBaseCom* form = st::Find(window, layer);
+    ASSERT_NE(form, nullptr);
+    const RECT r = form->GetRect();
+    form->DrawCurrentLayerEx(dc, &r, nullptr);
+  }
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  for (const auto [x, y] :
+       {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+    EXPECT_EQ(pixels[y * w + x] >> 24, 0xFFu) << "corner " << x << "," << y;
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+}
+
+// The rows stand from the bottom of the box up: the box is as tall as its rows, so no empty red
+// band stands above them, and it never grows past the skin's height.
+TEST_F(BonusWindows, ThePendingBoxIsAsTallAsItsRowsUpToTheSkinsHeight) {
+  auto height = [] {
+    RECT r{};
+    g_pVideoBonusDelayWnd->GetWindowRect(&r);
+    return r.bottom - r.top;
+  };
+  auto rowsFill = [] {
+    // Every row inside the client area, the first at its bottom edge.
+    RECT client{};
+    ::GetClientRect(g_pVideoBonusDelayWnd->GetSafeHwnd(), &client);
+    const RECT first = g_pVideoBonusDelayWnd->Pending()[0].row->GetRect();
+    return first.bottom <= client.bottom && client.bottom - first.bottom <= 4;
+  };
+  Pending(800, 4);
+  ASSERT_NE(g_pVideoBonusDelayWnd, nullptr);
+  const LONG one = height();
+  EXPECT_LE(one, 32) << "one row of 24 px and the list's margins";
+  EXPECT_TRUE(rowsFill());
+  Pending(500, 2);
+  const LONG two = height();
+  EXPECT_EQ(two, 2 * one - 4 + 1) << "a second row and its spacing";
+  const RECT top = g_pVideoBonusDelayWnd->Pending()[1].row->GetRect();
+  EXPECT_GE(top.top, 0) << "the newer row shows above the older one";
+  for (int i = 0; i < 5; ++i) Pending(100, 30);
+  EXPECT_EQ(height(), 80) << "the skin's height at most; more rows scroll";
+  RECT placed{}, roomRect{};
+  g_pVideoBonusDelayWnd->GetWindowRect(&placed);
+  room_->GetWindowRect(&roomRect);
+  EXPECT_EQ(placed.top - roomRect.top, 158) << "the top stays where it was placed";
+  Tick(5000);  // the first two rows end
+  EXPECT_EQ(g_pVideoBonusDelayWnd->GetRowCount(), 5);
+  EXPECT_EQ(height(), 80);
 }
 
 // The user's own money: past the ceiling no winning is dropped, each joins the row due next at or

@@ -2,6 +2,7 @@
 // before a packet goes, and the server's verdict.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ TEST(ThrowBonusInput, TypedAmountsAreRewrittenAndReadAsCoinsAndHundredths) {
     const char16_t* typed;
     const char16_t* shown;
     bool valid;
-    uint32_t hundredths;
+    uint64_t hundredths;
   } cases[] = {
       {u"05", u"5", true, 500},
       {u".5", u"5", true, 500},
@@ -37,12 +38,13 @@ TEST(ThrowBonusInput, TypedAmountsAreRewrittenAndReadAsCoinsAndHundredths) {
       {u"0.00", u"0.00", true, 0},
       {u"1a2元", u"12", true, 1200},
       {u"", u"", true, 0},
-      {u"99999999", u"99999999", false, 0},  // past 32 bits of hundredths
+      {u"99999999", u"99999999", true, 9999999900},  // past 32 bits of hundredths, read as it is
+      {u"99999999999999999999999999999999", u"99999999999999999999999999999999", true, UINT64_MAX},
   };
   for (const auto& c : cases) {
     const std::u16string shown = CThrowBonusInput::RewriteAmount(c.typed);
     EXPECT_EQ(shown, c.shown);
-    uint32_t amount = 7;
+    uint64_t amount = 7;
     EXPECT_EQ(CThrowBonusInput::ParseAmount(shown, &amount), c.valid)
         << std::string(shown.begin(), shown.end());
     if (c.valid) {
@@ -76,6 +78,10 @@ TEST(ThrowBonusInput, ChecksGoInOrderAndTheMinimumCountFollowsTheAmount) {
       {u"100", 10, 9999, Check::kBalanceTooLow},
       {u"100", 4, 100000, Check::kBelowMinimum},
       {u"100", 5, 10000, Check::kOk},
+      {u"42949672.95", 5, UINT32_MAX, Check::kOk},
+      {u"42949672.96", 5, UINT32_MAX, Check::kAboveMaximum},
+      {u"42949673", 0, UINT32_MAX, Check::kNoCount},
+      {u"42949673", 50000, UINT32_MAX, Check::kAboveMaximum},
   };
   for (const auto& c : cases) {
     input.SetAmountText(c.amount);
@@ -241,6 +247,40 @@ TEST_F(ThrowBonus, TheSendButtonChecksInOrderThenSendsTheFormsPacket) {
   Click(u"Button_GiveBonus_1");
   give = Request<KChannelMsg::ReqGiveChannelRedPacket20160428>(eReqGiveChannelRedPacket20160428, 2);
   EXPECT_TRUE(give.passwd().empty());
+}
+
+// An amount of 42,949,673 coins or more is 2^32 hundredths or more: it once wrapped to a small
+// number, was shown as 0 and refused as a share under 0.01.
+TEST_F(ThrowBonus, AnAmountPastWhatTheRequestCarriesIsShownAsTypedAndRefusedAsAboveTheMaximum) {
+  me_.m_dwCoin = UINT32_MAX;
+  Open(CVideoThrowBonusWnd::kOrdinary);
+  g_pVideoThrowBonusWnd->OnConfigure({{1000, 1}});
+  const struct {
+    const char16_t *typed, *shown, *error;
+    uint32_t sent;  // hundredths in the request; 0: none goes
+  } cases[] = {
+      {u"42949672", u"42949672", u"", 4294967200u},  // the box holds 8 characters
+      {u"42949673", u"42949673", u"红包总Pemba币超过最大值42949672Pemba币！", 0},
+      {u"85899346", u"85899346", u"红包总Pemba币超过最大值42949672Pemba币！", 0},
+      {u"99999999", u"99999999", u"红包总Pemba币超过最大值42949672Pemba币！", 0},
+  };
+  size_t sent = 0;
+  for (const auto& c : cases) {
+    const std::string name(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+    Enter(u"SimpleEdit_Price", c.typed);
+    Enter(u"SimpleEdit_Num", u"10");
+    EXPECT_EQ(Text(u"Static_11"), c.shown) << name;
+    Click(u"Button_GiveBonus_1");
+    EXPECT_EQ(Error(), c.error) << name;
+    if (c.sent != 0) {
+      const auto give =
+          Request<KChannelMsg::ReqGiveChannelRedPacket20160428>(eReqGiveChannelRedPacket20160428, ++sent);
+      EXPECT_EQ(give.coin(), c.sent) << name;
+    }
+  }
+  const std::vector<uint32_t> ids = RequestIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), eReqGiveChannelRedPacket20160428), 1)
+      << "only the amount that fits goes";
 }
 
 TEST_F(ThrowBonus, TheServersVerdictShowsItsTextOrClosesTheFormOnSuccess) {
