@@ -1,5 +1,7 @@
 // Controls driven through their window's input messages, and what their owner hears.
 #include "platform/display/display.h"
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
 #include "skin_fixture.h"
@@ -400,6 +402,41 @@ TEST(Controls, BubbleTipsShowAtAControlAndGo) {
   skin_test::Pump();
   EXPECT_TRUE(CBubbleTipsWnd::CurrentText().empty());
   EXPECT_FALSE(IsWindowVisible(CBubbleTipsWnd::GetWindow()));
+}
+
+// A label keeps its text's layout from paint to paint: it lays the text out again only when its
+// text, its font or its width changes.
+TEST(Controls, ALabelRepaintedWithoutAChangeDoesNotLayItsTextOutAgain) {
+  skin_test::FormWindow w(u"Skyloom_Test");
+  auto* label = w.Get<CSKLStaticCom>(SKL_TYPE_STATIC, u"Static_NickName");
+  ASSERT_NE(label, nullptr);
+  auto laidOutBy = [&](auto change) {
+    change();
+    const int before = skl::TextsLaidOut();
+    w.form()->host().Render();
+    return skl::TextsLaidOut() - before;
+  };
+  EXPECT_GE(laidOutBy([] {}), 1);
+  const int others = laidOutBy([] {});  // what the form's other texts lay out (its tabs)
+  label->SetVisible2(FALSE, FALSE, 0);
+  EXPECT_EQ(laidOutBy([] {}), others);
+  label->SetVisible2(TRUE, FALSE, 0);
+  EXPECT_EQ(laidOutBy([] {}), others) << "nothing changed";
+  EXPECT_EQ(laidOutBy([&] { label->SetTextColor(RGB(200, 0, 0)); }), others)
+      << "a colour is drawn, not laid out";
+  const RECT r = label->GetRect();
+  EXPECT_EQ(laidOutBy([&] {
+              label->SetRect(RECT{r.left + 5, r.top + 3, r.right + 5, r.bottom + 3});
+            }),
+            others)
+      << "moved, same size";
+  EXPECT_EQ(laidOutBy([&] { label->SetText2(u"其他文字"); }), others + 1);
+  EXPECT_EQ(laidOutBy([&] {
+              label->SetRect(RECT{r.left, r.top, r.right - 20, r.bottom});
+            }),
+            others + 1)
+      << "narrower";
+  EXPECT_EQ(laidOutBy([] {}), others);
 }
 
 }  // namespace
