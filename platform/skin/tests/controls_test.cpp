@@ -1,4 +1,9 @@
 // Controls driven through their window's input messages, and what their owner hears.
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
 #include "platform/display/display.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_paint.h"
@@ -437,6 +442,35 @@ TEST(Controls, ALabelRepaintedWithoutAChangeDoesNotLayItsTextOutAgain) {
             others + 1)
       << "narrower";
   EXPECT_EQ(laidOutBy([] {}), others);
+}
+
+// An image list over encoded frames decodes the frame asked for and the next one ahead, and holds
+// no others; a list emptied or gone while the next frame decodes lets it go.
+TEST(ImageLists, EncodedFramesDecodeAsTheyAreAskedForOneAhead) {
+  std::ifstream in(skin_test::TestDataDir() + "/red8.png", std::ios::binary);
+  auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes->empty());
+  const skl::EncodedPicture frame{bytes->data(), bytes->size(), bytes};
+  const uint8_t junk[] = {1, 2, 3, 4};
+  for (int round = 0; round < 3; ++round) {
+    CSKLImageListCom list(u"strip");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(list.AddEncoded(frame));
+    EXPECT_FALSE(list.AddEncoded(skl::EncodedPicture{junk, sizeof junk, nullptr})) << "no header: left out";
+    ASSERT_EQ(list.GetImageCount(), 6);
+    EXPECT_EQ(list.GetImageSize(5).cx, 8);
+    EXPECT_EQ(list.FramesHeld(), 0);
+    for (int i = 0; i < 6; ++i) {
+      const skl::PixmapPtr* p = list.Get(i);
+      ASSERT_TRUE(p && *p);
+      EXPECT_EQ((*p)->Pixel(3, 3), 0xFFC82828u);
+      EXPECT_LE(list.FramesHeld(), 2);
+    }
+    EXPECT_EQ(list.DecodedInPlace(), 1);
+    list.Get(2);  // the next one is being decoded when the list empties (round 1) or goes
+    if (round == 1) list.DeleteImageList();
+    if (round == 2) list.Get(4);  // out of order: decoded in place
+  }
 }
 
 }  // namespace
