@@ -198,6 +198,14 @@ const skl::PixmapPtr* CSKLImageListCom::Get(int index) const {
   return e.pixels ? &e.pixels : nullptr;
 }
 
+void CSKLImageListCom::DecodeAhead(int index) const {
+  if (index < 0 || index >= GetImageCount()) return;
+  Entry& e = images_[index];
+  if (!e.encoded.data || e.pixels || e.job) return;
+  if (!decoder_) decoder_ = std::make_unique<skl::FrameDecoder>();
+  e.job = decoder_->Queue(e.encoded);
+}
+
 int CSKLImageListCom::FramesHeld() const {
   return static_cast<int>(
       std::count_if(images_.begin(), images_.end(), [](const Entry& e) { return e.pixels || e.job; }));
@@ -218,9 +226,7 @@ void CSKLImageListCom::DecodeAround(int index) const {
     Entry& other = images_[i];
     if (i == index || !other.encoded.data) continue;
     if (i == next) {
-      if (other.pixels || other.job) continue;
-      if (!decoder_) decoder_ = std::make_unique<skl::FrameDecoder>();
-      other.job = decoder_->Queue(other.encoded);
+      DecodeAhead(i);
       continue;
     }
     if (decoder_) decoder_->Cancel(other.job);

@@ -91,6 +91,8 @@ class CSKLImageListCom : public CSKLObjCom {
   // animation's strip holds its bytes only: when a frame is asked for, the next one is decoded on
   // a thread of the list's own, and the pixels of encoded frames other than these two are let go.
   BOOL AddEncoded(skl::EncodedPicture picture);
+  // Starts decoding encoded frame `index` on the list's thread, for a strip about to be shown.
+  void DecodeAhead(int index) const;
   int GetImageCount() const { return static_cast<int>(images_.size()); }
   SIZE GetImageSize(int index) const;
   // Null for an index out of range or a frame whose picture does not decode.

@@ -14,4 +14,5 @@ void CEncodedStrip::FillList(CSKLImageListCom* list) {
   const std::shared_ptr<const void> keep = m_bytes;
   for (const auto& [offset, size] : m_spans)
     list->AddEncoded(skl::EncodedPicture{m_bytes->data() + offset, size, keep});
+  list->DecodeAhead(0);  // while the rest of the entrance is prepared
 }

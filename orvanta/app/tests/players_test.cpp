@@ -236,7 +236,7 @@ TEST_F(Badges, MountFramesDrawTheSamePixelsDecodedAsTheyPlay) {
     CString name;
     int count = 0, width = 0, height = 0;
     ASSERT_TRUE(packs.LoadMountImageList(c.mount, name, count, width, height, &list));
-    EXPECT_EQ(list.FramesHeld(), 0) << "nothing decoded before the first frame is drawn";
+    EXPECT_EQ(list.FramesHeld(), 1) << "only the first frame is decoding before it is drawn";
     for (int f = 0; f < list.GetImageCount(); ++f) {
       const uint64_t hash = DrawnFrameHash(list, f);
       if (c.drawn.count(f)) {
@@ -244,7 +244,7 @@ TEST_F(Badges, MountFramesDrawTheSamePixelsDecodedAsTheyPlay) {
       }
       EXPECT_LE(list.FramesHeld(), 2) << "the frame drawn and the next";
     }
-    EXPECT_EQ(list.DecodedInPlace(), 1) << "only the first frame is decoded where it is drawn";
+    EXPECT_EQ(list.DecodedInPlace(), 0) << "every frame in order is decoded ahead";
     // Drawn out of order (the guard's presentation jumps), a frame still draws its pixels.
     const auto& [frame, hash] = *c.drawn.rbegin();
     EXPECT_EQ(DrawnFrameHash(list, 0), c.drawn.at(0));
