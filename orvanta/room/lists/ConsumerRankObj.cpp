@@ -162,7 +162,7 @@ void CConsumerRankObj::RefreshRows(int list) {
     ConsumerRankEntry& entry = found->second;
     const bool top = i < 3 && entry.userId != 0;
     entry.row.Fill(item, entry.userId, entry.name, entry.points, static_cast<uint32_t>(i + 1),
-                   top ? m_heads.Find(entry.userId) : nullptr);
+                   top ? m_heads.Find(entry.userId) : nullptr, &m_cutHeads);
     // The host is asked about a top user's head once, not again for every list.
     if (top && m_heads.ShouldAsk(entry.userId, GetTickCount())) {
       HostRecordWriter ask(kHostAskHeadImage);
@@ -187,8 +187,8 @@ void CConsumerRankObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, ui
                                         const CString& path) {
   ConsumerRankEntry* day = FindDayEntry(userId);
   ConsumerRankEntry* week = FindWeekEntry(userId);
-  if (day) day->row.SetHeadImage(customHead, defaultHead, path);
-  if (week) week->row.SetHeadImage(customHead, defaultHead, path);
+  if (day) day->row.SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
+  if (week) week->row.SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
   // Kept for the lists to come; answers for users of neither list are not.
   if (userId != 0 && (day || week)) m_heads.Store(userId, GuardHead{customHead, defaultHead, path});
 }

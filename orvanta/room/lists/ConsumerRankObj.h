@@ -68,6 +68,7 @@ class CConsumerRankObj : public ITimerCallBack {
   std::vector<uint32_t> m_weekOrder;
   std::map<uint32_t, ConsumerRankEntry> m_week;
   CGuardHeadCache m_heads;  // the host's answers about the top users' heads
+  CRoundHeadShelf m_cutHeads;
   uint8_t m_bHover = 0;
   uint8_t m_bExpanded = 0;
   uint32_t m_dwEnterCount = 0;

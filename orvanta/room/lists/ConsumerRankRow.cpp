@@ -52,7 +52,7 @@ void MoveLeft(CSkinObjResBaseCom* control, LONG left) {
 }  // namespace
 
 void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::string& name, uint32_t points,
-                           uint32_t rowRank, const GuardHead* known) {
+                           uint32_t rowRank, const GuardHead* known, CRoundHeadShelf* heads) {
   userId = id;
   rank = rowRank;
   head = item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0);
@@ -74,9 +74,9 @@ void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::str
   if (top) {
     MoveLeft(nickName, itemRect.left + kTopNameLeft);
     if (known)
-      SetHeadImage(known->customHead, known->defaultHead, known->path);
-    else if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head))
-      logo->SetImageHandle(RoundHead(0, 1, CString()));
+      SetHeadImage(known->customHead, known->defaultHead, known->path, heads);
+    else
+      SetHeadImage(0, 1, CString(), heads);
   } else {
     MoveLeft(nickName, itemRect.left + kNameLeft);
     RECT r = itemRect;
@@ -97,9 +97,12 @@ void ConsumerRankRow::ShowPoints(uint32_t points) {
   SetText(point, Decimal(points));
 }
 
-void ConsumerRankRow::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+void ConsumerRankRow::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path,
+                                   CRoundHeadShelf* heads) {
   auto* logo = dynamic_cast<CSKLLogoObjCom*>(head);
   if (!logo || rank < 1 || rank > 3) return;
   const uint32_t number = defaultHead >= 1 && defaultHead <= 68 ? defaultHead : 1;
-  logo->SetImageHandle(RoundHead(customHead, number, path));
+  logo->SetImageHandle(
+      heads ? heads->Copy(customHead, number, path, [&] { return RoundHead(customHead, number, path); })
+            : RoundHead(customHead, number, path));
 }
