@@ -6,6 +6,12 @@
 //   ShownAgain: the same 50 guards again, their heads answered: no question.
 //   Anchor: the same 50 rows filled with the same heads straight from the answers, without the
 //   list's head bookkeeping and without questions.
+//   GuardListPainted / GuardRowsWithoutPictures: the list shown again and the room's window
+//   painted, against the same 50 rows given their names only (no head, symbol or level picture)
+//   and painted.
+//   RankListPainted / RankRowsWithoutPictures: a weekly rich-fan list of 50 shown again (the top
+//   three's heads answered) and the window painted, against the same 50 rows given their names and
+//   points only (no rank picture, head or flag) and painted.
 // Run in the program folder: cd build/bin && ./bench_guard_list
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -21,7 +27,11 @@
 #include "bench/bench_xvfb.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
+#include "platform/gfx/window_surface.h"
+#include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_lists.h"
 #include "platform/win/module.h"
+#include "platform/win/wstr.h"
 
 extern char** environ;
 
@@ -83,6 +93,20 @@ class Room {
   void Answer(uint32_t first) {
     for (int i = 0; i < kRows; ++i) List().SetUserHeadImage(first + i, 0, 1 + i % 4, CString());
   }
+  CConsumerRankObj& Ranks() { return g_pVideoRoomMainWnd->m_consumerRank; }
+  // A weekly rich-fan list of 50 from `first` on.
+  void Rank(uint32_t first) {
+    KChannelMsg::NotifyPerformerRichRednecksKChannel m;
+    m.set_performerid(kPerformer);
+    for (int i = 0; i < kRows; ++i) {
+      auto* u = m.add_arryuserinfo();
+      u->set_userid(first + i);
+      u->set_username("fan" + std::to_string(first + i));
+      u->set_consumeweek(100000 - i);
+    }
+    Ranks().OnNotifyPerformerRichRednecks(m);
+  }
+  void Paint() { platform::gfx::PaintNow(g_pVideoRoomMainWnd->GetSafeHwnd()); }
 
  private:
   PeerHost m_host;
@@ -135,6 +159,70 @@ void Anchor(benchmark::State& state) {
   }
 }
 BENCHMARK(Anchor)->Unit(benchmark::kMillisecond);
+
+void SetText(CSkinObjResBaseCom* control, const std::u16string& text) {
+  if (auto* c = dynamic_cast<CSKLTextControlCom*>(control)) c->SetText2(text.c_str());
+}
+
+void GuardListPainted(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TheRoom()->Show(500);
+  TheRoom()->Answer(500);
+  TheRoom()->Paint();
+  for (auto _ : state) {
+    TheRoom()->Show(500);
+    TheRoom()->Paint();
+  }
+}
+BENCHMARK(GuardListPainted)->Unit(benchmark::kMillisecond);
+
+void GuardRowsWithoutPictures(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TheRoom()->Show(500);
+  TheRoom()->Paint();
+  int round = 0;
+  for (auto _ : state) {
+    for (const GuardSeatEntry& e : TheRoom()->List().Entries())
+      if (e.row && e.row->item) {
+        SetText(e.row->nickName, platform::AnsiToWide(e.name + (round % 2 ? " " : "")));
+        e.row->item->Invalidate();
+      }
+    TheRoom()->Paint();
+    ++round;
+  }
+}
+BENCHMARK(GuardRowsWithoutPictures)->Unit(benchmark::kMillisecond);
+
+void RankListPainted(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TheRoom()->Rank(7000);
+  for (uint32_t id = 7000; id < 7003; ++id) TheRoom()->Ranks().SetUserHeadImage(id, 0, 1 + id % 4, CString());
+  TheRoom()->Paint();
+  for (auto _ : state) {
+    TheRoom()->Rank(7000);
+    TheRoom()->Paint();
+  }
+}
+BENCHMARK(RankListPainted)->Unit(benchmark::kMillisecond);
+
+void RankRowsWithoutPictures(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TheRoom()->Rank(7000);
+  TheRoom()->Paint();
+  CSKLScrollContainerCom* rows = TheRoom()->Ranks().GetContainer(1);
+  int round = 0;
+  for (auto _ : state) {
+    for (uint32_t id : TheRoom()->Ranks().WeekOrder())
+      if (const ConsumerRankEntry* e = TheRoom()->Ranks().FindWeekEntry(id)) {
+        SetText(e->row.nickName, platform::AnsiToWide(e->name + (round % 2 ? " " : "")));
+        SetText(e->row.point, platform::AnsiToWide(std::to_string(e->points)));
+      }
+    if (rows) rows->Invalidate();
+    TheRoom()->Paint();
+    ++round;
+  }
+}
+BENCHMARK(RankRowsWithoutPictures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,13 +5,15 @@
 # and mpv, the time from the start to the first picture. Also the decode floor:
 # `ffmpeg -threads 1 -i S -t 20 -f null -`.
 # Usage: bench/video_bench.sh [build dir]   (a Release build with bench_video; default build)
+# A player that is not installed (mpv, ffplay) is left out; ffmpeg is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 bin="$PWD/$build/bin"
 [ -x "$bin/bench_video" ] || { echo "no $bin/bench_video: build the target bench_video first" >&2; exit 1; }
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"; fi
-for tool in ffmpeg ffplay mpv; do command -v $tool > /dev/null || { echo "$tool is missing" >&2; exit 1; }; done
+command -v ffmpeg > /dev/null || { echo "ffmpeg is missing" >&2; exit 1; }
+have() { command -v "$1" > /dev/null || { echo "== $1 is not installed: left out"; return 1; }; }
 
 work=$(mktemp -d /tmp/video-bench.XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -58,21 +60,25 @@ pid=$!
 measure room $pid
 grep -E "first_picture_ms|pictures" "$work/room.txt" | sed 's/^/room     /' || true
 
-echo "== mpv --vo=x11 --ao=null"
-serve
-mpv --no-config --vo=x11 --ao=null --untimed=no --no-terminal --log-file="$work/mpv.log" \
-  "rtmp://127.0.0.1:$port/mobile/20001" &
-pid=$!
-measure mpv $pid
-# mpv's log stamps each line with seconds since its start.
-awk -F'[][]' '/first video frame after restart shown/ {printf "mpv      first_picture_ms %.0f\n", $2 * 1000; exit}' \
-  "$work/mpv.log" || true
+if have mpv; then
+  echo "== mpv --vo=x11 --ao=null"
+  serve
+  mpv --no-config --vo=x11 --ao=null --untimed=no --no-terminal --log-file="$work/mpv.log" \
+    "rtmp://127.0.0.1:$port/mobile/20001" &
+  pid=$!
+  measure mpv $pid
+  # mpv's log stamps each line with seconds since its start.
+  awk -F'[][]' '/first video frame after restart shown/ {printf "mpv      first_picture_ms %.0f\n", $2 * 1000; exit}' \
+    "$work/mpv.log" || true
+fi
 
-echo "== ffplay (SDL's dummy audio)"
-serve
-SDL_AUDIODRIVER=dummy ffplay -loglevel error "rtmp://127.0.0.1:$port/mobile/20001" < /dev/null &
-pid=$!
-measure ffplay $pid
+if have ffplay; then
+  echo "== ffplay (SDL's dummy audio)"
+  serve
+  SDL_AUDIODRIVER=dummy ffplay -loglevel error "rtmp://127.0.0.1:$port/mobile/20001" < /dev/null &
+  pid=$!
+  measure ffplay $pid
+fi
 
 echo "== decode floor: ffmpeg -threads 1 -i S -t $window -f null -"
 floor=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 -i "$stream" -t $window -f null - ; } 2>&1 \

@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cstring>
-#include <vector>
 
 #include "platform/gfx/diagnostics.h"
 
@@ -47,15 +46,16 @@ std::optional<DecodedImage> DecodePng(const uint8_t* data, size_t size, const st
   }
   DecodedImage out{ImageFormat::kPng, (image->format & PNG_FORMAT_FLAG_ALPHA) != 0, {}};
   image->format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(*image));
-  if (!png_image_finish_read(image, nullptr, rgba.data(), 0, nullptr)) {
+  // Read into the picture's own rows and premultiplied there, a pixel at a time in place: no
+  // second buffer of the picture's size.
+  auto pixels = Pixmap::CreateUncleared(w, h);
+  if (!pixels) return std::nullopt;
+  if (!png_image_finish_read(image, nullptr, pixels->bits(), pixels->stride(), nullptr)) {
     Diagnose("%s: corrupt PNG (%s)", what.c_str(), png.message());
     return std::nullopt;
   }
-  auto pixels = Pixmap::CreateUncleared(w, h);
-  if (!pixels) return std::nullopt;
   for (int y = 0; y < h; ++y)
-    PremultiplyRgbaRow(rgba.data() + static_cast<size_t>(y) * w * 4, pixels->Row(y), w);
+    PremultiplyRgbaRow(reinterpret_cast<const uint8_t*>(pixels->Row(y)), pixels->Row(y), w);
   pixels->MarkDirty();
   out.frames.push_back(ImageFrame{std::move(pixels), 0});
   return out;

@@ -155,7 +155,7 @@ void CSKLButtonCom::PaintContent(skl::PaintContext& ctx) {
     if (state == SKL_STATE_DISABLED) f.color = 0xFF808080;
     RECT box = r;
     if (state == SKL_STATE_PRESSED) OffsetRect(&box, 0, 1);
-    p.Text(text_, box, f);
+    p.Text(text_, box, f, &layout_);
   }
 }
 
@@ -208,7 +208,7 @@ void CSKLCheckBoxCom::PaintContent(skl::PaintContext& ctx) {
     }
     boxRight = box.right;
   }
-  if (!text_.empty()) p.Text(text_, RECT{boxRight + 5, r.top, r.right, r.bottom}, format_);
+  if (!text_.empty()) p.Text(text_, RECT{boxRight + 5, r.top, r.right, r.bottom}, format_, &layout_);
 }
 
 void CSklRadioBoxCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
@@ -252,7 +252,7 @@ void CSklRadioBoxCom::PaintContent(skl::PaintContext& ctx) {
   p.FrameRound(box, s / 2.0, IsHot() ? 0xFF3D8BE0 : 0xFF8A8A8A);
   if (value_)
     p.FillRound(RECT{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4}, s / 2.0, 0xFF2B73C4);
-  if (!text_.empty()) p.Text(text_, RECT{box.right + 5, r.top, r.right, r.bottom}, format_);
+  if (!text_.empty()) p.Text(text_, RECT{box.right + 5, r.top, r.right, r.bottom}, format_, &layout_);
 }
 
 // ---- static ----
@@ -279,7 +279,7 @@ void CSKLStaticCom::PaintContent(skl::PaintContext& ctx) {
   if (text_.empty()) return;
   skl::TextFormat f = format_;
   if (!IsEnabledInWindow()) f.color = 0xFF909090;
-  ctx.painter.Text(text_, GetRect(), f);
+  ctx.painter.Text(text_, GetRect(), f, &layout_);
 }
 
 // ---- logo ----

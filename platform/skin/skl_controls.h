@@ -8,6 +8,7 @@
 
 #include "platform/skin/skl_object.h"
 #include "platform/skin/skl_paint.h"
+#include "platform/skin/skl_text_layout.h"
 
 class CSKLImageCom;
 class CSKLImageListCom;
@@ -26,6 +27,7 @@ class CSKLTextControlCom : public CSKLControlBaseCom {
  protected:
   skl::TextFormat format_;
   std::u16string text_;
+  skl::TextLayout layout_;  // the caption's, kept until the text, its font or its box's size changes
 };
 
 class CSKLButtonCom : public CSKLTextControlCom {

@@ -284,6 +284,8 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
     }
     case WM_SHOWWINDOW:
       if (wParam && root_->GetShowHideAnimationFlag()) root_->BeginShowAnimation();
+      // Visible now but not on screen yet: its content and shape are there before it maps.
+      if (wParam && IsLayered(hwnd_) && !suspended_) PresentLayered();
       if (!wParam && tooltip_) tooltip_->Hide();
       break;
     case WM_CAPTURECHANGED:
@@ -557,6 +559,9 @@ void WindowHost::OnPaint() {
 }
 
 void WindowHost::PresentLayered() {
+  // A hidden window is never presented: a compose still queued when it hid would make its store
+  // again and keep it. It is composed when it shows.
+  if (!IsWindowVisible(hwnd_)) return;
   RECT client{};
   GetClientRect(hwnd_, &client);
   if (client.right <= 0 || client.bottom <= 0) return;

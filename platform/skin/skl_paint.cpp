@@ -3,10 +3,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/gfx/fonts.h"
 #include "platform/gfx/paths.h"
+#include "platform/skin/skl_text_layout.h"
 #include "platform/win/wstr.h"
 
 namespace skl {
@@ -24,6 +26,8 @@ struct LayoutDeleter {
   void operator()(PangoLayout* l) const { g_object_unref(l); }
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+std::atomic<int> g_textsLaidOut{0};
 
 LayoutPtr MakeLayout(cairo_t*, std::u16string_view text, const TextFormat& f, int wrapWidth) {
   // One Pango context per thread for measuring and drawing alike, as the GDI text calls use.
@@ -149,22 +153,33 @@ void Painter::Picture(const platform::gfx::Pixmap& pixmap, const RECT& src, cons
            dys[j + 1] - dys[j]);
 }
 
-void Painter::Text(std::u16string_view text, const RECT& box, const TextFormat& f) {
+int TextsLaidOut() {
+  return g_textsLaidOut.load(std::memory_order_relaxed);
+}
+
+void Painter::Text(std::u16string_view text, const RECT& box, const TextFormat& f, TextLayout* kept) {
   if (text.empty() || Width(box) <= 0 || Height(box) <= 0) return;
-  LayoutPtr layout = MakeLayout(cr_, text, f, f.wrap ? Width(box) : -1);
-  if (!f.wrap) {
-    pango_layout_set_width(layout.get(), Width(box) * PANGO_SCALE);
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  PangoLayout* layout = kept ? kept->Find(text, f, Width(box), Height(box)) : nullptr;
+  LayoutPtr made;
+  if (!layout) {
+    made = MakeLayout(cr_, text, f, f.wrap ? Width(box) : -1);
+    layout = made.get();
+    if (!f.wrap) {
+      pango_layout_set_width(layout, Width(box) * PANGO_SCALE);
+      pango_layout_set_single_paragraph_mode(layout, TRUE);
+    }
+    if (f.ellipsis) {
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+      if (f.wrap) pango_layout_set_height(layout, Height(box) * PANGO_SCALE);
+    }
+    pango_layout_set_alignment(layout, f.halign == HAlign::kCenter  ? PANGO_ALIGN_CENTER
+                                       : f.halign == HAlign::kRight ? PANGO_ALIGN_RIGHT
+                                                                    : PANGO_ALIGN_LEFT);
+    g_textsLaidOut.fetch_add(1, std::memory_order_relaxed);
+    if (kept) kept->Keep(layout, text, f, Width(box), Height(box));
   }
-  if (f.ellipsis) {
-    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-    if (f.wrap) pango_layout_set_height(layout.get(), Height(box) * PANGO_SCALE);
-  }
-  pango_layout_set_alignment(layout.get(), f.halign == HAlign::kCenter  ? PANGO_ALIGN_CENTER
-                                           : f.halign == HAlign::kRight ? PANGO_ALIGN_RIGHT
-                                                                        : PANGO_ALIGN_LEFT);
   int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout.get(), &w, &h);
+  pango_layout_get_pixel_size(layout, &w, &h);
   double y = box.top;
   if (f.valign == VAlign::kCenter) y = box.top + (Height(box) - h) / 2.0;
   if (f.valign == VAlign::kBottom) y = box.bottom - h;
@@ -173,7 +188,7 @@ void Painter::Text(std::u16string_view text, const RECT& box, const TextFormat& 
   cairo_clip(cr_);
   SetSourceArgb(cr_, f.color);
   cairo_move_to(cr_, box.left, std::floor(y));
-  pango_cairo_show_layout(cr_, layout.get());
+  pango_cairo_show_layout(cr_, layout);
   cairo_restore(cr_);
 }
 

@@ -42,6 +42,11 @@ struct NineGrid {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+class TextLayout;
+
+// Texts laid out by Painter::Text in this process, for tests.
+int TextsLaidOut();
+
 class Painter {
  public:
   explicit Painter(cairo_t* cr) : cr_(cr) {}
@@ -58,7 +63,8 @@ class Painter {
                const NineGrid* grid = nullptr);
   void Picture(const platform::gfx::Pixmap& pixmap, const RECT& dst, double alpha = 1.0);
 
-  void Text(std::u16string_view text, const RECT& box, const TextFormat& format);
+  // With `kept`, the layout is taken from it when it still fits and kept in it when made.
+  void Text(std::u16string_view text, const RECT& box, const TextFormat& format, TextLayout* kept = nullptr);
   // Width and height of the text laid out at `wrapWidth` (-1: one line).
   SIZE Measure(std::u16string_view text, const TextFormat& format, int wrapWidth = -1) const;
 

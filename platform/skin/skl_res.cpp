@@ -154,6 +154,18 @@ skl::PixmapPtr CopyOfFrame(const CSKLImageCom& image, int frame) {
 
 }  // namespace
 
+CSKLImageListCom::CSKLImageListCom(std::u16string name) : CSKLObjCom(136, std::move(name)) {}
+
+CSKLImageListCom::~CSKLImageListCom() {
+  DeleteImageList();
+}
+
+void CSKLImageListCom::DeleteImageList() {
+  if (decoder_)
+    for (Entry& e : images_) decoder_->Cancel(e.job);
+  images_.clear();
+}
+
 BOOL CSKLImageListCom::AddBitmap(HBITMAP bitmap) {
   skl::PixmapPtr p = skl::CopyOfBitmap(bitmap);
   if (!p) return FALSE;
@@ -161,9 +173,18 @@ BOOL CSKLImageListCom::AddBitmap(HBITMAP bitmap) {
   return TRUE;
 }
 
+BOOL CSKLImageListCom::AddEncoded(skl::EncodedPicture picture) {
+  const std::optional<platform::gfx::ImageSize> size =
+      platform::gfx::ReadImageSize(picture.data, picture.size, "image list frame");
+  if (!size) return FALSE;
+  images_.push_back(Entry{nullptr, nullptr, 0, std::move(picture), SIZE{size->width, size->height}});
+  return TRUE;
+}
+
 SIZE CSKLImageListCom::GetImageSize(int index) const {
   if (index < 0 || index >= GetImageCount()) return SIZE{0, 0};
   const Entry& e = images_[index];
+  if (e.encoded.data) return e.size;
   // A frame not copied yet has its picture's size, known without decoding.
   if (!e.pixels) return e.source ? SIZE{e.source->GetWidth(), e.source->GetHeight()} : SIZE{0, 0};
   return SIZE{e.pixels->width(), e.pixels->height()};
@@ -173,7 +194,45 @@ const skl::PixmapPtr* CSKLImageListCom::Get(int index) const {
   if (index < 0 || index >= GetImageCount()) return nullptr;
   Entry& e = images_[index];
   if (!e.pixels && e.source) e.pixels = CopyOfFrame(*e.source, e.frame);
+  if (e.encoded.data) DecodeAround(index);
   return e.pixels ? &e.pixels : nullptr;
+}
+
+void CSKLImageListCom::DecodeAhead(int index) const {
+  if (index < 0 || index >= GetImageCount()) return;
+  Entry& e = images_[index];
+  if (!e.encoded.data || e.pixels || e.job) return;
+  if (!decoder_) decoder_ = std::make_unique<skl::FrameDecoder>();
+  e.job = decoder_->Queue(e.encoded);
+}
+
+int CSKLImageListCom::FramesHeld() const {
+  return static_cast<int>(
+      std::count_if(images_.begin(), images_.end(), [](const Entry& e) { return e.pixels || e.job; }));
+}
+
+void CSKLImageListCom::DecodeAround(int index) const {
+  const int count = GetImageCount();
+  const int next = (index + 1) % count;
+  Entry& e = images_[index];
+  if (!e.pixels && e.job) {
+    e.pixels = decoder_->Take(e.job);
+    e.job.reset();
+  } else if (!e.pixels) {
+    e.pixels = skl::FrameDecoder::Decode(e.encoded);
+    ++decodedInPlace_;
+  }
+  for (int i = 0; i < count; ++i) {
+    Entry& other = images_[i];
+    if (i == index || !other.encoded.data) continue;
+    if (i == next) {
+      DecodeAhead(i);
+      continue;
+    }
+    if (decoder_) decoder_->Cancel(other.job);
+    other.job.reset();
+    other.pixels.reset();
+  }
 }
 
 BOOL CSKLImageListCom::Draw(int index, HDC hdc, int x, int y) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/skin/skl_frame_decoder.h"
 #include "platform/skin/skl_image.h"
 #include "platform/skin/skl_paint.h"
 
@@ -74,8 +75,9 @@ class CSKLTextStyleCom : public CSKLObjCom {
 // A list of equally treated bitmaps (frames of an animation, for example).
 class CSKLImageListCom : public CSKLObjCom {
  public:
-  explicit CSKLImageListCom(std::u16string name) : CSKLObjCom(136, std::move(name)) {}
-  void DeleteImageList() { images_.clear(); }
+  explicit CSKLImageListCom(std::u16string name);
+  ~CSKLImageListCom() override;
+  void DeleteImageList();
   // The list keeps a copy of the bitmap's pixels; the caller still owns the bitmap.
   BOOL AddBitmap(HBITMAP bitmap);
   void AddPixmap(skl::PixmapPtr pixmap) {
@@ -85,19 +87,35 @@ class CSKLImageListCom : public CSKLObjCom {
   void AddFrameOf(const CSKLImageCom* image, int frame) {
     if (image) images_.push_back(Entry{nullptr, image, frame});
   }
+  // A picture kept encoded (its size read from its header; FALSE when that does not read). An
+  // animation's strip holds its bytes only: when a frame is asked for, the next one is decoded on
+  // a thread of the list's own, and the pixels of encoded frames other than these two are let go.
+  BOOL AddEncoded(skl::EncodedPicture picture);
+  // Starts decoding encoded frame `index` on the list's thread, for a strip about to be shown.
+  void DecodeAhead(int index) const;
   int GetImageCount() const { return static_cast<int>(images_.size()); }
   SIZE GetImageSize(int index) const;
   // Null for an index out of range or a frame whose picture does not decode.
   const skl::PixmapPtr* Get(int index) const;
   BOOL Draw(int index, HDC hdc, int x, int y) const;
+  // For tests: encoded frames decoded on the calling thread rather than ahead, and frames whose
+  // pixels are held or being decoded.
+  int DecodedInPlace() const { return decodedInPlace_; }
+  int FramesHeld() const;
 
  private:
   struct Entry {
     skl::PixmapPtr pixels;
     const CSKLImageCom* source;  // owned by the skin, as the list is
     int frame;
+    skl::EncodedPicture encoded{};
+    SIZE size{};
+    skl::FrameDecoder::JobPtr job{};
   };
+  void DecodeAround(int index) const;
   mutable std::vector<Entry> images_;
+  mutable std::unique_ptr<skl::FrameDecoder> decoder_;
+  mutable int decodedInPlace_ = 0;
 };
 
 // An animated picture (GIF frames, or a still picture as one frame), made by the image-effect

@@ -92,8 +92,14 @@ void CWealthPlayerObj::Stop() {
 
 int CWealthPlayerObj::OnTimer(UINT id) {
   if (id != kAnimationTimer || !m_bLoaded) return 0;
-  ++m_dwFrame;
-  if (m_pControl && m_pControl->IsVisible()) m_pControl->DirectRedraw2(nullptr);
+  const uint32_t before = m_dwFrame++;
+  // A still badge without a star looks the same every tick: only a tick that changed a frame
+  // drawn repaints.
+  const auto moved = [&](const std::vector<HBITMAP>& frames) {
+    return frames.size() > 1 && before % frames.size() != m_dwFrame % frames.size();
+  };
+  if ((moved(m_vecLevelFrames) || moved(m_vecStarFrames)) && m_pControl && m_pControl->IsVisible())
+    m_pControl->DirectRedraw2(nullptr);
   return 1;
 }
 

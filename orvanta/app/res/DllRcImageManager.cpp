@@ -1,12 +1,14 @@
 #include "orvanta/app/res/DllRcImageManager.h"
 
 #include <algorithm>
+#include <vector>
 
-#include "common/DrawHelpers.h"
 #include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/res/EncodedStrip.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
 #include "platform/skin/skyloom.h"
+#include "platform/win/resources.h"
 
 namespace {
 
@@ -85,16 +87,23 @@ bool CDllRcImageManager::LoadMountImageList(int mountId, CString& name, int& fra
   width = mount->width;
   height = mount->height;
   if (!list) return true;
+  // The frames stay encoded; the list decodes each as the strip plays.
   CRcDbManager* store = m_pStore ? m_pStore : GetRcDbManager();
+  CEncodedStrip strip;
   for (int i = mount->first; i <= mount->last; ++i) {
-    HBITMAP frame = nullptr;
-    if (mount->fromDatabase && store)
-      store->GetBitmap(&frame, 0, 0, GetResImagePath(mount->packOrType, static_cast<uint16_t>(i)));
-    else
-      LoadPngFormResource(Pack(static_cast<ImagePack>(mount->packOrType)), static_cast<WORD>(i), &frame);
-    if (!frame) continue;  // a frame that does not load is left out
-    list->AddBitmap(frame);
-    DeleteObject(frame);  // the list keeps its own copy of the pixels
+    if (mount->fromDatabase) {
+      std::vector<uint8_t> bytes;
+      uint32_t length = 0;
+      if (store &&
+          store->GetFileData(&bytes, &length, GetResImagePath(mount->packOrType, static_cast<uint16_t>(i))))
+        strip.Add(bytes.data(), length);
+      continue;
+    }
+    HMODULE pack = Pack(static_cast<ImagePack>(mount->packOrType));
+    HRSRC resource = FindResourceW(pack, MAKEINTRESOURCEW(i), u"PNG");
+    HGLOBAL loaded = resource ? LoadResource(pack, resource) : nullptr;
+    if (loaded) strip.Add(static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(pack, resource));
   }
+  strip.FillList(list);  // a frame that does not read is left out
   return true;
 }

@@ -1,12 +1,16 @@
 // The animated players on the software timers, the rich-edit insertion and the mount frame lists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <optional>
 
 #include "orvanta/app/res/AnimatedPlayers.h"
 #include "orvanta/app/res/DllRcImageManager.h"
 #include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/ResImagePath.h"
 #include "orvanta/app/text/EmoticonText.h"
+#include "platform/skin/skl_image.h"
 #include "platform/skin/skyloom.h"
 #include "platform/win/module.h"
 #include "rc_fixture.h"
@@ -169,6 +173,83 @@ TEST_F(Badges, MountFrameListsComeFromThePacksOrTheDatabase) {
   packs_.reset();
   CDllRcImageManager partial(withoutEps4, &*store_);
   EXPECT_FALSE(partial.LoadMountImageList(8, name, frames, width, height, &list));
+}
+
+// FNV-1a over a picture's rows, top first.
+uint64_t PixelHash(const platform::gfx::Pixmap& pixels) {
+  uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(pixels.Row(y));
+    for (int i = 0; i < pixels.width() * 4; ++i) hash = (hash ^ row[i]) * 1099511628211ull;
+  }
+  return hash;
+}
+
+// Frame `index` of the list drawn over an opaque grey ground of the frame's size.
+uint64_t DrawnFrameHash(const CSKLImageListCom& list, int index) {
+  const SIZE size = list.GetImageSize(index);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  HBRUSH grey = CreateSolidBrush(RGB(90, 100, 110));
+  const RECT all{0, 0, size.cx, size.cy};
+  FillRect(dc, &all, grey);
+  DeleteObject(grey);
+  const bool drawn = list.Draw(index, dc, 0, 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  skl::PixmapPtr pixels = skl::PixmapOfBitmap(target);
+  const uint64_t hash = drawn && pixels ? PixelHash(*pixels) : 0;
+  DeleteObject(target);
+  return hash;
+}
+
+std::string PackBytes(HMODULE pack, int id) {
+  HRSRC resource = FindResourceW(pack, MAKEINTRESOURCEW(id), u"PNG");
+  HGLOBAL loaded = resource ? LoadResource(pack, resource) : nullptr;
+  if (!loaded) return {};
+  return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(pack, resource));
+}
+
+// A mount's frames, from a pack and from the database, draw the pixels they drew when every frame
+// was decoded at once; the strip is decoded a frame at a time as it plays, the next one ahead.
+TEST_F(Badges, MountFramesDrawTheSamePixelsDecodedAsTheyPlay) {
+  // Mount 28's first frames in a store of their own, with the bytes of mount 20's pack frames.
+  TempFolder folder{"mountdb"};
+  MakeRcDb(folder / "rc.db", {{GetResImagePath(203, 1), PackBytes(loaded_[7], 301)},
+                              {GetResImagePath(203, 2), PackBytes(loaded_[7], 302)},
+                              {GetResImagePath(203, 3), PackBytes(loaded_[7], 303)}});
+  CRcDbManager frames(RcDbLocations{folder.path(), ""});
+  CDllRcImageManager packs(loaded_, &frames);
+  struct Case {
+    int mount;
+    std::map<int, uint64_t> drawn;  // frame: pixels
+  };
+  const Case cases[] = {
+      {8, {{0, 0xeaa73c2d7f6df145ull}, {13, 0x69161e2ed1a84f2bull}, {26, 0x470b02e894e6c4bcull}}},
+      {18, {{0, 0x1729c52c68198a95ull}, {12, 0x1b917607d769d527ull}, {24, 0xcd7b29a0f54680aaull}}},
+      {28, {{0, 0x873138bb2f118930ull}, {1, 0x1f9d19a70260a083ull}, {2, 0x918d2aee9d00d715ull}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mount);
+    CSKLImageListCom list(u"mounts");
+    CString name;
+    int count = 0, width = 0, height = 0;
+    ASSERT_TRUE(packs.LoadMountImageList(c.mount, name, count, width, height, &list));
+    EXPECT_EQ(list.FramesHeld(), 1) << "only the first frame is decoding before it is drawn";
+    for (int f = 0; f < list.GetImageCount(); ++f) {
+      const uint64_t hash = DrawnFrameHash(list, f);
+      if (c.drawn.count(f)) {
+        EXPECT_EQ(hash, c.drawn.at(f)) << "frame " << f;
+      }
+      EXPECT_LE(list.FramesHeld(), 2) << "the frame drawn and the next";
+    }
+    EXPECT_EQ(list.DecodedInPlace(), 0) << "every frame in order is decoded ahead";
+    // Drawn out of order (the guard's presentation jumps), a frame still draws its pixels.
+    const auto& [frame, hash] = *c.drawn.rbegin();
+    EXPECT_EQ(DrawnFrameHash(list, 0), c.drawn.at(0));
+    EXPECT_EQ(DrawnFrameHash(list, frame), hash);
+  }
 }
 
 // A rich edit that records what it is told.

@@ -1,5 +1,7 @@
 #include "orvanta/gifts/effects/GiftEffectPlayObj.h"
 
+#include <malloc.h>
+
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
@@ -133,6 +135,9 @@ int CGiftEffectPlayObj::OnTimer(UINT id) {
   if (m_dwTick > playing.playcount) {
     m_queue.PopFront();
     PlayNext();
+    // The ended effect's pictures are freed: the heap's free pages go back now, not only when
+    // the overlay hides, which queued effects may put off for long.
+    malloc_trim(0);
     return 1;
   }
   if (IsShapeItem(playing.itemid)) m_shapeDriver.Advance(m_dwTick);

@@ -1,8 +1,11 @@
 #include "orvanta/gifts/effects/MountEnterEffectObj.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/DrawHelpers.h"
 #include "orvanta/app/core/AppUtil.h"
@@ -14,6 +17,7 @@
 #include "orvanta/app/host/HostRecord.h"
 #include "orvanta/app/res/BitmapHelpers.h"
 #include "orvanta/app/res/DllRcImageManager.h"
+#include "orvanta/app/res/EncodedStrip.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
 #include "orvanta/gifts/effects/EffectPlayWnd.h"
@@ -56,16 +60,18 @@ void DrawListImage(const CSKLImageListCom* list, int index, HDC hdc, const RECT&
   canvas.Touch(dst);
 }
 
+// A series of the store's pictures kept encoded: the list decodes each as it plays.
 void LoadSeries(CSKLImageListCom* list, int type, int count) {
   CRcDbManager* store = GetRcDbManager();
   if (!list || !store) return;
+  CEncodedStrip strip;
   for (int i = 1; i <= count; ++i) {
-    HBITMAP bitmap = nullptr;
-    store->GetBitmap(&bitmap, 0, 0, GetResImagePath(type, static_cast<uint16_t>(i)));
-    if (!bitmap) continue;  // an image that does not load is left out
-    list->AddBitmap(bitmap);
-    DeleteObject(bitmap);
+    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    if (store->GetFileData(&bytes, &length, GetResImagePath(type, static_cast<uint16_t>(i))))
+      strip.Add(bytes.data(), length);
   }
+  strip.FillList(list);  // an image that does not read is left out
 }
 
 template <typename T>
@@ -188,6 +194,7 @@ bool CMountEnterEffectObj::Prepare(const MountEnterInfo& entry) {
     if (m_pGuardHead) m_pGuardHead->DeleteImageList();
     LoadSeries(m_pGuardBack, kGuardBackType, kGuardBackFrames);
     LoadSeries(m_pGuardHead, kGuardHeadType, kGuardHeadFrames);
+    m_guardUserHead.reset(RoundHead(entry));  // cut once, drawn every frame
   }
   FillCard(entry);
   PlaceDrawControl(entry, width, height);
@@ -243,6 +250,9 @@ int CMountEnterEffectObj::OnTimer(UINT id) {
     if (m_pUserInfoForm) m_pUserInfoForm->SetVisible2(FALSE, FALSE, 0);
     PlayNext();
     if (m_pForm) m_pForm->DirectDraw(TRUE);
+    // The entry's strip and frames are freed: the heap's free pages go back at once, as a busy
+    // room's queued effects may keep the overlay from hiding for long.
+    malloc_trim(0);
     return 1;
   }
   if (m_playList.front().mountid == kRoaringMount && m_nFrame == 2) PlaySoundFile(u"dasheng.wav", false);
@@ -254,6 +264,7 @@ int CMountEnterEffectObj::OnTimer(UINT id) {
 void CMountEnterEffectObj::EmptyLists() {
   for (CSKLImageListCom* list : {m_pMountFrames, m_pGuardBack, m_pGuardHead})
     if (list) list->DeleteImageList();
+  m_guardUserHead.reset();
 }
 
 void CMountEnterEffectObj::PlaceCard() {
@@ -286,12 +297,8 @@ int CMountEnterEffectObj::OnFreeDraw(const SKLFreeDrawInfo* info) {
   // The presentation's places count in the window; the target may lie elsewhere in another DC.
   const RECT control = m_pDrawControl->GetRect();
   const int dx = t.left - control.left, dy = t.top - control.top;
-  if (m_nFrame > 3) {
-    if (HBITMAP head = RoundHead(entry)) {
-      AlphaBlendBitmap(info->hdc, head, 360 + dx, 489 + dy, 62, 62, 0, 0, 0, 0, 255, FALSE);
-      DeleteObject(head);
-    }
-  }
+  if (m_nFrame > 3 && m_guardUserHead)
+    AlphaBlendBitmap(info->hdc, m_guardUserHead.get(), 360 + dx, 489 + dy, 62, 62, 0, 0, 0, 0, 255, FALSE);
   if (m_pGuardHead && m_pGuardHead->GetImageCount() > 0) {
     const int count = m_pGuardHead->GetImageCount();
     int index = m_nFrame;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "orvanta/app/core/BoundedQueue.h"
 #include "orvanta/app/core/TimerManager.h"
@@ -75,6 +77,11 @@ class CMountEnterEffectObj : public ITimerCallBack {
   CSKLImageListCom* m_pMountFrames = nullptr;
   CSKLImageListCom* m_pGuardBack = nullptr;
   CSKLImageListCom* m_pGuardHead = nullptr;
+  struct BitmapDeleter {
+    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+  };
+  // The guarded user's round head picture for the entry playing.
+  std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter> m_guardUserHead;
   int m_nFrame = 0;
   int m_nFrameCount = 0;
   CBoundedQueue<MountEnterInfo> m_playList{"CMountEnterEffectObj", kMaxPlaying, true};

@@ -149,8 +149,11 @@ HBITMAP CADShowObj::PictureOf(size_t index) const {
 
 int CADShowObj::OnTimer(UINT id) {
   if (id != kRotateTimer) return 1;
+  const size_t shown = m_carousel.Current();
+  const uint32_t phase = m_carousel.Phase();
   if (const auto selected = m_carousel.Tick()) SelectRadio(*selected, TRUE);
-  if (m_pPicture) m_pPicture->Invalidate();
+  // A resting ad looks the same from tick to tick: only a tick that moved the pictures repaints.
+  if (m_pPicture && (m_carousel.Current() != shown || m_carousel.Phase() != phase)) m_pPicture->Invalidate();
   return 1;
 }
 

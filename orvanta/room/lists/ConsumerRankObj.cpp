@@ -4,6 +4,8 @@
 
 #include "orvanta/Net/ChannelRequests.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/host/HostLink.h"
+#include "orvanta/app/host/HostRecord.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/win/window.h"
 
@@ -158,8 +160,17 @@ void CConsumerRankObj::RefreshRows(int list) {
     auto found = entries.find(order[i]);
     if (!item || found == entries.end()) continue;
     ConsumerRankEntry& entry = found->second;
-    entry.row.Fill(item, entry.userId, entry.name, entry.points, static_cast<uint32_t>(i + 1));
+    const bool top = i < 3 && entry.userId != 0;
+    entry.row.Fill(item, entry.userId, entry.name, entry.points, static_cast<uint32_t>(i + 1),
+                   top ? m_heads.Find(entry.userId) : nullptr, &m_cutHeads);
+    // The host is asked about a top user's head once, not again for every list.
+    if (top && m_heads.ShouldAsk(entry.userId, GetTickCount())) {
+      HostRecordWriter ask(kHostAskHeadImage);
+      ask.U32(entry.userId);
+      SendToHost(ask.data(), ask.size());
+    }
   }
+  rows->Invalidate();  // one paint for the whole list
 }
 
 ConsumerRankEntry* CConsumerRankObj::FindDayEntry(uint32_t userId) {
@@ -174,8 +185,12 @@ ConsumerRankEntry* CConsumerRankObj::FindWeekEntry(uint32_t userId) {
 
 void CConsumerRankObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, uint32_t defaultHead,
                                         const CString& path) {
-  if (ConsumerRankEntry* day = FindDayEntry(userId)) day->row.SetHeadImage(customHead, defaultHead, path);
-  if (ConsumerRankEntry* week = FindWeekEntry(userId)) week->row.SetHeadImage(customHead, defaultHead, path);
+  ConsumerRankEntry* day = FindDayEntry(userId);
+  ConsumerRankEntry* week = FindWeekEntry(userId);
+  if (day) day->row.SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
+  if (week) week->row.SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
+  // Kept for the lists to come; answers for users of neither list are not.
+  if (userId != 0 && (day || week)) m_heads.Store(userId, GuardHead{customHead, defaultHead, path});
 }
 
 void CConsumerRankObj::ClearLists() {

@@ -8,6 +8,7 @@
 #include "KChannelMsg.pb.h"
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/room/lists/ConsumerRankRow.h"
+#include "orvanta/room/lists/GuardHeadCache.h"
 #include "platform/mfc/afx.h"
 #include "platform/mfc/cstring.h"
 #include "platform/skin/skyloom.h"
@@ -66,6 +67,8 @@ class CConsumerRankObj : public ITimerCallBack {
   std::map<uint32_t, ConsumerRankEntry> m_day;
   std::vector<uint32_t> m_weekOrder;
   std::map<uint32_t, ConsumerRankEntry> m_week;
+  CGuardHeadCache m_heads;  // the host's answers about the top users' heads
+  CRoundHeadShelf m_cutHeads;
   uint8_t m_bHover = 0;
   uint8_t m_bExpanded = 0;
   uint32_t m_dwEnterCount = 0;

@@ -4,10 +4,8 @@
 #include <memory>
 
 #include "common/DrawHelpers.h"
-#include "orvanta/app/host/HostLink.h"
-#include "orvanta/app/host/HostRecord.h"
 #include "orvanta/app/res/BitmapHelpers.h"
-#include "orvanta/app/res/RcDbManager.h"
+#include "orvanta/app/res/ImageCache.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/win/wstr.h"
 
@@ -26,14 +24,13 @@ void SetText(CSkinObjResBaseCom* control, const std::u16string& text) {
   if (auto* c = dynamic_cast<CSKLTextControlCom*>(control)) c->SetText2(text.c_str());
 }
 
+// The rank and flag pictures are decoded once for the process.
 void SetPicture(CSkinObjResBaseCom* control, const char* format, uint32_t rank) {
   char path[96];
   std::snprintf(path, sizeof path, format, rank);
-  CRcDbManager* store = GetRcDbManager();
-  HBITMAP bitmap = nullptr;
-  if (!control || !store || !store->GetBitmap(&bitmap, 0, 0, path) || !bitmap) return;
-  control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
-  DeleteObject(bitmap);
+  CImageCache* cache = control ? GetImageCache() : nullptr;
+  if (HBITMAP bitmap = cache ? cache->GetDbBitmap(path) : nullptr)
+    control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
 }
 
 // A custom picture that does not load gives the first default head.
@@ -55,7 +52,7 @@ void MoveLeft(CSkinObjResBaseCom* control, LONG left) {
 }  // namespace
 
 void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::string& name, uint32_t points,
-                           uint32_t rowRank) {
+                           uint32_t rowRank, const GuardHead* known, CRoundHeadShelf* heads) {
   userId = id;
   rank = rowRank;
   head = item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0);
@@ -72,15 +69,14 @@ void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::str
   }
   const bool top = rank >= 1 && rank <= 3;
   const RECT itemRect = item->GetRect();
-  if (head) head->SetVisible2(top ? TRUE : FALSE, TRUE, 0);
+  // Shown and hidden without a paint each: the list is painted once when it is filled.
+  if (head) head->SetVisible2(top ? TRUE : FALSE, FALSE, 0);
   if (top) {
     MoveLeft(nickName, itemRect.left + kTopNameLeft);
-    if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head)) logo->SetImageHandle(RoundHead(0, 1, CString()));
-    if (id != 0) {
-      HostRecordWriter ask(kHostAskHeadImage);
-      ask.U32(id);
-      SendToHost(ask.data(), ask.size());
-    }
+    if (known)
+      SetHeadImage(known->customHead, known->defaultHead, known->path, heads);
+    else
+      SetHeadImage(0, 1, CString(), heads);
   } else {
     MoveLeft(nickName, itemRect.left + kNameLeft);
     RECT r = itemRect;
@@ -89,10 +85,10 @@ void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::str
   }
   ShowPoints(points);
   if (flag) {
-    flag->SetVisible2(FALSE, TRUE, 0);
+    flag->SetVisible2(FALSE, FALSE, 0);
     if (top) {
       SetPicture(flag, "comsumer_rank\\rankflag_%d.png", rank);
-      flag->SetVisible2(TRUE, TRUE, 0);
+      flag->SetVisible2(TRUE, FALSE, 0);
     }
   }
 }
@@ -101,9 +97,12 @@ void ConsumerRankRow::ShowPoints(uint32_t points) {
   SetText(point, Decimal(points));
 }
 
-void ConsumerRankRow::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+void ConsumerRankRow::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path,
+                                   CRoundHeadShelf* heads) {
   auto* logo = dynamic_cast<CSKLLogoObjCom*>(head);
   if (!logo || rank < 1 || rank > 3) return;
   const uint32_t number = defaultHead >= 1 && defaultHead <= 68 ? defaultHead : 1;
-  logo->SetImageHandle(RoundHead(customHead, number, path));
+  logo->SetImageHandle(
+      heads ? heads->Copy(customHead, number, path, [&] { return RoundHead(customHead, number, path); })
+            : RoundHead(customHead, number, path));
 }

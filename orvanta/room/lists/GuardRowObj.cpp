@@ -5,6 +5,7 @@
 
 #include "common/DrawHelpers.h"
 #include "orvanta/app/res/BitmapHelpers.h"
+#include "orvanta/app/res/ImageCache.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/app/res/ResImagePath.h"
 #include "platform/skin/skl_controls.h"
@@ -15,12 +16,17 @@ namespace {
 constexpr int kHeadSize = 44;
 constexpr int kSymbolRow = 120, kNumberRow = 121;
 
+// The symbol and level pictures are decoded once for the process.
 void SetStaticPicture(CSkinObjResBaseCom* control, const std::string& path) {
-  CRcDbManager* store = GetRcDbManager();
-  HBITMAP bitmap = nullptr;
-  if (!control || !store || !store->GetBitmap(&bitmap, 0, 0, path) || !bitmap) return;
-  control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
-  DeleteObject(bitmap);
+  CImageCache* cache = control ? GetImageCache() : nullptr;
+  if (HBITMAP bitmap = cache ? cache->GetDbBitmap(path) : nullptr)
+    control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
+}
+
+HBITMAP ShelvedHead(CRoundHeadShelf* heads, uint32_t customHead, uint32_t defaultHead, const CString& path) {
+  if (!heads) return RoundGuardHead(customHead, defaultHead, path);
+  return heads->Copy(customHead, defaultHead, path,
+                     [&] { return RoundGuardHead(customHead, defaultHead, path); });
 }
 
 }  // namespace
@@ -41,7 +47,8 @@ int GuardRowObj::SymbolFor(uint32_t guardMode, uint32_t cherishLevel) {
 }
 
 void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::string& name,
-                       uint32_t guardMode, uint32_t cherishLevel, const GuardHead* known) {
+                       uint32_t guardMode, uint32_t cherishLevel, const GuardHead* known,
+                       CRoundHeadShelf* heads) {
   userid = userId;
   item = rowItem;
   head = item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0);
@@ -52,8 +59,8 @@ void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::
     text->SetText2(platform::AnsiToWide(name).c_str());
   if (userId == 0) return;
   if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head))
-    logo->SetImageHandle(known ? RoundGuardHead(known->customHead, known->defaultHead, known->path)
-                               : RoundGuardHead(0, 1, CString()));
+    logo->SetImageHandle(known ? ShelvedHead(heads, known->customHead, known->defaultHead, known->path)
+                               : ShelvedHead(heads, 0, 1, CString()));
   if (flag && flagLevel && cherishLevel != 0) {
     SetStaticPicture(flag,
                      GetResImagePath(kSymbolRow, static_cast<uint16_t>(SymbolFor(guardMode, cherishLevel))));
@@ -62,7 +69,8 @@ void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::
   }
 }
 
-void GuardRowObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path) {
+void GuardRowObj::SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path,
+                               CRoundHeadShelf* heads) {
   if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head))
-    logo->SetImageHandle(RoundGuardHead(customHead, defaultHead, path));
+    logo->SetImageHandle(ShelvedHead(heads, customHead, defaultHead, path));
 }

@@ -136,7 +136,7 @@ void COpenGuardListObj::FillRows() {
     CSkinObjResBaseCom* item = rows->GetItem(i++);
     if (item && entry.row) {
       entry.row->Fill(item, entry.userid, entry.name, entry.guardmode, entry.cherishlevel,
-                      entry.userid ? m_heads.Find(entry.userid) : nullptr);
+                      entry.userid ? m_heads.Find(entry.userid) : nullptr, &m_cutHeads);
       if (entry.userid && entry.row->head && m_heads.ShouldAsk(entry.userid, GetTickCount())) {
         HostRecordWriter ask(kHostAskHeadImage);
         ask.U32(entry.userid);
@@ -219,7 +219,7 @@ void COpenGuardListObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, u
   bool shown = false;
   for (GuardSeatEntry& entry : m_entries) {
     if (entry.userid != userId || !entry.row) continue;
-    entry.row->SetHeadImage(customHead, defaultHead, path);
+    entry.row->SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
     shown = true;
   }
   // Answers for other lists' users are not kept.

@@ -58,6 +58,7 @@ class COpenGuardListObj : public ITimerCallBack {
   bool IsExpanded() const { return m_bExpanded != 0; }
   const std::list<GuardSeatEntry>& Entries() const { return m_entries; }
   const CGuardHeadCache& Heads() const { return m_heads; }
+  const CRoundHeadShelf& CutHeads() const { return m_cutHeads; }
 
  private:
   CSkinObjResBaseCom* m_pForm = nullptr;
@@ -69,6 +70,7 @@ class COpenGuardListObj : public ITimerCallBack {
   CSkinObjResBaseCom* m_pTaskForm = nullptr;  // "UIForm_SingerTask"
   std::list<GuardSeatEntry> m_entries;
   CGuardHeadCache m_heads;
+  CRoundHeadShelf m_cutHeads;
   uint8_t m_bHover = 0;
   uint8_t m_bExpanded = 0;
 };

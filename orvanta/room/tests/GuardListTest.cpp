@@ -8,6 +8,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "common/CommonLog.h"
+#include "common/DrawHelpers.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
@@ -18,8 +19,10 @@
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/lists/RoundHeadShelf.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_image.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
@@ -138,6 +141,47 @@ TEST_F(GuardList, AListShownAgainAsksTheHostOnlyAboutHeadsItHasNotAnswered) {
   Seats(guards);
   EXPECT_EQ(host_.records, std::vector<Bytes>{});
   EXPECT_EQ(list().Heads().Find(7)->defaultHead, 3u);
+}
+
+// A head picture is read, decoded and cut to a circle once, whatever the rows and lists that
+// show it; each row gets a copy of its own, pixel for pixel. A picture that cannot be made is tried
+// again.
+TEST(RoundHeadShelf, CutsAPictureOnceAndHandsOutCopies) {
+  CRoundHeadShelf shelf;
+  int cuts = 0;
+  auto cut = [&] {
+    ++cuts;
+    void* bits = nullptr;
+    HBITMAP made = CreateDib32(nullptr, 4, 3, &bits);
+    for (int i = 0; i < 12; ++i) static_cast<uint32_t*>(bits)[i] = 0x80402010u + i;
+    return made;
+  };
+  HBITMAP first = shelf.Copy(0, 2, CString(), cut);
+  HBITMAP second = shelf.Copy(0, 2, CString(u"ignored for a default head"), cut);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second) << "each row owns its copy";
+  EXPECT_EQ(cuts, 1);
+  const skl::PixmapPtr a = skl::PixmapOfBitmap(first), b = skl::PixmapOfBitmap(second);
+  ASSERT_TRUE(a && b);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(a->Pixel(x, y), b->Pixel(x, y));
+  HBITMAP custom = shelf.Copy(1, 0, CString(u"head\\7.png"), cut);
+  EXPECT_EQ(cuts, 2);
+  EXPECT_EQ(shelf.Copy(1, 0, CString(u"head\\8.png"),
+                       [&] {
+                         ++cuts;
+                         return HBITMAP{};
+                       }),
+            nullptr);
+  EXPECT_EQ(shelf.Copy(1, 0, CString(u"head\\8.png"),
+                       [&] {
+                         ++cuts;
+                         return HBITMAP{};
+                       }),
+            nullptr);
+  EXPECT_EQ(cuts, 4) << "a picture that did not load is not kept";
+  EXPECT_EQ(shelf.Size(), 2u);
+  for (HBITMAP h : {first, second, custom}) DeleteObject(h);
 }
 
 TEST_F(GuardList, GuardsSortByRecentRelationRelationModeAndId) {

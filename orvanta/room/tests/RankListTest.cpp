@@ -19,6 +19,7 @@
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/clock.h"
 #include "platform/win/window.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
@@ -90,6 +91,20 @@ TEST_F(RankList, TheTopThreeShowHeadsAndFlagsTheRestAreShortRows) {
   // Heads asked of the host for the top three only.
   EXPECT_EQ(host_.records,
             (std::vector<Bytes>{{4, 0, 101, 0, 0, 0}, {4, 0, 102, 0, 0, 0}, {4, 0, 103, 0, 0, 0}}));
+}
+
+// Lists come again and again: the host is asked about a top head once, and again only when it has
+// not answered for a while.
+TEST_F(RankList, AListShownAgainAsksTheHostOnlyAboutHeadsItHasNotAnswered) {
+  platform::ScopedClockHoldForTesting hold;
+  Week(5);
+  ranks().SetUserHeadImage(101, 0, 2, CString());
+  host_.records.clear();
+  for (int i = 0; i < 3; ++i) Week(5);
+  EXPECT_TRUE(host_.records.empty());
+  platform::AdvanceClockForTesting(CGuardHeadCache::kAskAgainMs);
+  Week(5);
+  EXPECT_EQ(host_.records, (std::vector<Bytes>{{4, 0, 102, 0, 0, 0}, {4, 0, 103, 0, 0, 0}}));
 }
 
 TEST_F(RankList, OrdersAndPointsChangeInPlaceForThisPerformerOnly) {

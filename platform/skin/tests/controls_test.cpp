@@ -1,5 +1,12 @@
 // Controls driven through their window's input messages, and what their owner hears.
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
 #include "platform/display/display.h"
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
 #include "skin_fixture.h"
@@ -400,6 +407,70 @@ TEST(Controls, BubbleTipsShowAtAControlAndGo) {
   skin_test::Pump();
   EXPECT_TRUE(CBubbleTipsWnd::CurrentText().empty());
   EXPECT_FALSE(IsWindowVisible(CBubbleTipsWnd::GetWindow()));
+}
+
+// A label keeps its text's layout from paint to paint: it lays the text out again only when its
+// text, its font or its width changes.
+TEST(Controls, ALabelRepaintedWithoutAChangeDoesNotLayItsTextOutAgain) {
+  skin_test::FormWindow w(u"Skyloom_Test");
+  auto* label = w.Get<CSKLStaticCom>(SKL_TYPE_STATIC, u"Static_NickName");
+  ASSERT_NE(label, nullptr);
+  auto laidOutBy = [&](auto change) {
+    change();
+    const int before = skl::TextsLaidOut();
+    w.form()->host().Render();
+    return skl::TextsLaidOut() - before;
+  };
+  EXPECT_GE(laidOutBy([] {}), 1);
+  const int others = laidOutBy([] {});  // what the form's other texts lay out (its tabs)
+  label->SetVisible2(FALSE, FALSE, 0);
+  EXPECT_EQ(laidOutBy([] {}), others);
+  label->SetVisible2(TRUE, FALSE, 0);
+  EXPECT_EQ(laidOutBy([] {}), others) << "nothing changed";
+  EXPECT_EQ(laidOutBy([&] { label->SetTextColor(RGB(200, 0, 0)); }), others)
+      << "a colour is drawn, not laid out";
+  const RECT r = label->GetRect();
+  EXPECT_EQ(laidOutBy([&] {
+              label->SetRect(RECT{r.left + 5, r.top + 3, r.right + 5, r.bottom + 3});
+            }),
+            others)
+      << "moved, same size";
+  EXPECT_EQ(laidOutBy([&] { label->SetText2(u"其他文字"); }), others + 1);
+  EXPECT_EQ(laidOutBy([&] {
+              label->SetRect(RECT{r.left, r.top, r.right - 20, r.bottom});
+            }),
+            others + 1)
+      << "narrower";
+  EXPECT_EQ(laidOutBy([] {}), others);
+}
+
+// An image list over encoded frames decodes the frame asked for and the next one ahead, and holds
+// no others; a list emptied or gone while the next frame decodes lets it go.
+TEST(ImageLists, EncodedFramesDecodeAsTheyAreAskedForOneAhead) {
+  std::ifstream in(skin_test::TestDataDir() + "/red8.png", std::ios::binary);
+  auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes->empty());
+  const skl::EncodedPicture frame{bytes->data(), bytes->size(), bytes};
+  const uint8_t junk[] = {1, 2, 3, 4};
+  for (int round = 0; round < 3; ++round) {
+    CSKLImageListCom list(u"strip");
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(list.AddEncoded(frame));
+    EXPECT_FALSE(list.AddEncoded(skl::EncodedPicture{junk, sizeof junk, nullptr})) << "no header: left out";
+    ASSERT_EQ(list.GetImageCount(), 6);
+    EXPECT_EQ(list.GetImageSize(5).cx, 8);
+    EXPECT_EQ(list.FramesHeld(), 0);
+    for (int i = 0; i < 6; ++i) {
+      const skl::PixmapPtr* p = list.Get(i);
+      ASSERT_TRUE(p && *p);
+      EXPECT_EQ((*p)->Pixel(3, 3), 0xFFC82828u);
+      EXPECT_LE(list.FramesHeld(), 2);
+    }
+    EXPECT_EQ(list.DecodedInPlace(), 1);
+    list.Get(2);  // the next one is being decoded when the list empties (round 1) or goes
+    if (round == 1) list.DeleteImageList();
+    if (round == 2) list.Get(4);  // out of order: decoded in place
+  }
 }
 
 }  // namespace

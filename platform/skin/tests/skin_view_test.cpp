@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/display/display.h"
 #include "platform/gfx/window_surface.h"
 #include "skin_fixture.h"
 
@@ -66,6 +67,7 @@ TEST(LayeredForms, ABurstOfRedrawsComposesOnce) {
   auto* b = w.form()->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_B", 0);
   b->SetBackgroundImage(
       static_cast<CSKLImageCom*>(skin_test::TestSkin()->GetResObject(SKL_RES_IMAGE, u"Btn.Normal")));
+  ShowWindow(w.hwnd(), SW_SHOWNOACTIVATE);
   for (int i = 0; i < 20; ++i) static_cast<CSKLControlBaseCom*>(b)->DirectRedraw2();
   int composes = 0;
   MSG msg;
@@ -78,6 +80,34 @@ TEST(LayeredForms, ABurstOfRedrawsComposesOnce) {
   auto pixels = platform::gfx::WindowPixels(w.hwnd());
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(pixels->Pixel(205, 5), 0xFFC82828u);
+}
+
+// A hidden overlay holds no store: a compose still queued when it hid, or a redraw asked of it
+// while hidden, does not present it; it is composed as it shows.
+TEST(LayeredForms, AHiddenFormIsNeverPresented) {
+  platform::display::StartHeadless();  // the display drops a layered window's store as it hides
+  skin_test::FormWindow w(u"Skyloom_Test");
+  SetWindowLongPtrW(w.hwnd(), GWL_EXSTYLE, GetWindowLongPtrW(w.hwnd(), GWL_EXSTYLE) | WS_EX_LAYERED);
+  auto* b = w.form()->GetObjectByCaption(SKL_TYPE_FORM, u"UIForm_B", 0);
+  b->SetBackgroundImage(
+      static_cast<CSKLImageCom*>(skin_test::TestSkin()->GetResObject(SKL_RES_IMAGE, u"Btn.Normal")));
+  static_cast<CSKLControlBaseCom*>(b)->DirectRedraw2();
+  w.form()->DirectDraw(TRUE);
+  skin_test::Pump();
+  EXPECT_EQ(platform::gfx::WindowPixels(w.hwnd()), nullptr) << "never shown";
+
+  ShowWindow(w.hwnd(), SW_SHOWNOACTIVATE);
+  auto shown = platform::gfx::WindowPixels(w.hwnd());
+  ASSERT_NE(shown, nullptr) << "composed as it shows";
+  EXPECT_EQ(shown->Pixel(205, 5), 0xFFC82828u);
+  shown.reset();
+  skin_test::Pump();
+
+  static_cast<CSKLControlBaseCom*>(b)->DirectRedraw2();  // a compose queued, then the window hides
+  ShowWindow(w.hwnd(), SW_HIDE);
+  skin_test::Pump();
+  w.form()->DirectDraw(TRUE);
+  EXPECT_EQ(platform::gfx::WindowPixels(w.hwnd()), nullptr) << "hidden: no store made again";
 }
 
 }  // namespace
