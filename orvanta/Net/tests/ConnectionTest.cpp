@@ -481,25 +481,23 @@ TEST_F(Connection, AShortOutageIsRiddenOutWithinTheBudget) {
 }
 
 // The server's heart-beat needs no answer, so a server may never send one: its quiet room stays.
-// A link is dead once a server that has beaten falls silent, or a frame stops coming, on any
-// server: it is dropped and the reconnect road taken.
+// A link is dead once a server whose pace is known (two heart-beats) falls silent, or a frame
+// stops coming, on any server: it is dropped and the reconnect road taken.
 TEST_F(Connection, AQuietRoomStaysWhileASilentOrStalledLinkIsDroppedAndReconnected) {
   enum class Then { kQuiet, kSilence, kLyingLength };
   struct Case {
     const char* what;
     Fault server;
-    bool echoFirst;  // the first beat is answered before what follows
+    int echoed;  // beats answered before what follows
     Then then;
     int beatsSent;  // heart-beats the server gets before the beat that drops the link; 0: never dropped
   };
   const Case cases[] = {
-      {"a server that never sends a heart-beat, quiet for 10 intervals", Fault::kNoEcho, false, Then::kQuiet,
-       0},
-      {"an echoing server falls silent", Fault::kNone, true, Then::kSilence, 4},
-      {"a length word claims 100 bytes and 9 come, no heart-beats", Fault::kNoEcho, false, Then::kLyingLength,
-       3},
+      {"a server that never sends a heart-beat, quiet for 10 intervals", Fault::kNoEcho, 0, Then::kQuiet, 0},
+      {"an echoing server falls silent", Fault::kNone, 2, Then::kSilence, 5},
+      {"a length word claims 100 bytes and 9 come, no heart-beats", Fault::kNoEcho, 0, Then::kLyingLength, 3},
       // The answers to the later beats go into the frame that never ends: no whole frame comes.
-      {"a length word claims 100 bytes after an answered beat", Fault::kNone, true, Then::kLyingLength, 4},
+      {"a length word claims 100 bytes after an answered beat", Fault::kNone, 1, Then::kLyingLength, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -516,10 +514,9 @@ TEST_F(Connection, AQuietRoomStaysWhileASilentOrStalledLinkIsDroppedAndReconnect
     SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
     auto progress = [&] { return service->GetReader().GetProgress(); };
     int beat = 0;
-    if (c.echoFirst) {
+    for (; beat < c.echoed; ++beat) {
       platform::AdvanceClockForTesting(10000);
-      ASSERT_TRUE(Pump([&] { return progress().heartbeats == 1; }));
-      beat = 1;
+      ASSERT_TRUE(Pump([&] { return progress().heartbeats == static_cast<uint64_t>(beat) + 1; }));
     }
     if (c.then == Then::kSilence) s->SetFault(Fault::kSilent);
     if (c.then == Then::kLyingLength) {
