@@ -73,12 +73,17 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 // From a thread of its own, sends the main frame a record every 20 ms, as the host does, and keeps
-// the longest wait for an answer. Stop it while the UI thread turns, since a send waits for it.
+// the longest wait for an answer. Stop it while the UI thread turns, since a send waits for it; the
+// destructor turns the thread's messages itself, so a test that ends early still ends.
 class UiProbe {
  public:
   explicit UiProbe(HWND frame) : frame_(frame), thread_([this] { Run(); }) {}
   ~UiProbe() {
     stop_ = true;
+    while (!stopped_) {
+      orvanta_test::DrainMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     thread_.join();
   }
   void Stop() { stop_ = true; }
