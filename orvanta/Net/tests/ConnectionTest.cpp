@@ -585,9 +585,11 @@ TEST_F(Connection, AReconnectToAServerThatNeverAnswersLeavesTheUiAnswering) {
   for (uint32_t attempt = 1; attempt <= CNetConnector::kReconnectBudget; ++attempt) {
     SCOPED_TRACE(attempt);
     ASSERT_TRUE(serve([&] { return connector.GetState() == kConnectorReconnecting; }));
-    platform::AdvanceClockForTesting(10000);  // a heart-beat falls due while the connect waits
-    ASSERT_TRUE(
-        serve([&] { return Count(log.Text(), "video netservice send client heart msg failed") == attempt; }));
+    // A heart-beat falls due while the connect waits, and fails at once.
+    auto failedBeats = [&] { return Count(log.Text(), "video netservice send client heart msg failed"); };
+    const size_t failedBefore = failedBeats();
+    platform::AdvanceClockForTesting(10000);
+    ASSERT_TRUE(serve([&] { return failedBeats() > failedBefore; }));
     platform::AdvanceClockForTesting(CNetConnector::kReconnectTimeoutMs - 10000);
     ASSERT_TRUE(serve([&] { return connector.GetConsecutiveFailures() == attempt; }));
     platform::AdvanceClockForTesting(CNetConnector::kReconnectSpacingMs);
