@@ -227,23 +227,31 @@ int CTCPSocket::SendAll(const char* data, int len) {
     WriteLog("TCP socket Send data error. the socket is not connected. \n");
     return 0;
   }
-  // Each blocking send ends within the send time-out; the retries of a send that makes no
-  // progress end there too.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_dwSendTimeoutMs);
+  // Each blocking send ends within the send time-out, and so do the retries after the last send
+  // that made progress: a peer that keeps reading, however slowly, is not cut off.
+  const auto timeout = std::chrono::milliseconds(m_dwSendTimeoutMs);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool logged = false;  // one line a call for an error that is retried
   int sent = 0;
   while (sent < len) {
     const int n = winsock::send(m_hSocket, data + sent, len - sent, 0);
-    if (n >= 0) {
+    if (n > 0) {
       sent += n;
+      deadline = std::chrono::steady_clock::now() + timeout;
       continue;
     }
-    const int error = winsock::WSAGetLastError();
-    const bool again = error == winsock::WSAEWOULDBLOCK || error == winsock::WSAEINTR ||
-                       error == winsock::WSAEINPROGRESS || error == winsock::WSAEMSGSIZE;
-    if (error != winsock::WSAEWOULDBLOCK && error != winsock::WSAEINTR)
-      WriteLog("socket send error. dwLastError:%u\n", static_cast<unsigned>(error));
-    if (!again || std::chrono::steady_clock::now() >= deadline) break;
-    if (error == winsock::WSAEWOULDBLOCK) Sleep(10);
+    if (n < 0) {
+      const int error = winsock::WSAGetLastError();
+      const bool again = error == winsock::WSAEWOULDBLOCK || error == winsock::WSAEINTR ||
+                         error == winsock::WSAEINPROGRESS || error == winsock::WSAEMSGSIZE;
+      if (error != winsock::WSAEWOULDBLOCK && error != winsock::WSAEINTR && (!again || !logged)) {
+        WriteLog("socket send error. dwLastError:%u\n", static_cast<unsigned>(error));
+        logged = true;
+      }
+      if (!again) break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    Sleep(10);  // every retry waits, so an error that repeats at once does not spin
   }
   if (sent < len && m_state == kSocketConnected) {
     // A frame cut short leaves the stream unusable, and a send that timed out means the peer has

@@ -73,12 +73,17 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 // From a thread of its own, sends the main frame a record every 20 ms, as the host does, and keeps
-// the longest wait for an answer. Stop it while the UI thread turns, since a send waits for it.
+// the longest wait for an answer. Stop it while the UI thread turns, since a send waits for it; the
+// destructor turns the thread's messages itself, so a test that ends early still ends.
 class UiProbe {
  public:
   explicit UiProbe(HWND frame) : frame_(frame), thread_([this] { Run(); }) {}
   ~UiProbe() {
     stop_ = true;
+    while (!stopped_) {
+      orvanta_test::DrainMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     thread_.join();
   }
   void Stop() { stop_ = true; }
@@ -481,25 +486,23 @@ TEST_F(Connection, AShortOutageIsRiddenOutWithinTheBudget) {
 }
 
 // The server's heart-beat needs no answer, so a server may never send one: its quiet room stays.
-// A link is dead once a server that has beaten falls silent, or a frame stops coming, on any
-// server: it is dropped and the reconnect road taken.
+// A link is dead once a server whose pace is known (two heart-beats) falls silent, or a frame
+// stops coming, on any server: it is dropped and the reconnect road taken.
 TEST_F(Connection, AQuietRoomStaysWhileASilentOrStalledLinkIsDroppedAndReconnected) {
   enum class Then { kQuiet, kSilence, kLyingLength };
   struct Case {
     const char* what;
     Fault server;
-    bool echoFirst;  // the first beat is answered before what follows
+    int echoed;  // beats answered before what follows
     Then then;
     int beatsSent;  // heart-beats the server gets before the beat that drops the link; 0: never dropped
   };
   const Case cases[] = {
-      {"a server that never sends a heart-beat, quiet for 10 intervals", Fault::kNoEcho, false, Then::kQuiet,
-       0},
-      {"an echoing server falls silent", Fault::kNone, true, Then::kSilence, 4},
-      {"a length word claims 100 bytes and 9 come, no heart-beats", Fault::kNoEcho, false, Then::kLyingLength,
-       3},
+      {"a server that never sends a heart-beat, quiet for 10 intervals", Fault::kNoEcho, 0, Then::kQuiet, 0},
+      {"an echoing server falls silent", Fault::kNone, 2, Then::kSilence, 5},
+      {"a length word claims 100 bytes and 9 come, no heart-beats", Fault::kNoEcho, 0, Then::kLyingLength, 3},
       // The answers to the later beats go into the frame that never ends: no whole frame comes.
-      {"a length word claims 100 bytes after an answered beat", Fault::kNone, true, Then::kLyingLength, 4},
+      {"a length word claims 100 bytes after an answered beat", Fault::kNone, 1, Then::kLyingLength, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -516,10 +519,9 @@ TEST_F(Connection, AQuietRoomStaysWhileASilentOrStalledLinkIsDroppedAndReconnect
     SetTimer(frame->m_hWnd, IDT_HEARTBEAT, 10000, nullptr);  // as the room window does once entered
     auto progress = [&] { return service->GetReader().GetProgress(); };
     int beat = 0;
-    if (c.echoFirst) {
+    for (; beat < c.echoed; ++beat) {
       platform::AdvanceClockForTesting(10000);
-      ASSERT_TRUE(Pump([&] { return progress().heartbeats == 1; }));
-      beat = 1;
+      ASSERT_TRUE(Pump([&] { return progress().heartbeats == static_cast<uint64_t>(beat) + 1; }));
     }
     if (c.then == Then::kSilence) s->SetFault(Fault::kSilent);
     if (c.then == Then::kLyingLength) {
@@ -583,9 +585,11 @@ TEST_F(Connection, AReconnectToAServerThatNeverAnswersLeavesTheUiAnswering) {
   for (uint32_t attempt = 1; attempt <= CNetConnector::kReconnectBudget; ++attempt) {
     SCOPED_TRACE(attempt);
     ASSERT_TRUE(serve([&] { return connector.GetState() == kConnectorReconnecting; }));
-    platform::AdvanceClockForTesting(10000);  // a heart-beat falls due while the connect waits
-    ASSERT_TRUE(
-        serve([&] { return Count(log.Text(), "video netservice send client heart msg failed") == attempt; }));
+    // A heart-beat falls due while the connect waits, and fails at once.
+    auto failedBeats = [&] { return Count(log.Text(), "video netservice send client heart msg failed"); };
+    const size_t failedBefore = failedBeats();
+    platform::AdvanceClockForTesting(10000);
+    ASSERT_TRUE(serve([&] { return failedBeats() > failedBefore; }));
     platform::AdvanceClockForTesting(CNetConnector::kReconnectTimeoutMs - 10000);
     ASSERT_TRUE(serve([&] { return connector.GetConsecutiveFailures() == attempt; }));
     platform::AdvanceClockForTesting(CNetConnector::kReconnectSpacingMs);

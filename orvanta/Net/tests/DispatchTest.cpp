@@ -226,8 +226,8 @@ TEST_F(Dispatcher, WithoutTheRoomWindowNothingIsDispatchedTheLoginReplyIncluded)
   }
 }
 
-// A hostile server's payloads that do not parse are dropped, and a run of them writes one line
-// (a line each filled the log at some 150,000 lines a second).
+// A hostile server's payloads that do not parse are dropped, and a run of them writes one line:
+// such a server can send some 150,000 a second, and a line each would fill the disk.
 TEST_F(Dispatcher, PayloadsThatDoNotParseAreDroppedAndARunOfThemLogsOneLine) {
   auto lines = [](const std::string& text) {
     size_t n = 0;

@@ -232,7 +232,8 @@ TEST_F(SceneCatalogue, TimeWindowsAreAppendedAndArmTheBoundaryTimer) {
   EXPECT_EQ(helper_.FindSceneItem(77), nullptr);
 
   // Today's windows and tomorrow's in two records: the item keeps both, and a window it holds
-  // already is not added again (the first copy answers, as before).
+  // already is not added again, so a record sent twice does not fill the item's windows; where
+  // windows overlap, the one held first answers.
   send(WindowRecord(2, {{2000, 2100, 4, 7, 5}, {900, 1100, 4, 3, 5}}));
   send(WindowRecord(1, {{950, 1100, 4, 9, 5}}));
   const SceneItemInfo* five = helper_.FindSceneItem(5);
