@@ -182,9 +182,9 @@ void CSafeStreamQueue::ResumeWaiting() {
 }
 
 bool CSafeStreamQueue::Writer::WaitForRoom() {
-  const uint64_t takes = queue_.m_nTakes;
-  queue_.m_room.wait(guard_, [&] { return queue_.m_bStopWaiting || queue_.m_nTakes != takes; });
-  return !queue_.m_bStopWaiting;
+  const uint64_t takes = m_queue.m_nTakes;
+  m_queue.m_room.wait(m_guard, [&] { return m_queue.m_bStopWaiting || m_queue.m_nTakes != takes; });
+  return !m_queue.m_bStopWaiting;
 }
 
 CSafeStreamQueue::Fill CSafeStreamQueue::GetFill() {

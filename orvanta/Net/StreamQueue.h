@@ -121,18 +121,18 @@ class CSafeStreamQueue : public CStreamQueue {
   // Holds the lock while the records of one received chunk are queued.
   class Writer {
    public:
-    explicit Writer(CSafeStreamQueue& queue) : queue_(queue), guard_(queue.m_lock) {}
+    explicit Writer(CSafeStreamQueue& queue) : m_queue(queue), m_guard(queue.m_lock) {}
     // Reserves and copies one record; false when it could not be queued.
-    bool Push(const void* data, uint32_t len) { return queue_.PushLocked(data, len); }
+    bool Push(const void* data, uint32_t len) { return m_queue.PushLocked(data, len); }
     // Whether the queue holds records, so that a refused record may fit once they are taken.
-    bool HasRecords() const { return !queue_.Empty(); }
+    bool HasRecords() const { return !m_queue.Empty(); }
     // Lets go of the lock until the reader takes records or StopWaiting is called; false when
     // the wait was stopped.
     bool WaitForRoom();
 
    private:
-    CSafeStreamQueue& queue_;
-    std::unique_lock<std::mutex> guard_;
+    CSafeStreamQueue& m_queue;
+    std::unique_lock<std::mutex> m_guard;
   };
 
  private:

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/win/handle_space.h"
+#include "platform/win/proc_stat.h"
 
 namespace platform::win {
 namespace {
@@ -27,34 +28,10 @@ std::string FilePath(uint32_t block) {
   return HandleSpace::Instance().runtimeDir() + "/w" + std::to_string(block);
 }
 
-// The fields of /proc/<pid>/stat after the command's closing parenthesis; none when it is gone.
-std::optional<std::string> StatFields(uint32_t pid) {
-  char path[64];
-  snprintf(path, sizeof path, "/proc/%u/stat", pid);
-  FILE* f = fopen(path, "re");
-  if (!f) return std::nullopt;
-  char line[1024];
-  const size_t n = fread(line, 1, sizeof line - 1, f);
-  fclose(f);
-  line[n] = 0;
-  const std::string stat(line);
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) return std::string();
-  return stat.substr(close + 2);
-}
-
 // The low 32 bits of a process's start time (clock ticks after boot), 0 when unknown.
 uint32_t StartStamp(uint32_t pid) {
-  const std::optional<std::string> fields = StatFields(pid);
-  if (!fields) return 0;
-  // The start time is the 20th field after the command (the 22nd of the line).
-  size_t at = 0;
-  for (int field = 1; field < 20; ++field) {
-    at = fields->find(' ', at);
-    if (at == std::string::npos) return 0;
-    ++at;
-  }
-  return static_cast<uint32_t>(strtoull(fields->c_str() + at, nullptr, 10));
+  const std::optional<ProcStat> stat = ProcStat::Read(static_cast<pid_t>(pid));
+  return stat ? static_cast<uint32_t>(stat->startTime()) : 0;
 }
 
 // Whether the process that wrote `pid` and `started` still runs: a pid taken over by a later
@@ -98,8 +75,8 @@ bool ProcessLives(uint32_t pid) {
   if (pid == 0) return false;
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   // An ended process not yet waited for still answers kill.
-  const std::optional<std::string> fields = StatFields(pid);
-  return !fields || fields->empty() || ((*fields)[0] != 'Z' && (*fields)[0] != 'X');
+  const std::optional<ProcStat> stat = ProcStat::Read(static_cast<pid_t>(pid));
+  return !stat || (stat->state() != 'Z' && stat->state() != 'X');
 }
 
 LiveWindows& LiveWindows::Instance() {

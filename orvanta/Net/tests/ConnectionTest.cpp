@@ -17,6 +17,7 @@
 #include "net_fixture.h"
 #include "platform/net/tests/loopback_peer.h"
 #include "sim/channel/ChannelSim.h"
+#include "testing/eventually.h"
 
 namespace net_test {
 namespace {
@@ -58,12 +59,7 @@ std::string Kick() {
 
 // Waits without turning the UI thread, as when a handler keeps it busy.
 bool WaitBusy(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return test_child::Eventually(done, std::chrono::seconds(30));
 }
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -14,14 +14,15 @@
 
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/tests/recording_handlers.h"
-#include "orvanta/app/core/AppMessages.h"
-#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
-#include "testing/app_fixture.h"
-#include "testing/recording_room.h"
+#include "orvanta/app/core/AppMessages.h"
+#include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "platform/win/win32.h"
+#include "testing/app_fixture.h"
+#include "testing/pump_until.h"
+#include "testing/recording_room.h"
 
 namespace net_test {
 
@@ -78,15 +79,10 @@ class NetFixture : public ::testing::Test {
   // Runs the UI thread (messages, timers, idle handler) until `done` holds. The deadline is only a
   // safety net; nothing here waits for time to pass.
   bool Pump(const std::function<bool()>& done, int safetyMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(safetyMs);
-    for (;;) {
+    return test_child::PumpUntil(done, std::chrono::milliseconds(safetyMs), [&] {
       quit |= orvanta_test::DrainMessages();
-      if (done()) return true;
-      if (!quit) app.OnIdle(0);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+      if (!quit && !done()) app.OnIdle(0);
+    });
   }
 
   // A fresh service, as after a restart of the program, with nothing shown or dispatched yet.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -44,9 +45,12 @@ class CBoundedQueue {
   // many times it (only a peer forging the user's own id gets there) and newcomers then go.
   static constexpr size_t kKeptFactor = 2;
 
+  // A random-access iterator over the items (the slots' ranks stay inside), so the queue is a
+  // standard range: std::ranges algorithms, std::sort and std::lower_bound take it.
   template <class Base, class Value>
   class Iter {
    public:
+    using iterator_concept = std::random_access_iterator_tag;
     using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
@@ -54,8 +58,13 @@ class CBoundedQueue {
     using reference = Value&;
     Iter() = default;
     explicit Iter(Base at) : m_at(at) {}
+    // A mutable iterator converts to a const one.
+    template <class OtherBase, class OtherValue>
+    requires std::convertible_to<OtherBase, Base> Iter(const Iter<OtherBase, OtherValue>& other)
+        : m_at(other.base()) {}
     reference operator*() const { return m_at->item; }
     pointer operator->() const { return &m_at->item; }
+    reference operator[](difference_type n) const { return m_at[n].item; }
     Iter& operator++() {
       ++m_at;
       return *this;
@@ -65,10 +74,21 @@ class CBoundedQueue {
       --m_at;
       return *this;
     }
-    Iter operator+(difference_type n) const { return Iter(m_at + n); }
-    difference_type operator-(const Iter& other) const { return m_at - other.m_at; }
-    bool operator==(const Iter& other) const { return m_at == other.m_at; }
-    bool operator!=(const Iter& other) const { return m_at != other.m_at; }
+    Iter operator--(int) { return Iter(m_at--); }
+    Iter& operator+=(difference_type n) {
+      m_at += n;
+      return *this;
+    }
+    Iter& operator-=(difference_type n) {
+      m_at -= n;
+      return *this;
+    }
+    friend Iter operator+(Iter at, difference_type n) { return at += n; }
+    friend Iter operator+(difference_type n, Iter at) { return at += n; }
+    friend Iter operator-(Iter at, difference_type n) { return at -= n; }
+    friend difference_type operator-(const Iter& a, const Iter& b) { return a.m_at - b.m_at; }
+    friend bool operator==(const Iter& a, const Iter& b) { return a.m_at == b.m_at; }
+    friend auto operator<=>(const Iter& a, const Iter& b) { return a.m_at <=> b.m_at; }
     Base base() const { return m_at; }
 
    private:

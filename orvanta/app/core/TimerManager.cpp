@@ -54,12 +54,14 @@ int CTimerManager::OnTick() {
   const uint32_t delta = now - m_dwLastTick;  // unsigned: right across the tick counter's wrap
   m_dwLastTick = now;
   uint32_t mark = now;
-  // A tick nested in a callback's modal loop frees nothing: the outer walk stands on an entry.
+  // Killed entries are only marked, and only the outermost tick frees them: a tick nested in a
+  // callback's modal loop would free the entry the outer walk stands on.
   if (m_nTickDepth == 0) m_lstTimers.remove_if([](const TimerEntry& e) { return !e.bActive; });
-  // Killed entries are only marked. A timer a callback arms now starts from now: the time this tick
-  // brings in passed before it existed, and after a long stall it would fire at once, again and again
-  // when its own callback arms the next one. Only this tick and the ones nested in it leave it alone:
-  // a modal loop a callback opens ticks the timers armed before it, and those re-armed inside it.
+  // A timer armed while this tick runs waits for the next tick: the time this tick brings in passed
+  // before it existed, and after a long stall it would fire at once, again and again when its own
+  // callback arms the next one. A tick nested in a callback's modal loop has a later serial, so it
+  // does tick the timers armed before it, those of the outer tick included: the loop's own timers
+  // keep running while the loop lasts.
   const uint64_t serial = ++m_nTickSerial;
   const uint64_t outer = m_nRunningTick;
   m_nRunningTick = serial;

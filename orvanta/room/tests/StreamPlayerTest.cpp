@@ -30,6 +30,7 @@
 #include "orvanta/room/video/SlotRing.h"
 #include "platform/win/clock.h"
 #include "testing/app_fixture.h"
+#include "testing/eventually.h"
 
 extern char** environ;
 
@@ -240,15 +241,6 @@ struct Recorder {
   }
 };
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
 class StreamPlayerTest : public ::testing::Test {
  protected:
   orvanta_test::ShellSingletons shell;
@@ -333,7 +325,7 @@ TEST_F(StreamPlayerTest, PlaysALiveStreamAndStopsWithoutReporting) {
   player.SetStreamUrl(live.url());
   player.StartPlayThread();
   EXPECT_NE(player.GetThreadHandle(), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return rec.Frames() >= 10; }, 20s)) << "no pictures";
+  ASSERT_TRUE(test_child::Eventually([&] { return rec.Frames() >= 10; }, 20s)) << "no pictures";
   EXPECT_TRUE(player.StopAndWait(Cffplay::kBlockLimitMs));
   EXPECT_EQ(player.GetThreadHandle(), nullptr);
   EXPECT_EQ(rec.exits, 0);
@@ -350,11 +342,11 @@ TEST_F(StreamPlayerTest, ASourceThatDiesEndsWithCode4) {
   rec.Install(player);
   player.SetStreamUrl(live.url());
   player.StartPlayThread();
-  ASSERT_TRUE(WaitFor([&] { return rec.Frames() >= 3; }, 20s));
+  ASSERT_TRUE(test_child::Eventually([&] { return rec.Frames() >= 3; }, 20s));
   live.Kill();
-  ASSERT_TRUE(WaitFor([&] { return rec.exits > 0; }, 10s));
+  ASSERT_TRUE(test_child::Eventually([&] { return rec.exits > 0; }, 10s));
   EXPECT_EQ(rec.exitCode, kPlayerReadFailed);
-  EXPECT_TRUE(WaitFor([&] { return !player.IsRunning(); }, 1s));
+  EXPECT_TRUE(test_child::Eventually([&] { return !player.IsRunning(); }, 1s));
 }
 
 TEST_F(StreamPlayerTest, ARefusedPortEndsWithCode1AndRestartsAreThreeSecondsApart) {
@@ -363,9 +355,9 @@ TEST_F(StreamPlayerTest, ARefusedPortEndsWithCode1AndRestartsAreThreeSecondsApar
   rec.Install(player);
   player.SetStreamUrl("rtmp://127.0.0.1:" + std::to_string(FreePort()) + "/mobile/1");
   player.StartPlayThread();
-  ASSERT_TRUE(WaitFor([&] { return rec.exits == 1; }, 5s));
+  ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 1; }, 5s));
   EXPECT_EQ(rec.exitCode, kPlayerOpenFailed);
-  ASSERT_TRUE(WaitFor([&] { return !player.IsRunning(); }, 1s));
+  ASSERT_TRUE(test_child::Eventually([&] { return !player.IsRunning(); }, 1s));
   // The room restarts at once on the report; the player waits out the rest of the 3 s.
   player.StartPlayThread();
   EXPECT_FALSE(player.IsRunning());
@@ -375,7 +367,7 @@ TEST_F(StreamPlayerTest, ARefusedPortEndsWithCode1AndRestartsAreThreeSecondsApar
   platform::AdvanceClockForTesting(Cffplay::kRetryMs + 50);
   shell.timers.OnTick();
   EXPECT_FALSE(player.IsRetryArmed());
-  ASSERT_TRUE(WaitFor([&] { return rec.exits == 2; }, 5s));
+  ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 2; }, 5s));
   EXPECT_EQ(rec.exitCode, kPlayerOpenFailed);
 }
 
@@ -389,7 +381,7 @@ TEST_F(StreamPlayerTest, AHaltOrANewStartDropsTheWaitingRetry) {
     rec.Install(player);
     player.SetStreamUrl("rtmp://127.0.0.1:" + std::to_string(FreePort()) + "/mobile/1");
     player.StartPlayThread();
-    ASSERT_TRUE(WaitFor([&] { return rec.exits == 1 && !player.IsRunning(); }, 5s));
+    ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 1 && !player.IsRunning(); }, 5s));
     player.StartPlayThread();  // the room's restart, paced
     ASSERT_TRUE(player.IsRetryArmed());
     if (halt)
@@ -425,7 +417,7 @@ TEST_F(StreamPlayerTest, ASilentListenerIsCutOffAndAStopEndsTheWaitAtOnce) {
     player.SetStreamUrl(url);
     const auto start = std::chrono::steady_clock::now();
     player.StartPlayThread();
-    ASSERT_TRUE(WaitFor([&] { return rec.exits == 1; }, 10s));
+    ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 1; }, 10s));
     EXPECT_EQ(rec.exitCode, kPlayerOpenFailed);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 4500ms);
   }
@@ -469,9 +461,9 @@ TEST_F(StreamPlayerTest, StreamLayouts) {
     rec.Install(player);
     player.SetStreamUrl("file:" + files.Path(c.file));
     player.StartPlayThread();
-    ASSERT_TRUE(WaitFor([&] { return rec.exits == 1; }, 20s));
+    ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 1; }, 20s));
     EXPECT_EQ(rec.exitCode, c.code);
-    ASSERT_TRUE(WaitFor([&] { return !player.IsRunning(); }, 1s));
+    ASSERT_TRUE(test_child::Eventually([&] { return !player.IsRunning(); }, 1s));
     std::lock_guard<std::mutex> g(rec.lock);
     EXPECT_EQ(rec.sizes, c.sizes);
     EXPECT_EQ(rec.formats, c.formats);
@@ -495,8 +487,8 @@ TEST_F(StreamPlayerTest, PicturesComeAtTheViewsSizeAndNeverLarger) {
     rec.Install(player);
     player.SetStreamUrl("file:" + files.Path("wide.mp4"));
     player.StartPlayThread();
-    ASSERT_TRUE(WaitFor([&] { return rec.exits == 1; }, 20s));
-    ASSERT_TRUE(WaitFor([&] { return !player.IsRunning(); }, 1s));
+    ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 1; }, 20s));
+    ASSERT_TRUE(test_child::Eventually([&] { return !player.IsRunning(); }, 1s));
     std::lock_guard<std::mutex> g(rec.lock);
     EXPECT_EQ(rec.sizes, c.sizes);
     EXPECT_FALSE(rec.badLength);
@@ -509,7 +501,7 @@ TEST_F(StreamPlayerTest, FilesAreRefusedUnlessAllowed) {
   rec.Install(player);
   player.SetStreamUrl("file:" + MediaFiles::Get().Path("wide.mp4"));
   player.StartPlayThread();
-  ASSERT_TRUE(WaitFor([&] { return rec.exits == 1; }, 5s));
+  ASSERT_TRUE(test_child::Eventually([&] { return rec.exits == 1; }, 5s));
   EXPECT_EQ(rec.exitCode, kPlayerOpenFailed);
   EXPECT_EQ(rec.Frames(), 0);
 }

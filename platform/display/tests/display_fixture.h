@@ -8,6 +8,7 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/win/window.h"
+#include "testing/pump_until.h"
 
 namespace display_test {
 
@@ -81,16 +82,7 @@ inline HWND MakeWindow(int x, int y, int w, int h, DWORD exStyle = 0, HWND owner
 
 // Runs the calling thread's message loop until `done` holds or the time is up.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  const UINT_PTR tick = SetTimer(nullptr, 0, 10, nullptr);
-  MSG m;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  KillTimer(nullptr, tick);
-  return done();
+  return test_child::PumpUntil(done, std::chrono::milliseconds(timeoutMs));
 }
 
 }  // namespace display_test

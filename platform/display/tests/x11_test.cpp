@@ -642,7 +642,8 @@ TEST_F(X11, APlainClickOnACaptionMovesNothingAndADragIsTheManagersMoveUnderAWind
   ASSERT_NO_FATAL_FAILURE(AwaitManager());
   const auto before = Origin(x);
   // Each button goes up once its press is handled, as a user's does; the pointer goes on without it.
-  // A move handed over at the press left the manager holding the pointer: the next click was its.
+  // Three clicks in a row: a move handed over at the press would leave the manager holding the
+  // pointer, and the next click would go to it instead of the window.
   for (int click = 1; click <= 3; ++click) {
     SCOPED_TRACE(click);
     Rec().messages.clear();

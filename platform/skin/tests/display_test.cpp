@@ -1,6 +1,5 @@
 // A skinned window on a real X server: the form's pixels reach the server and a click sent to the
 // server comes back as the button's notification. Run under xvfb-run (ctest -L display).
-#include "testing/private_x_server.h"
 #include "platform/display/display.h"
 
 #include <signal.h>
@@ -14,6 +13,8 @@
 
 #include "platform/skin/skl_test_api.h"
 #include "skin_fixture.h"
+#include "testing/private_x_server.h"
+#include "testing/pump_until.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -24,16 +25,11 @@
 
 namespace {
 
-const auto* const kOwnServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1024x768x24"));
+const auto* const kOwnServer =
+    testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1024x768x24"));
 
 bool PumpUntil(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < until) {
-    skin_test::Pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return test_child::PumpUntil(done, std::chrono::seconds(5), skin_test::Pump);
 }
 
 TEST(SkinOnScreen, TheMessageBoxFormIsShownAndItsButtonClicksThroughTheServer) {

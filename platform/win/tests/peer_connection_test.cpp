@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/tests/raw_peer.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -53,12 +54,7 @@ int64_t Exchange(RawPeer& peer, HWND to, uint64_t tag, std::vector<uint8_t> byte
 
 // Pumps this thread's messages until `done` or ten seconds pass.
 void PumpUntil(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  MSG msg;
-  while (!done() && std::chrono::steady_clock::now() < until) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  test_child::PumpUntil(done, std::chrono::seconds(10));
 }
 
 size_t OpenDescriptors() {
