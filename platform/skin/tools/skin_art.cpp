@@ -78,6 +78,22 @@ void SysButton(cairo_t* cr, Glyph g, int state, bool dark = false) {
   cairo_stroke(cr);
 }
 
+// A button face: a rounded rectangle filled top to bottom from one colour to the other, with a
+// one-pixel border.
+void GradientFace(cairo_t* cr, unsigned top, unsigned bottom, unsigned border, int w, int h) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+  const Rgba t = Hex(top), b = Hex(bottom);
+  cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
+  cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
+  platform::gfx::AddRoundedRectPath(cr, 0.5, 0.5, w - 1, h - 1, 4);
+  cairo_set_source(cr, p);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(p);
+  Source(cr, border);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
 // A dialog button face: state 0 normal, 1 hot, 2 pressed, 3 disabled.
 void DialogButton(cairo_t* cr, bool primary, int state, int w, int h) {
   unsigned top, bottom, border;
@@ -97,33 +113,13 @@ void DialogButton(cairo_t* cr, bool primary, int state, int w, int h) {
     bottom = base[state][1];
     border = 0xFFBFC6D0;
   }
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-  Rgba t = Hex(top), b = Hex(bottom);
-  cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
-  cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
-  platform::gfx::AddRoundedRectPath(cr, 0.5, 0.5, w - 1, h - 1, 4);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  Source(cr, border);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  GradientFace(cr, top, bottom, border, w, h);
 }
 
 // A red face for a button that stops what runs: white text on it reads at 4.5:1 or better.
 void StopButton(cairo_t* cr, int state, int w, int h) {
   const unsigned base[3][2] = {{0xFFC73A30, 0xFFA82E24}, {0xFFD04236, 0xFFB3352A}, {0xFFA82E24, 0xFFB0342A}};
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-  const Rgba t = Hex(base[state][0]), b = Hex(base[state][1]);
-  cairo_pattern_add_color_stop_rgba(p, 0, t.r, t.g, t.b, t.a);
-  cairo_pattern_add_color_stop_rgba(p, 1, b.r, b.g, b.b, b.a);
-  platform::gfx::AddRoundedRectPath(cr, 0.5, 0.5, w - 1, h - 1, 4);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  Source(cr, 0xFF8E241B);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  GradientFace(cr, base[state][0], base[state][1], 0xFF8E241B, w, h);
 }
 
 // A round message icon with a sign in it.
