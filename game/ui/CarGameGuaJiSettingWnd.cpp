@@ -8,6 +8,7 @@
 #include "game/app/PembaUserInfo.h"
 #include "game/race/CarGameGuaJiManager.h"
 #include "game/ui/CarGameGuaJiResultWnd.h"
+#include "game/ui/SkinButtonFaces.h"
 #include "platform/win/win32.h"
 
 namespace {
@@ -209,18 +210,9 @@ void CCarGameGuaJiSettingWnd::RefreshStartButton() {
   if (!m_pStart) return;
   if (manager && skin) {
     const std::u16string prefix = manager->IsRunning() ? u"EndHangup_Btns." : u"StartHangup_Btns.";
-    auto image = [&](const char16_t* state) {
-      return dynamic_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, (prefix + state).c_str()));
-    };
-    CSKLImageCom* normal = image(u"Normal");
-    CSKLImageCom* press = image(u"Press");
-    CSKLImageCom* hot = image(u"Hot");
-    if (normal && press && hot) {
-      m_pStart->SetGraphicsImage(0, normal);
-      m_pStart->SetGraphicsImage(1, press);
-      m_pStart->SetGraphicsImage(3, hot);
-      m_pStart->SetGraphicsImage(2, press);
-      m_pStart->SetGraphicsImage(4, normal);
+    if (auto faces = SetSkinButtonFaces(*m_pStart, *skin, prefix)) {
+      m_pStart->SetGraphicsImage(2, faces->press);
+      m_pStart->SetGraphicsImage(4, faces->normal);
     }
     m_pStart->SetText2(manager->IsRunning() ? u"停止挂机" : u"开始挂机");
   }

@@ -11,6 +11,7 @@
 #include "game/ui/CarGameGuaJiResultWnd.h"
 #include "game/ui/CarGameGuaJiSettingWnd.h"
 #include "game/ui/CarGameRuleWnd.h"
+#include "game/ui/SkinButtonFaces.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/icons.h"
 #include "platform/skin/skl_controls.h"
@@ -528,18 +529,8 @@ void CGameWnd::ShowHangUpState(bool running) {
   // While hang-up bets for the user the button says so in the stop button's red, the one place the
   // window shows it; off, it is the plain grey button of the skin again.
   const std::u16string prefix = running ? u"EndHangup_Btns." : u"BtnGray.";
-  auto image = [&](const char16_t* state) {
-    return dynamic_cast<CSKLImageCom*>(skin->GetResObject(SKL_RES_IMAGE, (prefix + state).c_str()));
-  };
-  CSKLImageCom* normal = image(u"Normal");
-  CSKLImageCom* press = image(u"Press");
-  CSKLImageCom* hot = image(u"Hot");
-  if (normal && press && hot) {
-    button->SetGraphicsImage(0, normal);
-    button->SetGraphicsImage(1, press);
-    button->SetGraphicsImage(3, hot);
-    button->SetGraphicsImage(2, running ? press : nullptr);  // the skin's grey has no focused face
-  }
+  if (auto faces = SetSkinButtonFaces(*button, *skin, prefix))
+    button->SetGraphicsImage(2, running ? faces->press : nullptr);  // the skin's grey has no focused face
   button->SetTextColor(running ? RGB(255, 255, 255) : RGB(0x33, 0x33, 0x33));
   button->SetText2(running ? u"挂机中" : u"挂机");
   button->DirectDraw();
