@@ -15,9 +15,7 @@
 
 #include "platform/display/tests/screen_probe.h"
 #include "testing/eventually.h"
-#include "testing/private_x_server.h"
-#include "testing/room_peers.h"
-#include "testing/window_manager.h"
+#include "testing/room_on_screen.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -48,23 +46,8 @@ std::string TextField(const std::string& text) {
   return hex;
 }
 
-class RoomPopUps : public ::testing::Test {
+class RoomPopUps : public display_test::RoomOnScreen {
  protected:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
-    if (display_test::FirstLine("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-    server_.SetUp();  // a server of this test's own: the pointer, the focus and the manager are its
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
-  }
-  void TearDown() override {
-    host_.reset();
-    folder_.reset();
-    peers_.reset();
-    if (dpy_) XCloseDisplay(dpy_);
-    server_.TearDown();
-  }
-
   // Orvanta in performer 20001's room; after each chat line the user sends, the channel shows the
   // room one more thing: a red packet, the timed reward, then the performer's task panel.
   void StartRoom() {
@@ -146,14 +129,6 @@ class RoomPopUps : public ::testing::Test {
     return false;
   }
 
-  void Screenshot(const std::string& name) {
-    const char* dir = getenv("ORVANTA_SCREENSHOT_DIR");
-    if (dir && *dir)
-      display_test::FirstLine(
-          "ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i \"$DISPLAY\" -frames:v 1 '" +
-          std::string(dir) + "/" + name + ".png' && echo ok");
-  }
-
   void ExpectTheChatBoxKeepsTheKeys() {
     ASSERT_NO_FATAL_FAILURE(StartRoom());
     ClickAt(room_, kChatX, kChatY);
@@ -194,13 +169,6 @@ class RoomPopUps : public ::testing::Test {
     Screenshot(std::string("room-popups-") + (managed_ ? "openbox" : "bare"));
   }
 
-  display_test::PrivateXServer server_{"1920x1080x24"};
-  Display* dpy_ = nullptr;
-  std::unique_ptr<test_child::RoomPeers> peers_;
-  std::unique_ptr<test_child::OrvantaFolder> folder_;
-  display_test::WindowManager manager_;
-  std::unique_ptr<ChildProcess> host_;
-  Window room_ = 0;
   bool managed_ = false;
 };
 

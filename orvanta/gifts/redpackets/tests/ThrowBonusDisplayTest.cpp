@@ -14,9 +14,7 @@
 
 #include "platform/display/tests/screen_probe.h"
 #include "testing/eventually.h"
-#include "testing/private_x_server.h"
-#include "testing/room_peers.h"
-#include "testing/window_manager.h"
+#include "testing/room_on_screen.h"
 
 // clang-format off
 // After gtest: Xlib defines None, Bool and Status as macros.
@@ -66,23 +64,8 @@ std::string OwnUserRecord() {
   return hex;
 }
 
-class ThrowBonusOnScreen : public ::testing::Test {
+class ThrowBonusOnScreen : public display_test::RoomOnScreen {
  protected:
-  void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY; run under xvfb-run";
-    if (display_test::FirstLine("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-    server_.SetUp();  // a server of this test's own: the pointer, the focus and the manager are its
-    dpy_ = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy_, nullptr);
-  }
-  void TearDown() override {
-    host_.reset();
-    folder_.reset();
-    peers_.reset();
-    if (dpy_) XCloseDisplay(dpy_);
-    server_.TearDown();
-  }
-
   bool StartWindowManager() { return manager_.Start(dpy_); }
 
   // Orvanta in a room with a performer, told by the host that the user has 123.45 coins and that the
@@ -230,14 +213,6 @@ class ThrowBonusOnScreen : public ::testing::Test {
     return standing >= 20;
   }
 
-  void Screenshot(const std::string& name) {
-    const char* dir = getenv("ORVANTA_SCREENSHOT_DIR");
-    if (dir && *dir)
-      display_test::FirstLine(
-          "ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i \"$DISPLAY\" -frames:v 1 '" +
-          std::string(dir) + "/" + name + ".png' && echo ok");
-  }
-
   // Sends a packet typed into the form and checks what channel-sim received.
   void ExpectTypedPacketSent() {
     ASSERT_NO_FATAL_FAILURE(OpenForm());
@@ -255,13 +230,6 @@ class ThrowBonusOnScreen : public ::testing::Test {
               "give coin=1000 count=1 flag=0 type=1 passwd=\"abc123\" selfuserid=10001 selfchannelid=8001");
   }
 
-  display_test::PrivateXServer server_{"1920x1080x24"};
-  Display* dpy_ = nullptr;
-  std::unique_ptr<test_child::RoomPeers> peers_;
-  std::unique_ptr<test_child::OrvantaFolder> folder_;
-  display_test::WindowManager manager_;
-  std::unique_ptr<ChildProcess> host_;
-  Window room_ = 0;
   Window form_ = 0;
   std::vector<std::string> seen_;
 };
