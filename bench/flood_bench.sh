@@ -48,20 +48,7 @@ need_programs Orvanta host-sim web-sim channel-sim
 [ -f "$probe" ] || { echo "no $probe: build bench_flood_probe first" >&2; exit 1; }
 command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/flood-bench.XXXXXX)
-keep=${KEEP:-}
-pids=()
-cleanup() {
-  local pid
-  exec 2> /dev/null  # not the shell's notices of the processes killed here
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
-  if [ -n "$keep" ]; then echo "raw files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-start_xvfb
-pids+=($xvfb_pid)
-export SDL_AUDIODRIVER=dummy
+start_bench flood-bench
 
 # One run: prints its figures as "key value" lines into $dir/figures.txt.
 run_kind() {
@@ -92,21 +79,16 @@ run_kind() {
     warm_up="NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001"
     flood_line="flood 1 $seconds NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001"
   fi
-  cat > "$dir/channel-script.txt" << SCRIPT
-enter-result 1 20001
-wait-login 1 30000
-sleep 1000
-send-msg NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 } arryMembers { userid: 20001 name: "小夜莺" }
-send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
+  {
+    room_script_head
+    cat << SCRIPT
 sleep 1000
 send-msg ${warm_up}
 sleep 5000
 $flood_line
 SCRIPT
-  start_peers "$dir"
-  pids+=($web_pid $channel_pid)
-  lay_out_program_folder "$dir/bin" "$web_port"
-  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
+  } > "$dir/channel-script.txt"
+  start_bench_peers "$dir" "$stream_port"
 
   # The host pings from its registration to its close; the flood starts about 7 s in.
   local close_after=$((10 + seconds + tail_s))

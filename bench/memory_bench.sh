@@ -38,20 +38,7 @@ for build in "${builds[@]}"; do
 done
 command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/memory-bench.XXXXXX)
-keep=${KEEP:-}
-pids=()
-cleanup() {
-  local pid
-  exec 2> /dev/null
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
-  if [ -n "$keep" ]; then echo "raw files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-start_xvfb
-pids+=($xvfb_pid)
-export SDL_AUDIODRIVER=dummy
+start_bench memory-bench
 
 gift='NotifyPresentItemKChannel presenterid: 20002 performerid: 20001 itemid: 5 itemnum: 30 presenternickname: "F{seq}" wealthlevel: 3'
 
@@ -80,42 +67,23 @@ run_one() {
   stream_port=$(free_port)
   mkdir -p "$dir"
   {
+    room_script_head
     cat << SCRIPT
-enter-result 1 20001
-wait-login 1 30000
-sleep 1000
-send-msg NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 } arryMembers { userid: 20001 name: "小夜莺" }
-send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
 sleep 6000
 flood 1 1 $gift
 sleep 16000
 SCRIPT
     flood_lines "$kind"
   } > "$dir/channel-script.txt"
-  start_peers "$dir"
-  pids+=($web_pid $channel_pid)
-  lay_out_program_folder "$dir/bin" "$web_port"
-  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$stream_port/" "$dir/webdata/api/videoinfo.json"
+  start_bench_peers "$dir" "$stream_port"
 
   local close_after=$((28 + seconds + tail_s))
   printf 'ping 1000 %d 700 0100 00000000 00000000\n' "$close_after" > "$dir/host-script.txt"
   echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$dir/figures.txt"
   start_room "$dir" "$close_after"
   local sim=$sim_pid pid=$room_pid
-  python3 -c '
-import sys, time
-path = "/proc/%s/status" % sys.argv[1]
-while True:
-    try:
-        with open(path) as f:
-            rss = next(l.split()[1] for l in f if l.startswith("VmRSS:"))
-    except (OSError, StopIteration):
-        break
-    print("%.0f %s" % (time.monotonic() * 1000, rss), flush=True)
-    time.sleep(0.1)
-' "$pid" > "$dir/rss.txt" &
-  local sampler=$!
-  pids+=($sampler)
+  sample_rss "$pid" "$dir/rss.txt"
+  local sampler=$sampler_pid
   wait "$sim" || true
   kill -9 "$pid" "$channel_pid" 2> /dev/null || true
   wait "$channel_pid" 2> /dev/null || true

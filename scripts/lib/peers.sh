@@ -105,3 +105,64 @@ start_room() {
   [ -n "$room_pid" ] || { echo "host-sim did not start Orvanta" >&2; cat "$dir/host-err.txt" >&2; return 1; }
   pids+=($room_pid)
 }
+
+# A bench's scratch folder in work (/tmp/$1.XXXXXX) and its list of processes in pids: at exit
+# each is killed and the folder removed, or kept when KEEP is set. Then the bench's own Xvfb, its
+# players silent.
+start_bench() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  keep=${KEEP:-}
+  pids=()
+  trap end_bench EXIT
+  start_xvfb
+  pids+=("$xvfb_pid")
+  export SDL_AUDIODRIVER=dummy
+}
+
+end_bench() {
+  local pid
+  exec 2> /dev/null  # not the shell's notices of the processes killed here
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
+  if [ -n "$keep" ]; then echo "raw files kept in $work"; else rm -rf "$work"; fi
+}
+
+# The channel script's opening for a bench's room: the user enters performer 20001's
+# channel 8001, and the member list and the gift catalogue come. The bench adds what follows.
+room_script_head() {
+  cat << 'SCRIPT'
+enter-result 1 20001
+wait-login 1 30000
+sleep 1000
+send-msg NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001 arryMembers { userid: 10001 name: "我自己" wealthlevel: 3 } arryMembers { userid: 20001 name: "小夜莺" }
+send-msg ReturnPresentItemInfoListKChannel version: 1 arryItemInfos { itemid: 1 price: 100 } arryItemInfos { itemid: 5 price: 1000 } arryItemInfos { itemid: 7 price: 5000 }
+SCRIPT
+}
+
+# The simulators for a bench's room in folder $1 (start_peers, their pids added to pids) and the
+# program folder $1/bin, whose performer's stream address is port $2 of 127.0.0.1, where nothing
+# answers unless the bench serves it.
+start_bench_peers() {
+  start_peers "$1"
+  pids+=("$web_pid" "$channel_pid")
+  lay_out_program_folder "$1/bin" "$web_port"
+  sed -i "s/127\.0\.0\.1:18935/127.0.0.1:$2/" "$1/webdata/api/videoinfo.json"
+}
+
+# Process $1's resident memory into file $2 every 100 ms, "MONOTONIC_MS KB" a line, until it ends;
+# the sampler runs in the background, its pid in sampler_pid and added to pids.
+sample_rss() {
+  python3 -c '
+import sys, time
+path = "/proc/%s/status" % sys.argv[1]
+while True:
+    try:
+        with open(path) as f:
+            rss = next(l.split()[1] for l in f if l.startswith("VmRSS:"))
+    except (OSError, StopIteration):
+        break
+    print("%.0f %s" % (time.monotonic() * 1000, rss), flush=True)
+    time.sleep(0.1)
+' "$1" > "$2" &
+  sampler_pid=$!
+  pids+=("$sampler_pid")
+}
