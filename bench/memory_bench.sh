@@ -79,15 +79,7 @@ SCRIPT
 
   local close_after=$((28 + seconds + tail_s))
   printf 'ping 1000 %d 700 0100 00000000 00000000\n' "$close_after" > "$dir/host-script.txt"
-  echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$dir/figures.txt"
-  start_room "$dir" "$close_after"
-  local sim=$sim_pid pid=$room_pid
-  sample_rss "$pid" "$dir/rss.txt"
-  local sampler=$sampler_pid
-  wait "$sim" || true
-  kill -9 "$pid" "$channel_pid" 2> /dev/null || true
-  wait "$channel_pid" 2> /dev/null || true
-  wait "$sampler" 2> /dev/null || true
+  run_sampled_room "$dir" "$close_after"
   python3 - "$dir" "$tail_s" >> "$dir/figures.txt" << 'PY'
 import os, statistics, sys
 d, tail = sys.argv[1], float(sys.argv[2]) * 1000

@@ -166,3 +166,20 @@ while True:
   sampler_pid=$!
   pids+=("$sampler_pid")
 }
+
+# A bench's room in folder $1 from start to end: the load of the moment into $1/figures.txt, then
+# Orvanta started as start_room does (closed after $2 seconds) and its resident memory sampled into
+# $1/rss.txt (sample_rss) until host-sim ends; then the room and channel-sim are stopped.
+run_sampled_room() {
+  local sim pid sampler
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$1/figures.txt"
+  start_room "$1" "$2"
+  sim=$sim_pid
+  pid=$room_pid
+  sample_rss "$pid" "$1/rss.txt"
+  sampler=$sampler_pid
+  wait "$sim" || true
+  kill -9 "$pid" "$channel_pid" 2> /dev/null || true
+  wait "$channel_pid" 2> /dev/null || true
+  wait "$sampler" 2> /dev/null || true
+}
