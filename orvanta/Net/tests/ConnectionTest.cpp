@@ -497,8 +497,9 @@ TEST_F(Connection, AQuietRoomStaysWhileASilentOrStalledLinkIsDroppedAndReconnect
       {"a server that never sends a heart-beat, quiet for 10 intervals", Fault::kNoEcho, 0, Then::kQuiet, 0},
       {"an echoing server falls silent", Fault::kNone, 2, Then::kSilence, 5},
       {"a length word claims 100 bytes and 9 come, no heart-beats", Fault::kNoEcho, 0, Then::kLyingLength, 3},
-      // The answers to the later beats go into the frame that never ends: no whole frame comes.
-      {"a length word claims 100 bytes after an answered beat", Fault::kNone, 1, Then::kLyingLength, 4},
+      // The answers to the later beats go into the frame that never ends: no whole frame comes, and
+      // the server's pace is known from the two beats it answered.
+      {"a length word claims 100 bytes after two answered beats", Fault::kNone, 2, Then::kLyingLength, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
