@@ -190,7 +190,8 @@ void CConsumerRankObj::SetUserHeadImage(uint32_t userId, uint32_t customHead, ui
   if (day) day->row.SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
   if (week) week->row.SetHeadImage(customHead, defaultHead, path, &m_cutHeads);
   // Kept for the lists to come; answers for users of neither list are not.
-  if (userId != 0 && (day || week)) m_heads.Store(userId, GuardHead{customHead, defaultHead, path}, GetTickCount());
+  if (userId != 0 && (day || week))
+    m_heads.Store(userId, GuardHead{customHead, defaultHead, path}, GetTickCount());
 }
 
 void CConsumerRankObj::ClearLists() {
