@@ -28,182 +28,83 @@ int H(const RECT& r) {
 
 // ---- simple edit ----
 
+CSKLSimpleEditCom::CSKLSimpleEditCom() : CSKLTextControlCom(SKL_TYPE_SIMPLEEDIT) {
+  // One step, as the desktop's edit keeps: undoing again puts the change back.
+  editor_.SetUndo(skl::TextEditor::UndoStyle::kToggle, 1);
+}
+
 void CSKLSimpleEditCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
   format_.color = 0xFF222222;
   CSKLTextControlCom::Load(def, ctx);
   format_.ellipsis = false;
   format_.wrap = false;
-  password_ = def.Bool("password");
-  readOnly_ = def.Bool("readonly");
-  limit_ = def.Int("limit", 0);
+  editor_.SetMode(def.Bool("password") ? skl::TextEditor::Mode::kPassword
+                                       : skl::TextEditor::Mode::kSingleLine);
+  editor_.SetReadOnly(def.Bool("readonly"));
+  editor_.SetLimit(def.Int("limit", 0));
   cue_ = def.Text("cue");
-  caret_ = anchor_ = static_cast<int>(text_.size());
+  editor_.SetContent(skl::TextFragment::Plain(text_));
 }
 
-std::u16string CSKLSimpleEditCom::Shown() const {
-  return password_ ? std::u16string(text_.size(), u'*') : text_;
+void CSKLSimpleEditCom::OnEdited(bool notify) {
+  text_ = editor_.document().text();
+  Invalidate();
+  if (notify) Notify(WM_SKL_EDITCHANGE, reinterpret_cast<WPARAM>(this), 0);
 }
 
 void CSKLSimpleEditCom::SetText2(LPCWSTR text) {
-  text_ = text ? text : u"";
-  if (limit_ > 0 && static_cast<int>(text_.size()) > limit_)
-    text_.resize(skl::TextBreaks(text_).CursorAtOrBefore(limit_));
-  caret_ = anchor_ = static_cast<int>(text_.size());
+  std::u16string t = text ? text : u"";
+  const int limit = editor_.limit();
+  if (limit > 0 && static_cast<int>(t.size()) > limit) t.resize(skl::TextBreaks(t).CursorAtOrBefore(limit));
   scroll_ = 0;
-  undo_.Clear();  // a text set by the program is not undone
-  Invalidate();
+  editor_.SetContent(skl::TextFragment::Plain(std::move(t)));  // a text set by the program is not undone
 }
 
 void CSKLSimpleEditCom::SetSel(int start, int end) {
-  const int n = static_cast<int>(text_.size());
-  if (end < 0 || end > n) end = n;
-  if (start < 0) {
-    start = end;  // -1 start: no selection, caret at end
-  }
-  anchor_ = std::min(start, n);
-  caret_ = end;
-  undo_.EndTyping();
-  Invalidate();
+  editor_.SetSel(start, end);
 }
 
 void CSKLSimpleEditCom::GetSel(int* start, int* end) const {
-  if (start) *start = std::min(anchor_, caret_);
-  if (end) *end = std::max(anchor_, caret_);
+  if (start) *start = editor_.SelectionStart();
+  if (end) *end = editor_.SelectionEnd();
 }
 
 void CSKLSimpleEditCom::ReplaceSel(LPCWSTR text) {
-  Replace(text ? text : u"", false);
-}
-
-void CSKLSimpleEditCom::Replace(std::u16string insert, bool typing) {
-  // One line: line breaks become nothing.
-  insert.erase(
-      std::remove_if(insert.begin(), insert.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }),
-      insert.end());
-  int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
-  if (limit_ > 0) {
-    const int room = limit_ - (static_cast<int>(text_.size()) - (b - a));
-    if (room <= 0 && insert.size() > 0) return;
-    if (static_cast<int>(insert.size()) > room) insert.resize(skl::TextBreaks(insert).CursorAtOrBefore(room));
-  }
-  if (insert.empty() && a == b) return;
-  undo_.Before(text_, anchor_, caret_, typing && a == b);
-  text_.replace(a, b - a, insert);
-  caret_ = anchor_ = a + static_cast<int>(insert.size());
-  Changed();
-}
-
-void CSKLSimpleEditCom::Changed() {
-  caretOn_ = true;
-  Invalidate();
-  Notify(WM_SKL_EDITCHANGE, reinterpret_cast<WPARAM>(this), 0);
+  editor_.Replace(skl::TextFragment::Plain(text ? text : u""), false);
 }
 
 BOOL CSKLSimpleEditCom::CanUndo() const {
-  return undo_.CanUndo() || undo_.CanRedo() ? TRUE : FALSE;
+  return editor_.CanUndo() ? TRUE : FALSE;
 }
 
 BOOL CSKLSimpleEditCom::Undo() {
-  if (readOnly_) return FALSE;
-  // One step, as the desktop's edit keeps: undoing again puts the change back.
-  if (!undo_.Undo(text_, anchor_, caret_) && !undo_.Redo(text_, anchor_, caret_)) return FALSE;
-  Changed();
-  return TRUE;
+  return editor_.Undo() ? TRUE : FALSE;
 }
 
 bool CSKLSimpleEditCom::OnChar(WCHAR ch) {
-  if (readOnly_ || ch < 0x20 || ch == 0x7F) return false;
-  Replace(std::u16string(1, ch), true);
-  return true;
+  return editor_.TypeChar(ch);
 }
 
 bool CSKLSimpleEditCom::OnPasteText(std::u16string_view text) {
-  if (readOnly_) return false;
-  Replace(std::u16string(text), false);
-  return true;
-}
-
-void CSKLSimpleEditCom::OfferSelection() const {
-  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
-  if (b > a && !password_)
-    platform::display::SetPrimarySelectionText(std::u16string_view(text_).substr(a, b - a));
-}
-
-void CSKLSimpleEditCom::CopySelection(bool cut) {
-  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
-  if (b <= a || password_ || (cut && readOnly_)) return;
-  platform::display::SetClipboardText(std::u16string_view(text_).substr(a, b - a));
-  if (cut) Replace(u"", false);
-}
-
-void CSKLSimpleEditCom::PasteClipboard() {
-  if (readOnly_) return;
-  if (auto clip = platform::display::GetClipboardText()) Replace(*clip, false);
+  return editor_.Paste(text);
 }
 
 bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
-  // A password gives no words away: Ctrl moves over all of it.
-  const skl::TextBreaks breaks(password_ ? std::u16string(text_.size(), u'*') : text_);
-  if (password_ && ctrl && (vk == VK_LEFT || vk == VK_RIGHT)) vk = vk == VK_LEFT ? VK_HOME : VK_END;
-  if (skl::MoveCaretForKey(vk, ctrl, shift, breaks, anchor_, caret_)) {
-    caretOn_ = true;
-    undo_.EndTyping();
-    Invalidate();
-    if (shift) OfferSelection();
-    return true;
-  }
-  if (vk == VK_BACK || vk == VK_DELETE) {
-    if (readOnly_) return true;
-    if (password_ && ctrl && anchor_ == caret_) anchor_ = vk == VK_BACK ? 0 : static_cast<int>(text_.size());
-    skl::SelectForDeleteKey(vk, ctrl, breaks, anchor_, caret_);
-    Replace(u"", false);
-    return true;
-  }
-  if (!ctrl) return false;
-  switch (vk) {
-    case 'A':
-      SetSel(0, -1);
-      OfferSelection();
-      return true;
-    case 'C': CopySelection(false); return true;
-    case 'X': CopySelection(true); return true;
-    case 'V': PasteClipboard(); return true;
-    case 'Z': Undo(); return true;
-    default: return false;
-  }
+  return editor_.Key(vk, ctrl, shift);
 }
 
 bool CSKLSimpleEditCom::GetEditMenuState(skl::EditMenuState* state) const {
   if (!state) return false;
-  const int n = static_cast<int>(text_.size());
-  state->canUndo = CanUndo() != FALSE;
-  state->hasSelection = anchor_ != caret_;
-  state->allSelected = std::min(anchor_, caret_) == 0 && std::max(anchor_, caret_) == n;
-  state->empty = n == 0;
-  state->readOnly = readOnly_;
-  state->password = password_;
+  editor_.MenuState(state);
   return true;
 }
 
 void CSKLSimpleEditCom::OnEditCommand(UINT id) {
-  switch (id) {
-    case skl::kEditUndo: Undo(); break;
-    case skl::kEditCut: CopySelection(true); break;
-    case skl::kEditCopy: CopySelection(false); break;
-    case skl::kEditPaste: PasteClipboard(); break;
-    case skl::kEditDelete:
-      if (!readOnly_) Replace(u"", false);
-      break;
-    case skl::kEditSelectAll:
-      SetSel(0, -1);
-      OfferSelection();
-      break;
-    default: break;
-  }
+  editor_.Command(id);
 }
 
 int CSKLSimpleEditCom::IndexAt(POINT pt) const {
-  const std::u16string shown = Shown();
+  const std::u16string shown = editor_.Shown();
   const int x = pt.x - GetRect().left - kPad + scroll_;
   int best = 0, bestDist = x < 0 ? -x : x;
   for (size_t i = 1; i <= shown.size(); ++i) {
@@ -218,7 +119,7 @@ int CSKLSimpleEditCom::IndexAt(POINT pt) const {
 }
 
 int CSKLSimpleEditCom::CharAt(POINT pt) const {
-  const std::u16string shown = Shown();
+  const std::u16string shown = editor_.Shown();
   const int x = pt.x - GetRect().left - kPad + scroll_;
   for (size_t i = 1; i <= shown.size(); ++i)
     if (skl::MeasureText(std::u16string_view(shown).substr(0, i), format_).cx > x)
@@ -227,39 +128,26 @@ int CSKLSimpleEditCom::CharAt(POINT pt) const {
 }
 
 void CSKLSimpleEditCom::OnMouseDown(POINT pt) {
-  caret_ = anchor_ = IndexAt(pt);
-  caretOn_ = true;
-  undo_.EndTyping();
-  Invalidate();
+  editor_.PlaceCaret(IndexAt(pt));
 }
 
 void CSKLSimpleEditCom::OnDoubleClick(POINT pt) {
-  // The word under the pointer; a password is selected whole.
-  const auto [a, b] = password_ ? std::pair<size_t, size_t>(0, text_.size())
-                                : skl::TextBreaks(text_).WordAt(static_cast<size_t>(CharAt(pt)));
-  anchor_ = static_cast<int>(a);
-  caret_ = static_cast<int>(b);
-  Invalidate();
-  OfferSelection();
+  editor_.SelectWordAt(CharAt(pt));
 }
 
 void CSKLSimpleEditCom::OnMouseMove(POINT pt, bool pressed) {
-  if (!pressed) return;
-  const int at = IndexAt(pt);
-  if (at == caret_) return;
-  caret_ = at;
-  Invalidate();
+  if (pressed) editor_.DragTo(IndexAt(pt));
 }
 
 void CSKLSimpleEditCom::OnMouseUp(POINT, bool) {
-  OfferSelection();
+  editor_.OfferSelection();
 }
 
 void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
-  caretOn_ = focused;
+  editor_.SetFocused(focused);
   // A password is typed as it is keyed, never composed by the input method (whose candidates
   // would show it).
-  if (password_) platform::display::SetInputMethodEnabled(GetOwnerWindow(), !focused);
+  if (editor_.password()) platform::display::SetInputMethodEnabled(GetOwnerWindow(), !focused);
   if (focused) {
     SetTimerSlot(kCaretSlot, skl::kCaretBlinkMs);
   } else {
@@ -269,7 +157,7 @@ void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
 }
 
 void CSKLSimpleEditCom::OnTimer(int) {
-  caretOn_ = !caretOn_;
+  editor_.Blink();
   Invalidate();
 }
 
@@ -282,8 +170,9 @@ void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
     p.FrameRound(r, 0, HasFocus() || IsHot() ? 0xFF3D8BE0 : 0xFF9A9A9A);
   }
   const RECT inner{r.left + kPad, r.top, r.right - kPad, r.bottom};
-  const std::u16string shown = Shown();
-  const int caretX = skl::MeasureText(std::u16string_view(shown).substr(0, caret_), format_).cx;
+  const std::u16string shown = editor_.Shown();
+  const int caret = editor_.caret();
+  const int caretX = skl::MeasureText(std::u16string_view(shown).substr(0, caret), format_).cx;
   // Keep the caret inside the box.
   if (caretX - scroll_ > W(inner) - 1) scroll_ = caretX - W(inner) + 1;
   if (caretX < scroll_) scroll_ = caretX;
@@ -299,9 +188,9 @@ void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
   } else {
     p.Text(shown, textBox, f);
   }
-  if (anchor_ != caret_ && HasFocus()) {
+  if (editor_.HasSelection() && HasFocus()) {
     // The selected part again, in the selection's own colours over its band.
-    const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+    const int a = editor_.SelectionStart(), b = editor_.SelectionEnd();
     const int x1 = skl::MeasureText(std::u16string_view(shown).substr(0, a), f).cx;
     const int x2 = skl::MeasureText(std::u16string_view(shown).substr(0, b), f).cx;
     const RECT band{textBox.left + x1, inner.top + 2, textBox.left + x2, inner.bottom - 2};
@@ -313,7 +202,7 @@ void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {
     p.Text(shown, textBox, selected);
     p.Restore();
   }
-  if (HasFocus() && caretOn_ && !readOnly_) {
+  if (HasFocus() && editor_.caretOn() && !editor_.readOnly()) {
     const double x = textBox.left + caretX + 0.5;
     const int h = std::min(H(inner) - 4, format_.pixelSize + 4);
     const int y = inner.top + (H(inner) - h) / 2;

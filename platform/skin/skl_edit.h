@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "platform/skin/skl_controls.h"
-#include "platform/skin/skl_edit_undo.h"
+#include "platform/skin/skl_text_editor.h"
 
 // One line of editable text: caret, selection, typing, clipboard, one step of undo (undoing twice
 // puts the change back), words, and the standard menu.
-class CSKLSimpleEditCom : public CSKLTextControlCom {
+class CSKLSimpleEditCom : public CSKLTextControlCom, private skl::TextEditor::Listener {
  public:
-  CSKLSimpleEditCom() : CSKLTextControlCom(SKL_TYPE_SIMPLEEDIT) { undo_.SetLimit(1); }
+  CSKLSimpleEditCom();
   void SetText2(LPCWSTR text) override;
   // Selection from `start` to `end` (-1: the end of the text); the caret goes to `end`.
   void SetSel(int start, int end);
   void GetSel(int* start, int* end) const;
-  void SetLimitText(int chars) { limit_ = chars; }
+  void SetLimitText(int chars) { editor_.SetLimit(chars); }
   void ReplaceSel(LPCWSTR text);
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
@@ -41,26 +41,15 @@ class CSKLSimpleEditCom : public CSKLTextControlCom {
   void OnTimer(int slot) override;
 
  private:
-  void Changed();
-  // Replaces the selection; `typing` joins a character to the undo step of the one before.
-  void Replace(std::u16string insert, bool typing);
-  // Copies (and with `cut` removes) the selection.
-  void CopySelection(bool cut);
-  void PasteClipboard();
-  // Selected text becomes the X selection other programs paste with a middle click.
-  void OfferSelection() const;
+  // skl::TextEditor::Listener
+  void OnEdited(bool notify) override;
+  void OnMoved() override { Invalidate(); }
   int IndexAt(POINT pt) const;
   // The character under a point (its first unit).
   int CharAt(POINT pt) const;
-  std::u16string Shown() const;
-  int caret_ = 0, anchor_ = 0;
-  int limit_ = 0;
+  skl::TextEditor editor_{*this};
   int scroll_ = 0;  // pixels of text scrolled out on the left
-  bool password_ = false;
-  bool readOnly_ = false;
-  bool caretOn_ = false;
   std::u16string cue_;
-  skl::UndoHistory<std::u16string> undo_;
 };
 
 class CSKLComboBoxCom : public CSKLControlBaseCom {

@@ -1,63 +1,46 @@
-// What an edit can undo: the content and selection before each change. Characters typed one after
-// another make one step, as in the desktop's text boxes; anything else ends such a run.
+// What a text box can undo: each change as a command that knows what it removed and inserted, so a
+// step holds the changed units, never a copy of the whole text. Characters typed one after another
+// make one command, as in the desktop's text boxes; anything else ends such a run.
 #pragma once
 
 #include <cstddef>
 #include <deque>
-#include <utility>
+
+#include "platform/skin/skl_text_document.h"
 
 namespace skl {
 
-template <class Content>
-class UndoHistory {
- public:
-  struct Step {
-    Content content;
-    int anchor = 0, caret = 0;
-  };
+// One change: at `at`, `removed` gave way to `inserted`; the selections before and after it.
+struct EditCommand {
+  size_t at = 0;
+  TextFragment removed, inserted;
+  int anchorBefore = 0, caretBefore = 0;
+  int anchorAfter = 0, caretAfter = 0;
+  bool typing = false;  // a character typed with nothing selected
+};
 
+class UndoStack {
+ public:
   // The most steps kept (at least 1).
-  void SetLimit(size_t steps) {
-    limit_ = steps > 0 ? steps : 1;
-    while (undo_.size() > limit_) undo_.pop_front();
-  }
+  void SetLimit(size_t steps);
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
 
-  // Before a change of `now`; a typed character right after another joins its step.
-  void Before(const Content& now, int anchor, int caret, bool typing) {
-    redo_.clear();
-    if (typing && typing_ && !undo_.empty()) return;
-    typing_ = typing;
-    undo_.push_back(Step{now, anchor, caret});
-    if (undo_.size() > limit_) undo_.pop_front();
-  }
+  // Records a change just made; a typed character right after the one before joins its step.
+  void Push(EditCommand command);
   // The caret moved or the content was replaced from outside: the next character starts a step.
   void EndTyping() { typing_ = false; }
-  void Clear() {
-    undo_.clear();
-    redo_.clear();
-    typing_ = false;
-  }
+  void Clear();
 
-  // Puts back the content before the last change, keeping what it replaces for Redo.
-  bool Undo(Content& now, int& anchor, int& caret) { return Swap(undo_, redo_, now, anchor, caret); }
-  bool Redo(Content& now, int& anchor, int& caret) { return Swap(redo_, undo_, now, anchor, caret); }
+  // Takes back the last change in `doc`, keeping it for Redo; the selection goes back to before it.
+  bool Undo(TextDocument& doc, int& anchor, int& caret);
+  bool Redo(TextDocument& doc, int& anchor, int& caret);
+
+  // Units the steps hold, removed and inserted (tests: a step keeps what changed, not the text).
+  size_t UnitsHeld() const;
 
  private:
-  bool Swap(std::deque<Step>& from, std::deque<Step>& to, Content& now, int& anchor, int& caret) {
-    typing_ = false;
-    if (from.empty()) return false;
-    to.push_back(Step{std::move(now), anchor, caret});
-    Step& step = from.back();
-    now = std::move(step.content);
-    anchor = step.anchor;
-    caret = step.caret;
-    from.pop_back();
-    return true;
-  }
-
-  std::deque<Step> undo_, redo_;
+  std::deque<EditCommand> undo_, redo_;
   size_t limit_ = 100;
   bool typing_ = false;
 };

@@ -114,34 +114,6 @@ RichFormat FormatOf(const CHARFORMATW* cf, const RichFormat& base) {
 
 // ---- tokens and emoticon pictures ----
 
-std::u16string TokenFor(int code) {
-  return u"【/" + platform::Utf8ToUtf16(std::to_string(code)) + u"】";
-}
-
-std::vector<std::pair<std::u16string, int>> SplitTokens(std::u16string_view text) {
-  std::vector<std::pair<std::u16string, int>> out;
-  std::u16string plain;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == u'【' && i + 1 < text.size() && text[i + 1] == u'/') {
-      size_t j = i + 2;
-      int code = 0;
-      while (j < text.size() && text[j] >= u'0' && text[j] <= u'9' && j - i < 10)
-        code = code * 10 + (text[j++] - u'0');
-      if (j > i + 2 && j < text.size() && text[j] == u'】') {
-        if (!plain.empty()) out.emplace_back(std::move(plain), -1);
-        plain.clear();
-        out.emplace_back(u"", code);
-        i = j + 1;
-        continue;
-      }
-    }
-    plain += text[i++];
-  }
-  if (!plain.empty()) out.emplace_back(std::move(plain), -1);
-  return out;
-}
-
 void EmoticonSource::AddSet(int set, int firstCode, int count) {
   if (count <= 0) return;
   sets_.push_back(Set{set, firstCode, count});
@@ -901,14 +873,30 @@ class CSKLRichEditCom::Layout {
 };
 
 CSKLRichEditCom::CSKLRichEditCom()
-    : CSKLControlBaseCom(SKL_TYPE_RICHEDIT), layout_(std::make_unique<Layout>()) {}
+    : CSKLControlBaseCom(SKL_TYPE_RICHEDIT), layout_(std::make_unique<Layout>()) {
+  SetEditStyle(ES_MULTILINE);
+  editor_.SetUndo(skl::TextEditor::UndoStyle::kHistory, 100);
+  editor_.SetPictures([this](int code) { return emoticons_.Knows(code); });
+}
 CSKLRichEditCom::~CSKLRichEditCom() = default;
 
 void CSKLRichEditCom::Load(const skl::ObjectDef& def, skl::LoadContext& ctx) {
   CSKLControlBaseCom::Load(def, ctx);
   format_.color = def.Color("color", 0xFF222222);
   format_.pixelSize = def.Int("size", 12);
-  limit_ = def.Int("limit", 0);
+  editor_.SetLimit(def.Int("limit", 0));
+}
+
+void CSKLRichEditCom::SetEditStyle(DWORD style) {
+  style_ = style;
+  editor_.SetMode((style & ES_MULTILINE) ? skl::TextEditor::Mode::kMultiLine
+                                         : skl::TextEditor::Mode::kSingleLine);
+  editor_.SetWantReturn((style & ES_WANTRETURN) != 0);
+  editor_.SetReadOnly((style & ES_READONLY) != 0);
+}
+
+void CSKLRichEditCom::SetUndoLimit(int steps) {
+  editor_.SetUndo(skl::TextEditor::UndoStyle::kHistory, steps > 0 ? static_cast<size_t>(steps) : 1);
 }
 
 void CSKLRichEditCom::SetDefaultCharFormat(const CHARFORMATW& format) {
@@ -918,15 +906,7 @@ void CSKLRichEditCom::SetDefaultCharFormat(const CHARFORMATW& format) {
 }
 
 std::u16string CSKLRichEditCom::GetTokenText() const {
-  std::u16string out;
-  for (const Item& item : items_) {
-    if (item.ch) {
-      out += item.ch;
-    } else {
-      out += skl::TokenFor(item.code);
-    }
-  }
-  return out;
+  return editor_.document().TokenText(0, editor_.document().size());
 }
 
 int CSKLRichEditCom::GetTokenText(LPWSTR buffer, int size) const {
@@ -938,34 +918,14 @@ int CSKLRichEditCom::GetTokenText(LPWSTR buffer, int size) const {
   return n;
 }
 
-void CSKLRichEditCom::ContentReplaced() {
-  undo_.Clear();
-  goalX_ = -1;
-  layout_->dirty = true;
-  Invalidate();
-}
-
 void CSKLRichEditCom::SetTokenText(LPCWSTR text) {
-  items_.clear();
-  caret_ = anchor_ = 0;
-  if (text) {
-    for (auto& [plain, code] : skl::SplitTokens(text)) {
-      if (code >= 0 && emoticons_.Knows(code)) {
-        items_.push_back(Item{0, code});
-      } else {
-        for (char16_t c : code >= 0 ? skl::TokenFor(code) : plain) items_.push_back(Item{c, 0});
-      }
-    }
-  }
-  caret_ = anchor_ = GetTextLength();
-  ContentReplaced();
+  editor_.SetContent(
+      skl::ParseTokens(text ? text : u"", [this](int code) { return emoticons_.Knows(code); }));
 }
 
 void CSKLRichEditCom::Clear() {
-  items_.clear();
-  caret_ = anchor_ = 0;
   scroll_ = 0;
-  ContentReplaced();
+  editor_.SetContent({});
 }
 
 void CSKLRichEditCom::SetFocus() {
@@ -976,197 +936,79 @@ void CSKLRichEditCom::SetFocus() {
 }
 
 void CSKLRichEditCom::AppendText(LPCWSTR text) {
-  if (!text) return;
-  for (const char16_t* p = text; *p; ++p) items_.push_back(Item{*p, 0});
-  caret_ = anchor_ = GetTextLength();
-  ContentReplaced();
+  if (text) editor_.Append(skl::TextFragment::Plain(text));
 }
 
 void CSKLRichEditCom::AppendEmoticon(int code) {
-  if (code < 0) return;
-  items_.push_back(Item{0, code});
-  caret_ = anchor_ = GetTextLength();
-  ContentReplaced();
+  if (code >= 0) editor_.Append(skl::TextFragment::Picture(code));
 }
 
 int CSKLRichEditCom::GetEmoticonCount() const {
-  return static_cast<int>(
-      std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.ch == 0; }));
+  return static_cast<int>(editor_.document().PictureCount());
 }
 
 void CSKLRichEditCom::SetSel(int start, int end) {
-  const int n = GetTextLength();
-  if (end < 0 || end > n) end = n;
-  if (start < 0) start = end;
-  anchor_ = std::min(start, n);
-  caret_ = end;
-  undo_.EndTyping();
-  goalX_ = -1;
-  Invalidate();
+  editor_.SetSel(start, end);
 }
 
 void CSKLRichEditCom::GetSel(int* start, int* end) const {
-  if (start) *start = std::min(anchor_, caret_);
-  if (end) *end = std::max(anchor_, caret_);
+  if (start) *start = editor_.SelectionStart();
+  if (end) *end = editor_.SelectionEnd();
 }
 
-void CSKLRichEditCom::DeleteSelection() {
-  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
-  items_.erase(items_.begin() + a, items_.begin() + b);
-  caret_ = anchor_ = a;
-}
-
-void CSKLRichEditCom::InsertItems(const std::vector<Item>& items, bool typing) {
-  if (ReadOnly()) return;
-  std::vector<Item> insert = items;
-  if (limit_ > 0) {
-    const int room = std::max(0, limit_ - GetTextLength() + std::abs(anchor_ - caret_));
-    if (static_cast<int>(insert.size()) > room) insert.resize(room);
-  }
-  if (insert.empty() && anchor_ == caret_) return;
-  undo_.Before(items_, anchor_, caret_, typing && anchor_ == caret_);
-  DeleteSelection();
-  items_.insert(items_.begin() + caret_, insert.begin(), insert.end());
-  caret_ = anchor_ = caret_ + static_cast<int>(insert.size());
-  Changed();
-}
-
-void CSKLRichEditCom::Changed() {
+void CSKLRichEditCom::OnEdited(bool notify) {
   layout_->dirty = true;
-  caretOn_ = true;
-  goalX_ = -1;
   Invalidate();
+  if (!notify) return;
   SKLRichEditNotify n{SKL_RN_TEXTCHANGED, this, 0, 0};
   Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
 }
 
 BOOL CSKLRichEditCom::Undo() {
-  if (ReadOnly() || !undo_.Undo(items_, anchor_, caret_)) return FALSE;
-  Changed();
-  return TRUE;
+  return editor_.Undo() ? TRUE : FALSE;
 }
 
 BOOL CSKLRichEditCom::Redo() {
-  if (ReadOnly() || !undo_.Redo(items_, anchor_, caret_)) return FALSE;
-  Changed();
-  return TRUE;
+  return editor_.Redo() ? TRUE : FALSE;
 }
 
 BOOL CSKLRichEditCom::InsertEmoticon(int code, BOOL notify) {
   if (code < 0 || !emoticons_.Knows(code)) return FALSE;
-  if (limit_ > 0 && GetTextLength() - (std::max(anchor_, caret_) - std::min(anchor_, caret_)) >= limit_)
+  const int limit = editor_.limit();
+  if (limit > 0 && editor_.size() - (editor_.SelectionEnd() - editor_.SelectionStart()) >= limit)
     return FALSE;
-  if (notify) {
-    InsertItems({Item{0, code}});
-  } else {
-    undo_.Before(items_, anchor_, caret_, false);
-    DeleteSelection();
-    items_.insert(items_.begin() + caret_, Item{0, code});
-    caret_ = anchor_ = caret_ + 1;
-    layout_->dirty = true;
-    Invalidate();
-  }
+  // The user's insertion respects a read-only box; the program's goes in quietly.
+  if (notify && editor_.readOnly()) return TRUE;
+  editor_.Replace(skl::TextFragment::Picture(code), false, notify != FALSE);
   return TRUE;
 }
 
-std::u16string CSKLRichEditCom::SelectedTokens() const {
-  std::u16string out;
-  const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
-  for (int i = a; i < b; ++i)
-    out += items_[i].ch ? std::u16string(1, items_[i].ch) : skl::TokenFor(items_[i].code);
-  return out;
-}
-
-skl::TextBreaks CSKLRichEditCom::Breaks() const {
-  std::u16string text;
-  text.reserve(items_.size());
-  for (const Item& item : items_) text += item.ch ? item.ch : kObject;
-  return skl::TextBreaks(text);
-}
-
 bool CSKLRichEditCom::OnChar(WCHAR ch) {
-  if (ch == u'\r' || ch == u'\n') {
-    if ((style_ & ES_MULTILINE) && (style_ & ES_WANTRETURN)) InsertItems({Item{u'\n', 0}});
-    return true;
-  }
-  if (ch < 0x20 || ch == 0x7F) return false;
-  InsertItems({Item{ch, 0}}, true);
-  return true;
+  return editor_.TypeChar(ch);
 }
 
 bool CSKLRichEditCom::OnPasteText(std::u16string_view text) {
-  std::vector<Item> items;
-  for (auto& [plain, code] : skl::SplitTokens(text)) {
-    if (code >= 0 && emoticons_.Knows(code)) {
-      items.push_back(Item{0, code});
-    } else {
-      for (char16_t c : code >= 0 ? skl::TokenFor(code) : plain)
-        if (c != u'\r' && (c != u'\n' || (style_ & ES_MULTILINE))) items.push_back(Item{c, 0});
-    }
-  }
-  InsertItems(items);
-  return true;
-}
-
-void CSKLRichEditCom::OfferSelection() const {
-  if (anchor_ != caret_) platform::display::SetPrimarySelectionText(SelectedTokens());
-}
-
-void CSKLRichEditCom::CopySelection(bool cut) {
-  if (anchor_ == caret_ || (cut && ReadOnly())) return;
-  platform::display::SetClipboardText(SelectedTokens());
-  if (cut) InsertItems({});
-}
-
-void CSKLRichEditCom::PasteClipboard() {
-  if (ReadOnly()) return;
-  if (auto clip = platform::display::GetClipboardText()) OnPasteText(*clip);
+  return editor_.Paste(text);
 }
 
 bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
-  if ((style_ & ES_MULTILINE) && (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT)) {
+  if (editor_.mode() == skl::TextEditor::Mode::kMultiLine &&
+      (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT)) {
     MoveByLines(vk, shift);
-    if (shift) OfferSelection();
+    if (shift) editor_.OfferSelection();
     return true;
   }
-  const skl::TextBreaks breaks = Breaks();
-  if (skl::MoveCaretForKey(vk, ctrl, shift, breaks, anchor_, caret_)) {
-    caretOn_ = true;
-    goalX_ = -1;
-    undo_.EndTyping();
-    Invalidate();
-    if (shift) OfferSelection();
-    return true;
-  }
-  if (vk == VK_BACK || vk == VK_DELETE) {
-    if (ReadOnly()) return true;
-    skl::SelectForDeleteKey(vk, ctrl, breaks, anchor_, caret_);
-    InsertItems({});
-    return true;
-  }
-  if (!ctrl) return false;
-  switch (vk) {
-    case 'A':
-      SetSel(0, -1);
-      OfferSelection();
-      return true;
-    case 'C': CopySelection(false); return true;
-    case 'X': CopySelection(true); return true;
-    case 'V': PasteClipboard(); return true;
-    case 'Z': Undo(); return true;
-    case 'Y': Redo(); return true;
-    default: return false;
-  }
+  return editor_.Key(vk, ctrl, shift);
 }
 
 void CSKLRichEditCom::MoveByLines(UINT vk, bool shift) {
   EnsureLayout();
   const RichBlock& block = layout_->block;
-  const RECT caret = block.CaretRect(caret_, 0, 0);
+  const RECT caret = block.CaretRect(editor_.caret(), 0, 0);
   const int line = std::max<int>(1, caret.bottom - caret.top);
   const int page = std::max(line, H(GetRect()) - 2 * kPad - line);
   const int height = block.Height();
-  if (goalX_ < 0) goalX_ = caret.left;
+  const int goal = editor_.goalColumn() >= 0 ? editor_.goalColumn() : caret.left;
   int y = caret.top + line / 2;
   switch (vk) {
     case VK_UP: y -= line; break;
@@ -1179,40 +1021,19 @@ void CSKLRichEditCom::MoveByLines(UINT vk, bool shift) {
   if (up && caret.top <= 0) return;
   if (!up && caret.bottom >= height) return;
   y = std::clamp(y, 0, std::max(0, height - 1));
-  caret_ = std::clamp(block.UnitAt(goalX_, y), 0, GetTextLength());
-  if (!shift) anchor_ = caret_;
   if (vk == VK_PRIOR) scroll_ -= page;
   if (vk == VK_NEXT) scroll_ += page;  // the paint keeps the caret in view and the scroll in range
-  caretOn_ = true;
-  undo_.EndTyping();
-  Invalidate();
+  editor_.MoveCaretKeepingColumn(block.UnitAt(goal, y), shift, goal);
 }
 
 bool CSKLRichEditCom::GetEditMenuState(skl::EditMenuState* state) const {
   if (!state) return false;
-  const int n = GetTextLength();
-  state->canUndo = undo_.CanUndo();
-  state->hasSelection = anchor_ != caret_;
-  state->allSelected = std::min(anchor_, caret_) == 0 && std::max(anchor_, caret_) == n;
-  state->empty = n == 0;
-  state->readOnly = ReadOnly();
-  state->password = false;
+  editor_.MenuState(state);
   return true;
 }
 
 void CSKLRichEditCom::OnEditCommand(UINT id) {
-  switch (id) {
-    case skl::kEditUndo: Undo(); break;
-    case skl::kEditCut: CopySelection(true); break;
-    case skl::kEditCopy: CopySelection(false); break;
-    case skl::kEditPaste: PasteClipboard(); break;
-    case skl::kEditDelete: InsertItems({}); break;
-    case skl::kEditSelectAll:
-      SetSel(0, -1);
-      OfferSelection();
-      break;
-    default: break;
-  }
+  editor_.Command(id);
 }
 
 bool CSKLRichEditCom::OnWheel(int delta) {
@@ -1228,17 +1049,19 @@ void CSKLRichEditCom::EnsureLayout() {
   layout_->runs.clear();
   // Characters between pictures are one run: a character past the basic plane (two units, an
   // emoji) is laid out as one.
-  for (const Item& item : items_) {
-    if (item.ch && !layout_->runs.empty() && !layout_->runs.back().picture) {
-      layout_->runs.back().text += item.ch;
+  const skl::TextDocument& doc = editor_.document();
+  for (size_t i = 0; i < doc.size(); ++i) {
+    const int code = doc.CodeAt(i);
+    if (code < 0 && !layout_->runs.empty() && !layout_->runs.back().picture) {
+      layout_->runs.back().text += doc.text()[i];
       continue;
     }
     RichRun run;
     run.format = format_;
-    if (item.ch) {
-      run.text = std::u16string(1, item.ch);
+    if (code < 0) {
+      run.text = std::u16string(1, doc.text()[i]);
     } else {
-      run.picture = emoticons_.Picture(item.code);
+      run.picture = emoticons_.Picture(code);
     }
     layout_->runs.push_back(std::move(run));
   }
@@ -1253,39 +1076,25 @@ int CSKLRichEditCom::IndexAt(POINT pt) {
 }
 
 void CSKLRichEditCom::OnMouseDown(POINT pt) {
-  caret_ = anchor_ = std::clamp(IndexAt(pt), 0, GetTextLength());
-  caretOn_ = true;
-  goalX_ = -1;
-  undo_.EndTyping();
-  Invalidate();
+  editor_.PlaceCaret(IndexAt(pt));
 }
 
 void CSKLRichEditCom::OnDoubleClick(POINT pt) {
   EnsureLayout();
   const RECT r = GetRect();
-  const int under = layout_->block.UnitUnder(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_);
-  const auto [a, b] = Breaks().WordAt(static_cast<size_t>(std::clamp(under, 0, GetTextLength())));
-  anchor_ = static_cast<int>(a);
-  caret_ = static_cast<int>(b);
-  Invalidate();
-  OfferSelection();
+  editor_.SelectWordAt(layout_->block.UnitUnder(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_));
 }
 
 void CSKLRichEditCom::OnMouseMove(POINT pt, bool pressed) {
-  if (!pressed) return;
-  const int at = std::clamp(IndexAt(pt), 0, GetTextLength());
-  if (at != caret_) {
-    caret_ = at;
-    Invalidate();
-  }
+  if (pressed) editor_.DragTo(IndexAt(pt));
 }
 
 void CSKLRichEditCom::OnMouseUp(POINT, bool) {
-  OfferSelection();
+  editor_.OfferSelection();
 }
 
 void CSKLRichEditCom::OnFocusChanged(bool focused) {
-  caretOn_ = focused;
+  editor_.SetFocused(focused);
   if (focused) {
     SetTimerSlot(kCaretSlot, skl::kCaretBlinkMs);
   } else {
@@ -1295,7 +1104,7 @@ void CSKLRichEditCom::OnFocusChanged(bool focused) {
 }
 
 void CSKLRichEditCom::OnTimer(int) {
-  caretOn_ = !caretOn_;
+  editor_.Blink();
   Invalidate();
 }
 
@@ -1305,7 +1114,7 @@ void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
   EnsureLayout();
   const int h = layout_->block.Height();
   // Keep the caret line in view.
-  const RECT caret0 = layout_->block.CaretRect(caret_, 0, 0);
+  const RECT caret0 = layout_->block.CaretRect(editor_.caret(), 0, 0);
   const int view = H(r) - 2 * kPad;
   if (caret0.bottom - scroll_ > view) scroll_ = caret0.bottom - view;
   if (caret0.top < scroll_) scroll_ = caret0.top;
@@ -1313,19 +1122,18 @@ void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {
   const double x = r.left + kPad, y = r.top + kPad - scroll_;
   p.Save();
   p.Clip(r);
-  if (anchor_ != caret_ && HasFocus()) {
-    const int a = std::min(anchor_, caret_), b = std::max(anchor_, caret_);
+  const bool selected = editor_.HasSelection() && HasFocus();
+  const int a = selected ? editor_.SelectionStart() : 0, b = selected ? editor_.SelectionEnd() : 0;
+  if (selected) {
     for (int i = a; i < b; ++i) {
       RECT c1 = layout_->block.CaretRect(i, x, y), c2 = layout_->block.CaretRect(i + 1, x, y);
       if (c2.top != c1.top) c2.left = r.right - kPad;
       p.Fill(RECT{c1.left, c1.top, std::max(c1.left + 1, c2.left), c1.bottom}, skl::kSelectionFill);
     }
   }
-  const bool selected = anchor_ != caret_ && HasFocus();
-  layout_->block.Draw(p.cr(), layout_->runs, x, y, 0, selected ? std::min(anchor_, caret_) : 0,
-                      selected ? std::max(anchor_, caret_) : 0);
-  if (HasFocus() && caretOn_) {
-    const RECT c = layout_->block.CaretRect(caret_, x, y);
+  layout_->block.Draw(p.cr(), layout_->runs, x, y, 0, a, b);
+  if (HasFocus() && editor_.caretOn()) {
+    const RECT c = layout_->block.CaretRect(editor_.caret(), x, y);
     p.Line(c.left + 0.5, c.top, c.left + 0.5, c.bottom, format_.color);
     platform::display::SetCompositionSpot(GetOwnerWindow(), POINT{c.left, c.bottom});
   }

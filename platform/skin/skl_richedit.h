@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/skin/skl_edit_undo.h"
 #include "platform/skin/skl_object.h"
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_scroll_state.h"
 #include "platform/skin/skl_text_breaks.h"
+#include "platform/skin/skl_text_document.h"
+#include "platform/skin/skl_text_editor.h"
 
 class IVQAnimatedImage;
 
@@ -66,10 +67,6 @@ class EmoticonSource {
   std::vector<Set> sets_;
   std::vector<std::pair<int, std::shared_ptr<RichPicture>>> cache_;
 };
-
-// Turns a text with number tokens into runs (text and emoticons of known codes).
-std::vector<std::pair<std::u16string, int>> SplitTokens(std::u16string_view text);
-std::u16string TokenFor(int code);
 
 }  // namespace skl
 
@@ -211,22 +208,23 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   int firstCell_ = 0;
 };
 
-class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
+class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText, private skl::TextEditor::Listener {
  public:
   CSKLRichEditCom();
   ~CSKLRichEditCom() override;
 
-  void SetEditStyle(DWORD style) { style_ = style; }
+  // ES_MULTILINE, ES_WANTRETURN and ES_READONLY say how it edits; all bits are kept as given.
+  void SetEditStyle(DWORD style);
   void SetSwitches(std::initializer_list<int> values) { switches_.assign(values); }
   void SetParams(std::initializer_list<int> values) { params_.assign(values); }
   void SetEmoticonModule(HMODULE module) { emoticons_.SetModule(module); }
   void AddEmoticonSet(int set, int firstCode, int count) { emoticons_.AddSet(set, firstCode, count); }
   void SetDefaultCharFormat(const CHARFORMATW& format);
   // Most characters (emoticons count one each) the input takes; 0: no limit.
-  void SetTextLimit(int chars) { limit_ = chars; }
+  void SetTextLimit(int chars) { editor_.SetLimit(chars); }
   // Steps Ctrl+Z (and the menu's Undo) can take back; Ctrl+Y puts them back.
-  void SetUndoLimit(int steps) { undo_.SetLimit(steps > 0 ? static_cast<size_t>(steps) : 1); }
-  BOOL CanUndo() const { return undo_.CanUndo() ? TRUE : FALSE; }
+  void SetUndoLimit(int steps);
+  BOOL CanUndo() const { return editor_.CanUndo() ? TRUE : FALSE; }
   BOOL Undo();
   BOOL Redo();
 
@@ -242,7 +240,7 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   // the change. False when the code is unknown or the limit is reached.
   BOOL InsertEmoticon(int code, BOOL notify);
   int GetEmoticonCount() const;
-  int GetTextLength() const { return static_cast<int>(items_.size()); }
+  int GetTextLength() const { return editor_.size(); }
   void SetSel(int start, int end);
   void GetSel(int* start, int* end) const;
 
@@ -271,39 +269,19 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void OnTimer(int slot) override;
 
  private:
-  struct Item {
-    WCHAR ch;  // 0 for an emoticon
-    int code;
-  };
   class Layout;
-  // Replaces the selection; `typing` joins a character to the undo step of the one before.
-  void InsertItems(const std::vector<Item>& items, bool typing = false);
-  void DeleteSelection();
-  void Changed();
-  bool ReadOnly() const { return (style_ & ES_READONLY) != 0; }
-  // Where the caret may stand and the words, emoticons counting as one character each.
-  skl::TextBreaks Breaks() const;
-  void CopySelection(bool cut);
-  void PasteClipboard();
+  // skl::TextEditor::Listener
+  void OnEdited(bool notify) override;
+  void OnMoved() override { Invalidate(); }
   // Up, Down, Page Up and Page Down: the caret goes to another line, keeping its column.
   void MoveByLines(UINT vk, bool shift);
-  // A program's change of the content: nothing of it is undone.
-  void ContentReplaced();
   void EnsureLayout();
   int IndexAt(POINT pt);
-  std::u16string SelectedTokens() const;
-  // Selected text becomes the X selection other programs paste with a middle click.
-  void OfferSelection() const;
-  std::vector<Item> items_;
-  int caret_ = 0, anchor_ = 0;
-  int limit_ = 0;
-  skl::UndoHistory<std::vector<Item>> undo_;
-  int goalX_ = -1;  // the column Up and Down keep, while they follow one another
-  DWORD style_ = ES_MULTILINE;
+  skl::TextEditor editor_{*this};
+  DWORD style_ = 0;
   std::vector<int> switches_, params_;
   skl::RichFormat format_;
   skl::EmoticonSource emoticons_;
-  bool caretOn_ = false;
   int scroll_ = 0;
   std::unique_ptr<Layout> layout_;
 };
