@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kCaretSlot = 1;
 constexpr int kPad = 4;
 
 int W(const RECT& r) {
@@ -28,7 +27,7 @@ int H(const RECT& r) {
 
 // ---- simple edit ----
 
-CSKLSimpleEditCom::CSKLSimpleEditCom() : CSKLTextControlCom(SKL_TYPE_SIMPLEEDIT) {
+CSKLSimpleEditCom::CSKLSimpleEditCom() : TextBox(SKL_TYPE_SIMPLEEDIT) {
   // One step, as the desktop's edit keeps: undoing again puts the change back.
   editor_.SetUndo(skl::TextEditor::UndoStyle::kToggle, 1);
 }
@@ -60,50 +59,11 @@ void CSKLSimpleEditCom::SetText2(LPCWSTR text) {
   editor_.SetContent(skl::TextFragment::Plain(std::move(t)));  // a text set by the program is not undone
 }
 
-void CSKLSimpleEditCom::SetSel(int start, int end) {
-  editor_.SetSel(start, end);
-}
-
-void CSKLSimpleEditCom::GetSel(int* start, int* end) const {
-  if (start) *start = editor_.SelectionStart();
-  if (end) *end = editor_.SelectionEnd();
-}
-
 void CSKLSimpleEditCom::ReplaceSel(LPCWSTR text) {
   editor_.Replace(skl::TextFragment::Plain(text ? text : u""), false);
 }
 
-BOOL CSKLSimpleEditCom::CanUndo() const {
-  return editor_.CanUndo() ? TRUE : FALSE;
-}
-
-BOOL CSKLSimpleEditCom::Undo() {
-  return editor_.Undo() ? TRUE : FALSE;
-}
-
-bool CSKLSimpleEditCom::OnChar(WCHAR ch) {
-  return editor_.TypeChar(ch);
-}
-
-bool CSKLSimpleEditCom::OnPasteText(std::u16string_view text) {
-  return editor_.Paste(text);
-}
-
-bool CSKLSimpleEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
-  return editor_.Key(vk, ctrl, shift);
-}
-
-bool CSKLSimpleEditCom::GetEditMenuState(skl::EditMenuState* state) const {
-  if (!state) return false;
-  editor_.MenuState(state);
-  return true;
-}
-
-void CSKLSimpleEditCom::OnEditCommand(UINT id) {
-  editor_.Command(id);
-}
-
-int CSKLSimpleEditCom::IndexAt(POINT pt) const {
+int CSKLSimpleEditCom::CaretUnitAt(POINT pt) {
   const std::u16string shown = editor_.Shown();
   const int x = pt.x - GetRect().left - kPad + scroll_;
   int best = 0, bestDist = x < 0 ? -x : x;
@@ -118,7 +78,7 @@ int CSKLSimpleEditCom::IndexAt(POINT pt) const {
   return best;
 }
 
-int CSKLSimpleEditCom::CharAt(POINT pt) const {
+int CSKLSimpleEditCom::UnitUnder(POINT pt) {
   const std::u16string shown = editor_.Shown();
   const int x = pt.x - GetRect().left - kPad + scroll_;
   for (size_t i = 1; i <= shown.size(); ++i)
@@ -127,38 +87,11 @@ int CSKLSimpleEditCom::CharAt(POINT pt) const {
   return static_cast<int>(shown.size());
 }
 
-void CSKLSimpleEditCom::OnMouseDown(POINT pt) {
-  editor_.PlaceCaret(IndexAt(pt));
-}
-
-void CSKLSimpleEditCom::OnDoubleClick(POINT pt) {
-  editor_.SelectWordAt(CharAt(pt));
-}
-
-void CSKLSimpleEditCom::OnMouseMove(POINT pt, bool pressed) {
-  if (pressed) editor_.DragTo(IndexAt(pt));
-}
-
-void CSKLSimpleEditCom::OnMouseUp(POINT, bool) {
-  editor_.OfferSelection();
-}
-
 void CSKLSimpleEditCom::OnFocusChanged(bool focused) {
-  editor_.SetFocused(focused);
+  TextBox::OnFocusChanged(focused);
   // A password is typed as it is keyed, never composed by the input method (whose candidates
   // would show it).
   if (editor_.password()) platform::display::SetInputMethodEnabled(GetOwnerWindow(), !focused);
-  if (focused) {
-    SetTimerSlot(kCaretSlot, skl::kCaretBlinkMs);
-  } else {
-    KillTimerSlot(kCaretSlot);
-  }
-  Invalidate();
-}
-
-void CSKLSimpleEditCom::OnTimer(int) {
-  editor_.Blink();
-  Invalidate();
 }
 
 void CSKLSimpleEditCom::PaintContent(skl::PaintContext& ctx) {

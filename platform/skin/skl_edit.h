@@ -6,48 +6,27 @@
 #include <vector>
 
 #include "platform/skin/skl_controls.h"
-#include "platform/skin/skl_text_editor.h"
+#include "platform/skin/skl_text_box.h"
 
 // One line of editable text: caret, selection, typing, clipboard, one step of undo (undoing twice
 // puts the change back), words, and the standard menu.
-class CSKLSimpleEditCom : public CSKLTextControlCom, private skl::TextEditor::Listener {
+class CSKLSimpleEditCom : public skl::TextBox<CSKLTextControlCom> {
  public:
   CSKLSimpleEditCom();
   void SetText2(LPCWSTR text) override;
-  // Selection from `start` to `end` (-1: the end of the text); the caret goes to `end`.
-  void SetSel(int start, int end);
-  void GetSel(int* start, int* end) const;
   void SetLimitText(int chars) { editor_.SetLimit(chars); }
   void ReplaceSel(LPCWSTR text);
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
-  bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
-  bool OnChar(WCHAR ch) override;
-  bool OnPasteText(std::u16string_view text) override;
-  bool TakesKeys() const override { return true; }
-  bool ShowsTextCursor() const override { return true; }
-  bool GetEditMenuState(skl::EditMenuState* state) const override;
-  void OnEditCommand(UINT id) override;
-  BOOL CanUndo() const;
-  BOOL Undo();
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;
-  void OnMouseDown(POINT pt) override;
-  void OnDoubleClick(POINT pt) override;
-  void OnMouseMove(POINT pt, bool pressed) override;
-  void OnMouseUp(POINT pt, bool inside) override;
+  int CaretUnitAt(POINT pt) override;
+  int UnitUnder(POINT pt) override;
   void OnFocusChanged(bool focused) override;
   void OnHotChanged(bool) override { Invalidate(); }
-  void OnTimer(int slot) override;
+  void OnEdited(bool notify) override;
 
  private:
-  // skl::TextEditor::Listener
-  void OnEdited(bool notify) override;
-  void OnMoved() override { Invalidate(); }
-  int IndexAt(POINT pt) const;
-  // The character under a point (its first unit).
-  int CharAt(POINT pt) const;
-  skl::TextEditor editor_{*this};
   int scroll_ = 0;  // pixels of text scrolled out on the left
   std::u16string cue_;
 };

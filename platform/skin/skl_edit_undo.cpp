@@ -32,33 +32,30 @@ void UndoStack::Push(EditCommand command) {
 }
 
 bool UndoStack::Undo(TextDocument& doc, int& anchor, int& caret) {
-  typing_ = false;
-  if (undo_.empty()) return false;
-  EditCommand command = std::move(undo_.back());
-  undo_.pop_back();
-  // Redo comes back to the selection of this moment.
-  command.anchorAfter = anchor;
-  command.caretAfter = caret;
-  doc.Erase(command.at, command.at + command.inserted.size());
-  doc.Insert(command.at, command.removed);
-  anchor = command.anchorBefore;
-  caret = command.caretBefore;
-  redo_.push_back(std::move(command));
-  return true;
+  return Apply(undo_, redo_, true, doc, anchor, caret);
 }
 
 bool UndoStack::Redo(TextDocument& doc, int& anchor, int& caret) {
+  return Apply(redo_, undo_, false, doc, anchor, caret);
+}
+
+bool UndoStack::Apply(std::deque<EditCommand>& from, std::deque<EditCommand>& to, bool back,
+                      TextDocument& doc, int& anchor, int& caret) {
   typing_ = false;
-  if (redo_.empty()) return false;
-  EditCommand command = std::move(redo_.back());
-  redo_.pop_back();
-  command.anchorBefore = anchor;
-  command.caretBefore = caret;
-  doc.Erase(command.at, command.at + command.removed.size());
-  doc.Insert(command.at, command.inserted);
-  anchor = command.anchorAfter;
-  caret = command.caretAfter;
-  undo_.push_back(std::move(command));
+  if (from.empty()) return false;
+  EditCommand command = std::move(from.back());
+  from.pop_back();
+  const TextFragment& out = back ? command.inserted : command.removed;
+  const TextFragment& in = back ? command.removed : command.inserted;
+  doc.Erase(command.at, command.at + out.size());
+  doc.Insert(command.at, in);
+  // The selection goes back to where it stood on that side of the change; going the other way
+  // again comes back to the selection of this moment.
+  (back ? command.anchorAfter : command.anchorBefore) = anchor;
+  (back ? command.caretAfter : command.caretBefore) = caret;
+  anchor = back ? command.anchorBefore : command.anchorAfter;
+  caret = back ? command.caretBefore : command.caretAfter;
+  to.push_back(std::move(command));
   return true;
 }
 

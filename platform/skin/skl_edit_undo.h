@@ -40,6 +40,9 @@ class UndoStack {
   size_t UnitsHeld() const;
 
  private:
+  // Takes the last command of `from` back (`back`) or again, and keeps it in `to`.
+  bool Apply(std::deque<EditCommand>& from, std::deque<EditCommand>& to, bool back, TextDocument& doc,
+             int& anchor, int& caret);
   std::deque<EditCommand> undo_, redo_;
   size_t limit_ = 100;
   bool typing_ = false;

@@ -32,7 +32,6 @@ constexpr int kStandInSize = 24;
 constexpr int kPad = 4;
 constexpr int kBarWidth = 6;
 constexpr int kWheelStep = 40;
-constexpr int kCaretSlot = 1;
 constexpr int kAnimationSlot = 2;
 constexpr UINT kAnimationMs = 100;
 constexpr char16_t kObject = u'\uFFFC';
@@ -872,8 +871,7 @@ class CSKLRichEditCom::Layout {
   int width = -1;
 };
 
-CSKLRichEditCom::CSKLRichEditCom()
-    : CSKLControlBaseCom(SKL_TYPE_RICHEDIT), layout_(std::make_unique<Layout>()) {
+CSKLRichEditCom::CSKLRichEditCom() : TextBox(SKL_TYPE_RICHEDIT), layout_(std::make_unique<Layout>()) {
   SetEditStyle(ES_MULTILINE);
   editor_.SetUndo(skl::TextEditor::UndoStyle::kHistory, 100);
   editor_.SetPictures([this](int code) { return emoticons_.Knows(code); });
@@ -947,25 +945,12 @@ int CSKLRichEditCom::GetEmoticonCount() const {
   return static_cast<int>(editor_.document().PictureCount());
 }
 
-void CSKLRichEditCom::SetSel(int start, int end) {
-  editor_.SetSel(start, end);
-}
-
-void CSKLRichEditCom::GetSel(int* start, int* end) const {
-  if (start) *start = editor_.SelectionStart();
-  if (end) *end = editor_.SelectionEnd();
-}
-
 void CSKLRichEditCom::OnEdited(bool notify) {
   layout_->dirty = true;
   Invalidate();
   if (!notify) return;
   SKLRichEditNotify n{SKL_RN_TEXTCHANGED, this, 0, 0};
   Notify(WM_SKL_RICHEDITNOTIFY, reinterpret_cast<WPARAM>(&n), 0);
-}
-
-BOOL CSKLRichEditCom::Undo() {
-  return editor_.Undo() ? TRUE : FALSE;
 }
 
 BOOL CSKLRichEditCom::Redo() {
@@ -981,14 +966,6 @@ BOOL CSKLRichEditCom::InsertEmoticon(int code, BOOL notify) {
   if (notify && editor_.readOnly()) return TRUE;
   editor_.Replace(skl::TextFragment::Picture(code), false, notify != FALSE);
   return TRUE;
-}
-
-bool CSKLRichEditCom::OnChar(WCHAR ch) {
-  return editor_.TypeChar(ch);
-}
-
-bool CSKLRichEditCom::OnPasteText(std::u16string_view text) {
-  return editor_.Paste(text);
 }
 
 bool CSKLRichEditCom::OnKeyDown(UINT vk, bool ctrl, bool shift) {
@@ -1026,16 +1003,6 @@ void CSKLRichEditCom::MoveByLines(UINT vk, bool shift) {
   editor_.MoveCaretKeepingColumn(block.UnitAt(goal, y), shift, goal);
 }
 
-bool CSKLRichEditCom::GetEditMenuState(skl::EditMenuState* state) const {
-  if (!state) return false;
-  editor_.MenuState(state);
-  return true;
-}
-
-void CSKLRichEditCom::OnEditCommand(UINT id) {
-  editor_.Command(id);
-}
-
 bool CSKLRichEditCom::OnWheel(int delta) {
   scroll_ = std::max(0, scroll_ - delta * kWheelStep / 120);
   Invalidate();
@@ -1069,43 +1036,16 @@ void CSKLRichEditCom::EnsureLayout() {
   layout_->dirty = false;
 }
 
-int CSKLRichEditCom::IndexAt(POINT pt) {
+int CSKLRichEditCom::CaretUnitAt(POINT pt) {
   EnsureLayout();
   const RECT r = GetRect();
   return layout_->block.UnitAt(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_);
 }
 
-void CSKLRichEditCom::OnMouseDown(POINT pt) {
-  editor_.PlaceCaret(IndexAt(pt));
-}
-
-void CSKLRichEditCom::OnDoubleClick(POINT pt) {
+int CSKLRichEditCom::UnitUnder(POINT pt) {
   EnsureLayout();
   const RECT r = GetRect();
-  editor_.SelectWordAt(layout_->block.UnitUnder(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_));
-}
-
-void CSKLRichEditCom::OnMouseMove(POINT pt, bool pressed) {
-  if (pressed) editor_.DragTo(IndexAt(pt));
-}
-
-void CSKLRichEditCom::OnMouseUp(POINT, bool) {
-  editor_.OfferSelection();
-}
-
-void CSKLRichEditCom::OnFocusChanged(bool focused) {
-  editor_.SetFocused(focused);
-  if (focused) {
-    SetTimerSlot(kCaretSlot, skl::kCaretBlinkMs);
-  } else {
-    KillTimerSlot(kCaretSlot);
-  }
-  Invalidate();
-}
-
-void CSKLRichEditCom::OnTimer(int) {
-  editor_.Blink();
-  Invalidate();
+  return layout_->block.UnitUnder(pt.x - r.left - kPad, pt.y - r.top - kPad + scroll_);
 }
 
 void CSKLRichEditCom::PaintContent(skl::PaintContext& ctx) {

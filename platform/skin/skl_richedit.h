@@ -13,9 +13,9 @@
 #include "platform/skin/skl_object.h"
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_scroll_state.h"
+#include "platform/skin/skl_text_box.h"
 #include "platform/skin/skl_text_breaks.h"
 #include "platform/skin/skl_text_document.h"
-#include "platform/skin/skl_text_editor.h"
 
 class IVQAnimatedImage;
 
@@ -208,7 +208,7 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   int firstCell_ = 0;
 };
 
-class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText, private skl::TextEditor::Listener {
+class CSKLRichEditCom : public skl::TextBox<CSKLControlBaseCom>, public ISklRichText {
  public:
   CSKLRichEditCom();
   ~CSKLRichEditCom() override;
@@ -224,8 +224,6 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText, private 
   void SetTextLimit(int chars) { editor_.SetLimit(chars); }
   // Steps Ctrl+Z (and the menu's Undo) can take back; Ctrl+Y puts them back.
   void SetUndoLimit(int steps);
-  BOOL CanUndo() const { return editor_.CanUndo() ? TRUE : FALSE; }
-  BOOL Undo();
   BOOL Redo();
 
   // The content with emoticons as number tokens "【/n】".
@@ -241,8 +239,6 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText, private 
   BOOL InsertEmoticon(int code, BOOL notify);
   int GetEmoticonCount() const;
   int GetTextLength() const { return editor_.size(); }
-  void SetSel(int start, int end);
-  void GetSel(int* start, int* end) const;
 
   // ISklRichText: Prepare empties the input.
   void Prepare() override { Clear(); }
@@ -251,33 +247,19 @@ class CSKLRichEditCom : public CSKLControlBaseCom, public ISklRichText, private 
 
   void Load(const skl::ObjectDef& def, skl::LoadContext& ctx) override;
   bool OnKeyDown(UINT vk, bool ctrl, bool shift) override;
-  bool OnChar(WCHAR ch) override;
-  bool OnPasteText(std::u16string_view text) override;
   bool OnWheel(int delta) override;
-  bool TakesKeys() const override { return true; }
-  bool ShowsTextCursor() const override { return true; }
-  bool GetEditMenuState(skl::EditMenuState* state) const override;
-  void OnEditCommand(UINT id) override;
 
  protected:
   void PaintContent(skl::PaintContext& ctx) override;
-  void OnMouseDown(POINT pt) override;
-  void OnDoubleClick(POINT pt) override;
-  void OnMouseMove(POINT pt, bool pressed) override;
-  void OnMouseUp(POINT pt, bool inside) override;
-  void OnFocusChanged(bool focused) override;
-  void OnTimer(int slot) override;
+  int CaretUnitAt(POINT pt) override;
+  int UnitUnder(POINT pt) override;
+  void OnEdited(bool notify) override;
 
  private:
   class Layout;
-  // skl::TextEditor::Listener
-  void OnEdited(bool notify) override;
-  void OnMoved() override { Invalidate(); }
   // Up, Down, Page Up and Page Down: the caret goes to another line, keeping its column.
   void MoveByLines(UINT vk, bool shift);
   void EnsureLayout();
-  int IndexAt(POINT pt);
-  skl::TextEditor editor_{*this};
   DWORD style_ = 0;
   std::vector<int> switches_, params_;
   skl::RichFormat format_;
