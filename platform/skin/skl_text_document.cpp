@@ -40,15 +40,17 @@ TextFragment TextDocument::Slice(size_t from, size_t to) const {
 
 void TextDocument::Insert(size_t at, const TextFragment& piece) {
   if (piece.empty()) return;
-  if (!piece.codes.empty() && codes_.empty()) codes_.assign(text_.size(), -1);
-  text_.insert(at, piece.text);
-  if (codes_.empty()) return;
-  const auto where = codes_.begin() + static_cast<std::ptrdiff_t>(at);
-  if (piece.codes.empty()) {
-    codes_.insert(where, piece.size(), -1);
-  } else {
-    codes_.insert(where, piece.codes.begin(), piece.codes.end());
+  const bool withCodes = !codes_.empty() || !piece.codes.empty();
+  if (withCodes) {
+    codes_.resize(text_.size(), -1);  // the first picture: every unit so far a character
+    const auto where = codes_.begin() + static_cast<std::ptrdiff_t>(at);
+    if (piece.codes.empty()) {
+      codes_.insert(where, piece.size(), -1);
+    } else {
+      codes_.insert(where, piece.codes.begin(), piece.codes.end());
+    }
   }
+  text_.insert(at, piece.text);
 }
 
 TextFragment TextDocument::Erase(size_t from, size_t to) {

@@ -54,6 +54,7 @@ class TextEditor {
   void SetPictures(std::function<bool(int)> knows) { knows_ = std::move(knows); }
 
   const TextDocument& document() const { return doc_; }
+  const UndoStack& undo() const { return undo_; }
   int size() const { return static_cast<int>(doc_.size()); }
   int anchor() const { return anchor_; }
   int caret() const { return caret_; }

@@ -82,6 +82,12 @@ TEST_F(RichEdits, TheInputTakesTypingAndPickedEmoticonsAndTellsItsOwner) {
   st::PressKey(hwnd(), VK_BACK);
   EXPECT_EQ(input_->GetTokenText(), u"hi");
   EXPECT_EQ(input_->GetEmoticonCount(), 0);
+  // A paste at the limit is cut where a caret may stand, never inside an emoji.
+  input_->OnPasteText(u"ab😀");
+  EXPECT_EQ(input_->GetTokenText(), u"hiab");
+  st::PressKey(hwnd(), VK_BACK);
+  input_->OnPasteText(u"😀【/5】");
+  EXPECT_EQ(input_->GetTokenText(), u"hia😀");
 }
 
 // Selected text is offered as the selection a middle click pastes, at the pointer; Ctrl+C and
