@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev
   libdw-dev
   libcairo2-dev libpango1.0-dev libstb-dev libgif-dev libjpeg62-turbo-dev libfontconfig-dev fonts-wqy-zenhei fonts-noto-color-emoji
-  libx11-dev libxext-dev libxcursor-dev libxtst-dev libpng-dev xvfb xauth x11-utils xdotool
+  libx11-dev libxext-dev libxcursor-dev libxtst-dev libpng-dev xvfb xauth x11-utils xdotool xclip
   openbox
   ibus ibus-libpinyin
 )

@@ -25,6 +25,8 @@
 #include "skin_fixture.h"
 // After gtest, as it includes Xlib.
 #include "platform/display/tests/screen_probe.h"
+#include "testing/child_process.h"
+#include "testing/pump_until.h"
 #include "testing/root_property.h"
 #include "testing/window_manager.h"
 
@@ -42,6 +44,18 @@ namespace {
 namespace st = skl::testing;
 
 constexpr POINT kAt{100, 80};  // where the window stands on the screen
+
+// A hidden window of the test's own: the marker sent after each input reaches it as WM_CLOSE (the
+// display posts that for WM_DELETE_WINDOW), behind the input the server delivered before it.
+int g_markersHandled = 0;
+
+LRESULT MarkerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CLOSE) {
+    ++g_markersHandled;
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
 
 // A picture of a part of the screen into $ORVANTA_SCREENSHOT_DIR, when set.
 void Screenshot(const std::string& name, int x, int y, int width, int height) {
@@ -79,9 +93,20 @@ class TextBoxes : public ::testing::Test {
     lines_ = window_->Get<CSKLRichEditCom>(SKL_TYPE_RICHEDIT, u"RichEdit_Lines");
     ASSERT_TRUE(line_ && password_ && readOnly_ && lines_);
     lines_->SetEditStyle(ES_MULTILINE | ES_WANTRETURN);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &MarkerProc;
+    wc.lpszClassName = u"TextBoxesMarker";
+    RegisterClassW(&wc);
+    marker_ =
+        CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    markerX_ = platform::display::NativeWindowOf(marker_);
+    ASSERT_NE(markerX_, 0u);
+    g_markersHandled = markersSent_ = 0;
   }
   void TearDown() override {
     if (CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu()) menu->Close();
+    if (marker_) DestroyWindow(marker_);
+    xclip_.reset();
     window_.reset();
     platform::display::Stop();
     if (probe_) XCloseDisplay(probe_);
@@ -91,18 +116,38 @@ class TextBoxes : public ::testing::Test {
   HWND hwnd() const { return window_->hwnd(); }
 
   static bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-      skin_test::Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return test_child::PumpUntil(done, std::chrono::milliseconds(ms));
   }
-  // Lets what was sent to the server come back and be handled.
+  // Waits until what was sent to the server came back and was handled: a marker sent after it
+  // arrives behind it, and is handled after it.
   void Settle() {
     XSync(probe_, False);
-    PumpUntil([] { return false; }, 150);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = markerX_;
+    e.xclient.message_type = XInternAtom(probe_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(probe_, "WM_DELETE_WINDOW", False));
+    XSendEvent(probe_, markerX_, False, NoEventMask, &e);
+    XFlush(probe_);
+    const int sent = ++markersSent_;
+    ASSERT_TRUE(PumpUntil([sent] { return g_markersHandled >= sent; })) << "the marker never came back";
+  }
+
+  // Puts `text` on the clipboard from another program (xclip, where installed), once it owns it.
+  void OfferOnTheClipboard(const std::u16string& text) {
+    if (system("command -v xclip > /dev/null") != 0) {
+      platform::display::SetClipboardText(text);
+      return;
+    }
+    // xclip serves the clipboard while it runs (in the foreground, as the test's child).
+    xclip_.reset();
+    xclip_ = std::make_unique<test_child::ChildProcess>(std::vector<std::string>{
+        "/bin/sh", "-c",
+        "printf '%s' '" + platform::Utf16ToUtf8(text) + "' | exec xclip -quiet -selection clipboard"});
+    ASSERT_TRUE(xclip_->Started());
+    ASSERT_TRUE(PumpUntil([&] { return platform::display::GetClipboardText() == text; }))
+        << "xclip never offered the text";
   }
 
   // Client point of an object, `dx` and `dy` from its top-left (its centre when negative).
@@ -255,6 +300,10 @@ class TextBoxes : public ::testing::Test {
   Display* probe_ = nullptr;
   display_test::WindowManager manager_;
   std::unique_ptr<skin_test::FormWindow> window_;
+  HWND marker_ = nullptr;
+  unsigned long markerX_ = 0;
+  int markersSent_ = 0;
+  std::unique_ptr<test_child::ChildProcess> xclip_;
   CSKLSimpleEditCom* line_ = nullptr;
   CSKLSimpleEditCom* password_ = nullptr;
   CSKLSimpleEditCom* readOnly_ = nullptr;
@@ -368,13 +417,17 @@ TEST_F(TextBoxes, ADoubleClickSelectsTheWordUnderThePointerAndOffersIt) {
        {static_cast<CSkinObjResBaseCom*>(line_), static_cast<CSkinObjResBaseCom*>(lines_)}) {
     Press(1, PointIn(box, 80, 10), 2);
     EXPECT_EQ(box == line_ ? Sel(line_) : Sel(lines_), std::make_pair(3, 19));
-    if (!xclip) continue;
+    if (!xclip) continue;  // said below
     std::string primary;
     std::thread reader([&] { primary = ReadPrimary(); });
     PumpUntil([&] { return !primary.empty(); }, 3000);
     reader.join();
     EXPECT_EQ(primary, platform::Utf16ToUtf8(word));
   }
+  if (!xclip)
+    GTEST_SKIP()
+        << "xclip is not installed (scripts/install-deps.sh installs it): the selection was checked, "
+           "not PRIMARY as another program reads it";
 }
 
 TEST_F(TextBoxes, TheIBeamShowsOverTextBoxesOnly) {
@@ -613,16 +666,6 @@ TEST_F(TextBoxes, SelectedTextReadsAtFourAndAHalfToOneWhateverTheBoxsColours) {
     EXPECT_TRUE(PumpUntil([&] { return TextContrast(Pixels(probe_, hwnd(), band)) >= 4.5; }, 5000))
         << "selected text at " << TextContrast(Pixels(probe_, hwnd(), band)) << ":1";
     Screenshot(std::string("selection-") + (box == line_ ? "edit" : "richedit"), kAt.x, kAt.y, 300, 230);
-  }
-}
-
-// Pastes what another program offers on the clipboard (xclip, where installed).
-void OfferOnTheClipboard(const std::u16string& text) {
-  if (system("command -v xclip > /dev/null") == 0) {
-    display_test::FirstLine("printf '%s' '" + platform::Utf16ToUtf8(text) +
-                            "' | xclip -selection clipboard -loops 1 > /dev/null 2>&1 & echo ok");
-  } else {
-    platform::display::SetClipboardText(text);
   }
 }
 
