@@ -6,6 +6,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
+#include "orvanta/room/lists/ListItems.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/win/window.h"
 
@@ -40,18 +41,6 @@ void SetHeight(CSkinObjResBaseCom* form, int height) {
   form->SetRect(r);
 }
 
-// The container keeps the items it has and gains or loses only the difference, as a list control
-// reuses its rows: an item built from the template costs many times one refilled.
-void Resize(CSKLScrollContainerCom* rows, size_t count) {
-  if (count == 0) {
-    rows->Clear();
-    return;
-  }
-  while (static_cast<size_t>(rows->GetItemCount()) > count) rows->RemoveItem(rows->GetItemCount() - 1);
-  if (rows->GetScrollPos() != 0) rows->ScrollTo(0);  // a new list shows from its top
-  while (static_cast<size_t>(rows->GetItemCount()) < count) rows->InsertItem(-1, TRUE);
-}
-
 template <typename Users>
 void Replace(const Users& users, std::vector<uint32_t>& order, std::map<uint32_t, ConsumerRankEntry>& entries,
              CSKLScrollContainerCom* rows, uint32_t (*points)(const typename Users::value_type&)) {
@@ -65,7 +54,7 @@ void Replace(const Users& users, std::vector<uint32_t>& order, std::map<uint32_t
     order.push_back(user.userid());
     entries.emplace(user.userid(), std::move(entry));  // a repeated id keeps its first entry
   }
-  if (rows) Resize(rows, order.size());
+  KeepItemCount(rows, order.size());  // the items the last list left are refilled
 }
 
 template <typename Users>
