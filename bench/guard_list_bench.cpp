@@ -12,6 +12,9 @@
 //   RankListPainted / RankRowsWithoutPictures: a weekly rich-fan list of 50 shown again (the top
 //   three's heads answered) and the window painted, against the same 50 rows given their names and
 //   points only (no rank picture, head or flag) and painted.
+//   GuardListOtherGuardsPainted / RankListOtherUsersPainted: two lists of other users in turn, so
+//   every row shows another name and head each time (the anchors change every name too).
+// The default heads are loaded as the program loads them, so every head is drawn.
 // Run in the program folder: cd build/bin && ./bench_guard_list
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -25,6 +28,8 @@
 
 #include "bench/bench_room.h"
 #include "bench/bench_xvfb.h"
+#include "orvanta/app/core/AppUtil.h"
+#include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/gfx/window_surface.h"
@@ -39,6 +44,7 @@ namespace {
 
 constexpr uint32_t kPerformer = 20001;
 constexpr int kRows = 50;
+constexpr int kHeadPack = 3;  // packdelta.dll
 
 // A host in another process: win_peer prints its window and answers every record.
 class PeerHost {
@@ -74,7 +80,21 @@ class PeerHost {
 
 class Room {
  public:
-  bool Ready() const { return m_room.Ready(); }
+  // The program's default heads, as the program loads them: without them no head is drawn.
+  Room() {
+    if (CProgramContext* context = CProgramContext::GetInstance())
+      context->m_hResourceDlls[kHeadPack] = LoadLibraryW(GetExeDir() + u"packdelta.dll");
+  }
+  ~Room() {
+    if (CProgramContext* context = CProgramContext::GetInstance()) {
+      if (context->m_hResourceDlls[kHeadPack]) FreeLibrary(context->m_hResourceDlls[kHeadPack]);
+      context->m_hResourceDlls[kHeadPack] = nullptr;
+    }
+  }
+  bool Ready() const {
+    const CProgramContext* context = CProgramContext::GetInstance();
+    return m_room.Ready() && context && context->m_hResourceDlls[kHeadPack];
+  }
   COpenGuardListObj& List() { return g_pVideoRoomMainWnd->m_guardList; }
 
   // A list of 50 guards from `first` on.
@@ -176,6 +196,21 @@ void GuardListPainted(benchmark::State& state) {
 }
 BENCHMARK(GuardListPainted)->Unit(benchmark::kMillisecond);
 
+void GuardListOtherGuardsPainted(benchmark::State& state) {
+  if (!Ready(state)) return;
+  for (uint32_t first : {500u, 600u}) {
+    TheRoom()->Show(first);
+    TheRoom()->Answer(first);
+  }
+  TheRoom()->Paint();
+  int round = 0;
+  for (auto _ : state) {
+    TheRoom()->Show(round++ % 2 ? 600 : 500);
+    TheRoom()->Paint();
+  }
+}
+BENCHMARK(GuardListOtherGuardsPainted)->Unit(benchmark::kMillisecond);
+
 void GuardRowsWithoutPictures(benchmark::State& state) {
   if (!Ready(state)) return;
   TheRoom()->Show(500);
@@ -204,6 +239,22 @@ void RankListPainted(benchmark::State& state) {
   }
 }
 BENCHMARK(RankListPainted)->Unit(benchmark::kMillisecond);
+
+void RankListOtherUsersPainted(benchmark::State& state) {
+  if (!Ready(state)) return;
+  for (uint32_t first : {7000u, 9000u}) {
+    TheRoom()->Rank(first);
+    for (uint32_t id = first; id < first + 3; ++id)
+      TheRoom()->Ranks().SetUserHeadImage(id, 0, 1 + id % 4, CString());
+  }
+  TheRoom()->Paint();
+  int round = 0;
+  for (auto _ : state) {
+    TheRoom()->Rank(round++ % 2 ? 9000 : 7000);
+    TheRoom()->Paint();
+  }
+}
+BENCHMARK(RankListOtherUsersPainted)->Unit(benchmark::kMillisecond);
 
 void RankRowsWithoutPictures(benchmark::State& state) {
   if (!Ready(state)) return;

@@ -6,6 +6,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/app/host/HostRecord.h"
+#include "orvanta/room/lists/ListItems.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/win/window.h"
 
@@ -44,7 +45,6 @@ template <typename Users>
 void Replace(const Users& users, std::vector<uint32_t>& order, std::map<uint32_t, ConsumerRankEntry>& entries,
              CSKLScrollContainerCom* rows, uint32_t (*points)(const typename Users::value_type&)) {
   order.clear();
-  if (rows) rows->Clear();
   entries.clear();
   for (const auto& user : users) {
     ConsumerRankEntry entry;
@@ -54,8 +54,7 @@ void Replace(const Users& users, std::vector<uint32_t>& order, std::map<uint32_t
     order.push_back(user.userid());
     entries.emplace(user.userid(), std::move(entry));  // a repeated id keeps its first entry
   }
-  if (rows)
-    for (size_t i = 0; i < order.size(); ++i) rows->InsertItem(-1, TRUE);
+  KeepItemCount(rows, order.size());  // the items the last list left are refilled
 }
 
 template <typename Users>

@@ -61,7 +61,10 @@ void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::str
   nickName = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0);
   point = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Point", 0);
   SetText(nickName, name.empty() ? Decimal(id) : platform::AnsiToWide(name));
-  if (rankStatic) {
+  // The rank and flag pictures follow the item's place alone: an item refilled at the same rank
+  // keeps them. Its data holds the rank they show (0 for an item fresh from the template).
+  const bool pictured = item->GetUserData() == rank;
+  if (rankStatic && !pictured) {
     if (rank >= 1 && rank <= 10)
       SetPicture(rankStatic, "comsumer_rank\\rankno_%d.png", rank);
     else
@@ -85,12 +88,10 @@ void ConsumerRankRow::Fill(CSkinObjResBaseCom* item, uint32_t id, const std::str
   }
   ShowPoints(points);
   if (flag) {
-    flag->SetVisible2(FALSE, FALSE, 0);
-    if (top) {
-      SetPicture(flag, "comsumer_rank\\rankflag_%d.png", rank);
-      flag->SetVisible2(TRUE, FALSE, 0);
-    }
+    if (top && !pictured) SetPicture(flag, "comsumer_rank\\rankflag_%d.png", rank);
+    flag->SetVisible2(top ? TRUE : FALSE, FALSE, 0);
   }
+  item->SetUserData(rank);
 }
 
 void ConsumerRankRow::ShowPoints(uint32_t points) {

@@ -13,7 +13,8 @@
 struct ConsumerRankRow {
   // Binds the item's controls and shows the entry at `rank` (from 1), a top row with the head
   // picture `known` (the default one until the host has named it). The caller repaints the list
-  // once it is filled.
+  // once it is filled. The item's data keeps the rank whose pictures it shows, so an item refilled
+  // at the same place keeps them.
   void Fill(CSkinObjResBaseCom* item, uint32_t userId, const std::string& name, uint32_t points,
             uint32_t rank, const GuardHead* known = nullptr, CRoundHeadShelf* heads = nullptr);
   bool Top() const { return rank >= 1 && rank <= 3; }

@@ -16,11 +16,11 @@ namespace {
 constexpr int kHeadSize = 44;
 constexpr int kSymbolRow = 120, kNumberRow = 121;
 
-// The symbol and level pictures are decoded once for the process.
+// The symbol and level pictures are decoded once for the process. One that does not load leaves
+// the static empty, not showing an earlier guard's.
 void SetStaticPicture(CSkinObjResBaseCom* control, const std::string& path) {
-  CImageCache* cache = control ? GetImageCache() : nullptr;
-  if (HBITMAP bitmap = cache ? cache->GetDbBitmap(path) : nullptr)
-    control->SetBackgroundBitmap(bitmap);  // the control keeps its own copy
+  CImageCache* cache = GetImageCache();
+  control->SetBackgroundBitmap(cache ? cache->GetDbBitmap(path) : nullptr);  // the control keeps a copy
 }
 
 HBITMAP ShelvedHead(CRoundHeadShelf* heads, uint32_t customHead, uint32_t defaultHead, const CString& path) {
@@ -57,15 +57,28 @@ void GuardRowObj::Fill(CSkinObjResBaseCom* rowItem, uint32_t userId, const std::
   nickName = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0);
   if (auto* text = dynamic_cast<CSKLTextControlCom*>(nickName))
     text->SetText2(platform::AnsiToWide(name).c_str());
-  if (userId == 0) return;
-  if (auto* logo = dynamic_cast<CSKLLogoObjCom*>(head))
+  auto* logo = dynamic_cast<CSKLLogoObjCom*>(head);
+  // An item refilled shows what a fresh one would: an empty seat the skin's head and no symbol.
+  if (userId == 0) {
+    if (logo && logo->GetImageHandle()) logo->SetImageHandle(nullptr);
+  } else if (logo) {
     logo->SetImageHandle(known ? ShelvedHead(heads, known->customHead, known->defaultHead, known->path)
                                : ShelvedHead(heads, 0, 1, CString()));
-  if (flag && flagLevel && cherishLevel != 0) {
-    SetStaticPicture(flag,
-                     GetResImagePath(kSymbolRow, static_cast<uint16_t>(SymbolFor(guardMode, cherishLevel))));
-    SetStaticPicture(
-        flagLevel, GetResImagePath(kNumberRow, static_cast<uint16_t>(std::min<uint32_t>(cherishLevel, 18))));
+  }
+  if (!flag || !flagLevel) return;
+  // The item's data names the symbol and level it shows (0: none), so unchanged pictures stay.
+  const bool flagged = userId != 0 && cherishLevel != 0;
+  const int symbol = flagged ? SymbolFor(guardMode, cherishLevel) : 0;
+  const uint32_t level = flagged ? std::min<uint32_t>(cherishLevel, 18) : 0;
+  const DWORD_PTR shown = flagged ? (static_cast<DWORD_PTR>(symbol + 1) << 8 | level) : 0;
+  if (item->GetUserData() == shown) return;
+  item->SetUserData(shown);
+  if (flagged) {
+    SetStaticPicture(flag, GetResImagePath(kSymbolRow, static_cast<uint16_t>(symbol)));
+    SetStaticPicture(flagLevel, GetResImagePath(kNumberRow, static_cast<uint16_t>(level)));
+  } else {
+    flag->SetBackgroundBitmap(nullptr);
+    flagLevel->SetBackgroundBitmap(nullptr);
   }
 }
 

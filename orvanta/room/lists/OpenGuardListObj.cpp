@@ -13,6 +13,7 @@
 #include "orvanta/app/host/HostRecord.h"
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/lists/ListItems.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/win/window.h"
@@ -110,18 +111,18 @@ void COpenGuardListObj::ClearEntries() {
 void COpenGuardListObj::RebuildRows() {
   auto* rows = dynamic_cast<CSKLScrollContainerCom*>(m_pRows);
   if (!m_pForm || !rows) return;
-  rows->Clear();
   if (m_entries.empty()) {
+    rows->Clear();
     if (m_pNone) m_pNone->SetVisible2(TRUE, TRUE, 0);
     return;
   }
   if (m_pNone) m_pNone->SetVisible2(FALSE, TRUE, 0);
   while (m_entries.size() < kMinRows) m_entries.emplace_back();
-  for (GuardSeatEntry& entry : m_entries) {
-    // The container's items went with Clear: every entry gets a fresh row for its new item.
-    CSkinObjResBaseCom* item = rows->InsertItem(-1, TRUE);
-    entry.row = item ? std::make_unique<GuardRowObj>() : nullptr;
-  }
+  // The items the last list left are refilled; every entry gets a fresh row for its item.
+  KeepItemCount(rows, m_entries.size());
+  int i = 0;
+  for (GuardSeatEntry& entry : m_entries)
+    entry.row = rows->GetItem(i++) ? std::make_unique<GuardRowObj>() : nullptr;
   FillRows();
 }
 

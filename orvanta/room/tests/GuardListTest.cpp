@@ -12,10 +12,13 @@
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/gifts/BroadcastInfo.h"
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
@@ -26,6 +29,7 @@
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
+#include "platform/win/files.h"
 #include "platform/win/window.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
@@ -182,6 +186,83 @@ TEST(RoundHeadShelf, CutsAPictureOnceAndHandsOutCopies) {
   EXPECT_EQ(cuts, 4) << "a picture that did not load is not kept";
   EXPECT_EQ(shelf.Size(), 2u);
   for (HBITMAP h : {first, second, custom}) DeleteObject(h);
+}
+
+// The item drawn alone: head, symbol, level and name.
+std::vector<uint32_t> Drawn(CSkinObjResBaseCom* item) {
+  const RECT r = item->GetRect();
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDib32(dc, w, h, &bits);
+  if (!dib || !bits) {
+    DeleteDC(dc);
+    return {};
+  }
+  HGDIOBJ old = SelectObject(dc, dib);
+  std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+  const RECT target{0, 0, w, h};
+  item->DrawCurrentLayerEx(dc, &target, nullptr);
+  const auto* p = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> pixels(p, p + static_cast<size_t>(w) * h);
+  SelectObject(dc, old);
+  DeleteObject(dib);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// A new list refills the items the last one left: a shorter list after a longer one, with other
+// guards, a guard without a level and empty seats, draws exactly what the same list drawn on an
+// empty container does, from the top.
+TEST_F(GuardList, AListRefilledDrawsWhatTheSameListDrawsBuiltAfresh) {
+  // The program's resources: the symbol and level pictures, the default heads.
+  GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the store's key
+  CRcDbManager store(RcDbLocations{platform::NativePath((GetExeDir() + u"../bin/").str()), ""});
+  context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");
+  ASSERT_NE(context_.m_hResourceDlls[3], nullptr);
+  struct Unload {
+    HMODULE& dll;
+    ~Unload() {
+      FreeLibrary(dll);
+      dll = nullptr;
+    }
+  } unload{context_.m_hResourceDlls[3]};
+  auto drawn = [&] {
+    std::vector<std::vector<uint32_t>> items;
+    for (int i = 0; i < rows_->GetItemCount(); ++i) items.push_back(Drawn(rows_->GetItem(i)));
+    return items;
+  };
+
+  const std::vector<Guard> longer = {{101, 0, 9, 0, 16, 1},
+                                     {102, 0, 8, 1, 9, 1},
+                                     {103, 0, 7, 0, 4, 1},
+                                     {104, 0, 6, 0, 18, 1},
+                                     {105, 0, 5, 0, 1, 1}};
+  const std::vector<Guard> shorter = {{301, 0, 0, 0, 0, 1}};  // no level: no symbol; two empty seats
+  Seats(shorter);
+  list().SetUserHeadImage(301, 0, 5, CString());
+  list().ClearEntries();
+  list().RebuildRows();
+  ASSERT_EQ(rows_->GetItemCount(), 0);
+  Seats(shorter);
+  const std::vector<std::vector<uint32_t>> fresh = drawn();
+  ASSERT_EQ(fresh.size(), 3u);
+
+  Seats(longer);
+  for (const Guard& g : longer) list().SetUserHeadImage(g.id, 0, 2 + g.id % 3, CString());
+  const std::vector<std::vector<uint32_t>> before = drawn();
+  ASSERT_EQ(before.size(), longer.size());
+  rows_->ScrollTo(40);
+  ASSERT_GT(rows_->GetScrollPos(), 0);
+  Seats(shorter);
+  EXPECT_EQ(rows_->GetScrollPos(), 0);
+  const std::vector<std::vector<uint32_t>> refilled = drawn();
+  ASSERT_EQ(refilled.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_TRUE(refilled[i] == fresh[i]) << "item " << i;
+    EXPECT_TRUE(before[i] != fresh[i]) << "item " << i << " showed another guard before";
+  }
+  EXPECT_TRUE(fresh[1] == fresh[2]) << "the empty seats look alike";
 }
 
 TEST_F(GuardList, GuardsSortByRecentRelationRelationModeAndId) {

@@ -2,24 +2,31 @@
 // notices, the rows of the top three and of the rest, the hover heights.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
 #include "common/CommonLog.h"
+#include "common/DrawHelpers.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
+#include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
+#include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
+#include "platform/skin/skl_image.h"
 #include "platform/skin/skl_lists.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
+#include "platform/win/files.h"
 #include "platform/win/window.h"
 #include "testing/app_fixture.h"
 #include "testing/room_fixture.h"
@@ -55,9 +62,89 @@ class RankList : public orvanta_test::RoomFixture {
     }
     ranks().OnNotifyPerformerRichRednecks(m);
   }
+  void Week(const std::vector<uint32_t>& users) {
+    KChannelMsg::NotifyPerformerRichRednecksKChannel m;
+    m.set_performerid(kPerformer);
+    for (uint32_t id : users) {
+      auto* u = m.add_arryuserinfo();
+      u->set_userid(id);
+      u->set_username("fan" + std::to_string(id));
+      u->set_consumeweek(100000 - id);
+    }
+    ranks().OnNotifyPerformerRichRednecks(m);
+  }
   static std::u16string Text(CSkinObjResBaseCom* control) {
     auto* text = dynamic_cast<CSKLTextControlCom*>(control);
     return text ? text->GetText() : u"";
+  }
+
+  // What one item of the week list shows.
+  struct Shown {
+    int height = 0;
+    LONG nameLeft = 0;
+    std::u16string name, points;
+    bool head = false, flag = false;
+    std::vector<uint32_t> headPixels;
+    std::vector<uint32_t> pixels;  // the item drawn alone: rank picture, head, flag and texts
+    bool operator==(const Shown&) const = default;
+    friend void PrintTo(const Shown& s, std::ostream* os) {
+      size_t hash = 0;
+      for (uint32_t p : s.headPixels) hash = hash * 31 + p;
+      *os << "{" << std::string(s.name.begin(), s.name.end()) << " "
+          << std::string(s.points.begin(), s.points.end()) << " height " << s.height << " name at "
+          << s.nameLeft << (s.head ? " head " : " no head ") << hash << (s.flag ? " flag" : " no flag")
+          << ", " << s.pixels.size() << " pixels}";
+    }
+  };
+  static std::vector<uint32_t> Drawn(CSkinObjResBaseCom* item) {
+    const RECT r = item->GetRect();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDib32(dc, w, h, &bits);
+    if (!dib || !bits) {
+      DeleteDC(dc);
+      return {};
+    }
+    HGDIOBJ old = SelectObject(dc, dib);
+    std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+    const RECT target{0, 0, w, h};
+    item->DrawCurrentLayerEx(dc, &target, nullptr);
+    const auto* p = static_cast<const uint32_t*>(bits);
+    std::vector<uint32_t> pixels(p, p + static_cast<size_t>(w) * h);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return pixels;
+  }
+  std::vector<Shown> WeekShown() {
+    std::vector<Shown> shown;
+    CSKLScrollContainerCom* rows = ranks().GetContainer(1);
+    for (int i = 0; i < rows->GetItemCount(); ++i) {
+      CSkinObjResBaseCom* item = rows->GetItem(i);
+      auto* head = dynamic_cast<CSKLLogoObjCom*>(item->GetObjectByCaption(SKL_TYPE_LOGO, u"LogoObj_Head", 0));
+      CSkinObjResBaseCom* rank = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Rank", 0);
+      CSkinObjResBaseCom* flag = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Flag", 0);
+      CSkinObjResBaseCom* name = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_NickName", 0);
+      CSkinObjResBaseCom* points = item->GetObjectByCaption(SKL_TYPE_STATIC, u"Static_Point", 0);
+      EXPECT_TRUE(head && rank && flag && name && points);
+      if (!head || !rank || !flag || !name || !points) return shown;
+      Shown s;
+      const RECT r = item->GetRect();
+      s.height = r.bottom - r.top;
+      s.nameLeft = name->GetRect().left - r.left;
+      s.name = Text(name);
+      s.points = Text(points);
+      s.head = head->IsVisible();
+      s.flag = flag->IsVisible();
+      s.pixels = Drawn(item);
+      if (s.head)
+        if (const skl::PixmapPtr p = skl::PixmapOfBitmap(head->GetImageHandle()))
+          for (int y = 0; y < p->height(); ++y)
+            for (int x = 0; x < p->width(); ++x) s.headPixels.push_back(p->Pixel(x, y));
+      shown.push_back(std::move(s));
+    }
+    return shown;
   }
 };
 
@@ -144,6 +231,55 @@ TEST_F(RankList, OrdersAndPointsChangeInPlaceForThisPerformerOnly) {
   EXPECT_TRUE(ranks().DayOrder().empty() && ranks().WeekOrder().empty());
   EXPECT_EQ(ranks().GetContainer(0)->GetItemCount(), 0);
   EXPECT_EQ(ranks().GetContainer(1)->GetItemCount(), 0);
+}
+
+// A new list refills the items the last one left: a shorter list after a longer one, with other
+// users, shows exactly what the same list built on an empty container shows: its rows only, its
+// users' heads and no other rows' flags, from the top.
+TEST_F(RankList, AListRefilledShowsWhatTheSameListShowsBuiltAfresh) {
+  // The program's resources: the rank and flag pictures, the default heads.
+  GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the store's key
+  CRcDbManager store(RcDbLocations{platform::NativePath((GetExeDir() + u"../bin/").str()), ""});
+  context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");
+  ASSERT_NE(context_.m_hResourceDlls[3], nullptr);
+  struct Unload {
+    HMODULE& dll;
+    ~Unload() {
+      FreeLibrary(dll);
+      dll = nullptr;
+    }
+  } unload{context_.m_hResourceDlls[3]};
+
+  const std::vector<uint32_t> longer{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
+  const std::vector<uint32_t> shorter{301, 302, 303, 304};
+  Week(shorter);
+  ranks().SetUserHeadImage(301, 0, 5, CString());  // 302 answers with the default head, 303 not at all
+  ranks().SetUserHeadImage(302, 0, 1, CString());
+  ranks().ClearLists();
+  Week(shorter);
+  const std::vector<Shown> fresh = WeekShown();
+  ASSERT_EQ(fresh.size(), shorter.size());
+
+  for (auto refill : {+[](std::vector<uint32_t> users) { return users; },
+                      +[](std::vector<uint32_t> users) {
+                        users.resize(3);  // a list of the top three only
+                        return users;
+                      }}) {
+    SCOPED_TRACE(refill(shorter).size());
+    Week(longer);
+    for (uint32_t id : {101u, 102u, 103u}) ranks().SetUserHeadImage(id, 0, 2 + id % 3, CString());
+    ranks().GetContainer(1)->ScrollTo(60);
+    ASSERT_GT(ranks().GetContainer(1)->GetScrollPos(), 0);
+    Week(refill(shorter));
+    EXPECT_EQ(ranks().GetContainer(1)->GetScrollPos(), 0);
+    std::vector<Shown> expected = fresh;
+    expected.resize(refill(shorter).size());
+    EXPECT_EQ(WeekShown(), expected);
+    for (uint32_t id : longer) EXPECT_EQ(ranks().FindWeekEntry(id), nullptr);
+  }
+  // The heads differ: the refilled rows did not keep the longer list's.
+  EXPECT_NE(fresh[0].headPixels, fresh[1].headPixels);
+  EXPECT_FALSE(fresh[3].head || fresh[3].flag);
 }
 
 TEST_F(RankList, TheSelectedTabSetsTheHeight) {
