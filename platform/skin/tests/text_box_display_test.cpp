@@ -3,6 +3,7 @@
 // edit through the display. Run under xvfb-run (ctest -L display).
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -418,9 +419,14 @@ TEST_F(TextBoxes, ADoubleClickSelectsTheWordUnderThePointerAndOffersIt) {
     Press(1, PointIn(box, 80, 10), 2);
     EXPECT_EQ(box == line_ ? Sel(line_) : Sel(lines_), std::make_pair(3, 19));
     if (!xclip) continue;  // said below
+    // xclip asks this window, which answers while the loop turns.
     std::string primary;
-    std::thread reader([&] { primary = ReadPrimary(); });
-    PumpUntil([&] { return !primary.empty(); }, 3000);
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+      primary = ReadPrimary();
+      read = true;
+    });
+    PumpUntil([&] { return read.load(); });
     reader.join();
     EXPECT_EQ(primary, platform::Utf16ToUtf8(word));
   }
