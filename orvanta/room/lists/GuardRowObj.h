@@ -13,7 +13,8 @@ class GuardRowObj {
  public:
   // Binds the row's controls in `item` and shows the guard, a real guard with the head picture
   // `known` (the default one until the host has named it). Heads are cut once per picture on
-  // `heads` when given.
+  // `heads` when given. An item refilled shows what a fresh one would; its data names the symbol and
+  // level it shows, which stay while they are the same.
   void Fill(CSkinObjResBaseCom* item, uint32_t userId, const std::string& name, uint32_t guardMode,
             uint32_t cherishLevel, const GuardHead* known = nullptr, CRoundHeadShelf* heads = nullptr);
   void SetHeadImage(uint32_t customHead, uint32_t defaultHead, const CString& path,
