@@ -24,7 +24,10 @@ FrameDecoder::~FrameDecoder() {
 }
 
 PixmapPtr FrameDecoder::Decode(const EncodedPicture& picture) {
-  Decoded decoded = DecodePicture(picture.data, picture.size);
+  std::vector<uint8_t> read;
+  if (!picture.data && picture.read && (!picture.read(&read) || read.empty())) return nullptr;
+  Decoded decoded =
+      picture.data ? DecodePicture(picture.data, picture.size) : DecodePicture(read.data(), read.size());
   return decoded.frames.empty() ? nullptr : std::move(decoded.frames.front());
 }
 

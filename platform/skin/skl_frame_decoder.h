@@ -7,19 +7,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/skin/skl_image.h"
 
 namespace skl {
 
-// A picture's bytes; `keep` holds the memory they lie in.
+// A picture's bytes; `keep` holds the memory they lie in. Without `data`, `read` fetches the bytes
+// when the picture is decoded, on the decoder's thread (false when they cannot be had), so a
+// picture of a database costs neither its read on the UI thread nor memory while it waits.
 struct EncodedPicture {
   const uint8_t* data = nullptr;
   size_t size = 0;
   std::shared_ptr<const void> keep;
+  std::function<bool(std::vector<uint8_t>*)> read;
 };
 
 class FrameDecoder {

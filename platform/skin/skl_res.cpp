@@ -164,6 +164,8 @@ void CSKLImageListCom::DeleteImageList() {
   if (decoder_)
     for (Entry& e : images_) decoder_->Cancel(e.job);
   images_.clear();
+  // The thread ends with the picture in hand: nothing reads a frame's source once the list is empty.
+  decoder_.reset();
 }
 
 BOOL CSKLImageListCom::AddBitmap(HBITMAP bitmap) {
@@ -174,6 +176,11 @@ BOOL CSKLImageListCom::AddBitmap(HBITMAP bitmap) {
 }
 
 BOOL CSKLImageListCom::AddEncoded(skl::EncodedPicture picture) {
+  if (!picture.data) {
+    if (!picture.read) return FALSE;
+    images_.push_back(Entry{nullptr, nullptr, 0, std::move(picture)});
+    return TRUE;
+  }
   const std::optional<platform::gfx::ImageSize> size =
       platform::gfx::ReadImageSize(picture.data, picture.size, "image list frame");
   if (!size) return FALSE;
@@ -184,7 +191,7 @@ BOOL CSKLImageListCom::AddEncoded(skl::EncodedPicture picture) {
 SIZE CSKLImageListCom::GetImageSize(int index) const {
   if (index < 0 || index >= GetImageCount()) return SIZE{0, 0};
   const Entry& e = images_[index];
-  if (e.encoded.data) return e.size;
+  if (Encoded(e)) return e.size;
   // A frame not copied yet has its picture's size, known without decoding.
   if (!e.pixels) return e.source ? SIZE{e.source->GetWidth(), e.source->GetHeight()} : SIZE{0, 0};
   return SIZE{e.pixels->width(), e.pixels->height()};
@@ -194,14 +201,14 @@ const skl::PixmapPtr* CSKLImageListCom::Get(int index) const {
   if (index < 0 || index >= GetImageCount()) return nullptr;
   Entry& e = images_[index];
   if (!e.pixels && e.source) e.pixels = CopyOfFrame(*e.source, e.frame);
-  if (e.encoded.data) DecodeAround(index);
+  if (Encoded(e)) DecodeAround(index);
   return e.pixels ? &e.pixels : nullptr;
 }
 
 void CSKLImageListCom::DecodeAhead(int index) const {
   if (index < 0 || index >= GetImageCount()) return;
   Entry& e = images_[index];
-  if (!e.encoded.data || e.pixels || e.job) return;
+  if (!Encoded(e) || e.pixels || e.job) return;
   if (!decoder_) decoder_ = std::make_unique<skl::FrameDecoder>();
   e.job = decoder_->Queue(e.encoded);
 }
@@ -222,9 +229,10 @@ void CSKLImageListCom::DecodeAround(int index) const {
     e.pixels = skl::FrameDecoder::Decode(e.encoded);
     ++decodedInPlace_;
   }
+  if (e.pixels) e.size = SIZE{e.pixels->width(), e.pixels->height()};
   for (int i = 0; i < count; ++i) {
     Entry& other = images_[i];
-    if (i == index || !other.encoded.data) continue;
+    if (i == index || !Encoded(other)) continue;
     if (i == next) {
       DecodeAhead(i);
       continue;

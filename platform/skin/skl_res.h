@@ -90,6 +90,8 @@ class CSKLImageListCom : public CSKLObjCom {
   // A picture kept encoded (its size read from its header; FALSE when that does not read). An
   // animation's strip holds its bytes only: when a frame is asked for, the next one is decoded on
   // a thread of the list's own, and the pixels of encoded frames other than these two are let go.
+  // A picture whose bytes are read as it decodes is taken as it is; its size is known once decoded,
+  // and when its bytes do not decode the frame draws nothing.
   BOOL AddEncoded(skl::EncodedPicture picture);
   // Starts decoding encoded frame `index` on the list's thread, for a strip about to be shown.
   void DecodeAhead(int index) const;
@@ -113,6 +115,7 @@ class CSKLImageListCom : public CSKLObjCom {
     skl::FrameDecoder::JobPtr job{};
   };
   void DecodeAround(int index) const;
+  static bool Encoded(const Entry& e) { return e.encoded.data || e.encoded.read; }
   mutable std::vector<Entry> images_;
   mutable std::unique_ptr<skl::FrameDecoder> decoder_;
   mutable int decodedInPlace_ = 0;

@@ -92,18 +92,15 @@ bool CDllRcImageManager::LoadMountImageList(int mountId, CString& name, int& fra
   CEncodedStrip strip;
   for (int i = mount->first; i <= mount->last; ++i) {
     if (mount->fromDatabase) {
-      std::vector<uint8_t> bytes;
-      uint32_t length = 0;
-      if (store &&
-          store->GetFileData(&bytes, &length, GetResImagePath(mount->packOrType, static_cast<uint16_t>(i))))
-        strip.Add(bytes.data(), length);
+      strip.AddStored(store, GetResImagePath(mount->packOrType, static_cast<uint16_t>(i)));
       continue;
     }
     HMODULE pack = Pack(static_cast<ImagePack>(mount->packOrType));
     HRSRC resource = FindResourceW(pack, MAKEINTRESOURCEW(i), u"PNG");
     HGLOBAL loaded = resource ? LoadResource(pack, resource) : nullptr;
-    if (loaded) strip.Add(static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(pack, resource));
+    if (loaded)
+      strip.AddMapped(static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(pack, resource));
   }
-  strip.FillList(list);  // a frame that does not read is left out
+  strip.FillList(list);  // a frame missing, or a pack frame whose header does not read, is left out
   return true;
 }

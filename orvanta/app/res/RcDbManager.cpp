@@ -136,6 +136,21 @@ bool CRcDbManager::GetFileData(std::vector<uint8_t>* data, uint32_t* length, con
   return getdiskimg(name, data, length);
 }
 
+bool CRcDbManager::HasFile(const std::string& name) {
+  int n = 0;
+  if (!OpenRcDbFile(name, &n)) return false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    SQLiteDBConnHandle& handle = m_mapConns[n];
+    if (handle.getResSize(name) > 0) return true;
+    std::string lower = name;  // the database's names may be lower case, as getResData tries
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower != name && handle.getResSize(lower) > 0) return true;
+  }
+  return IsSafeRelativeName(name) && PathFileExistsA((m_locations.programDir + "rcfiles\\" + name).c_str());
+}
+
 bool CRcDbManager::getdiskimg(const std::string& name, std::vector<uint8_t>* data, uint32_t* length) {
   if (!IsSafeRelativeName(name)) {
     WriteLog("[%s]资源名%s不是安全的相对路径，已拒绝\n", "getdiskimg", name.c_str());

@@ -41,6 +41,10 @@ class CRcDbManager : public Singleton<CRcDbManager> {
 
   // The resource's bytes followed by a 0 byte; `length` excludes it.
   bool GetFileData(std::vector<uint8_t>* data, uint32_t* length, const std::string& name);
+  // Whether GetFileData would find the resource (a row of its database with bytes, or a loose
+  // file), without reading its bytes: a strip's frames are listed when it is prepared and read as
+  // they play. Safe on any thread, as GetFileData is.
+  bool HasFile(const std::string& name);
   // A 32-bit bitmap of width x height (0 in either: the natural size); the caller deletes it.
   bool GetBitmap(HBITMAP* bitmap, int width, int height, const std::string& name);
   // Loads a GIF or PNG resource into an animated-image object of the skin library.

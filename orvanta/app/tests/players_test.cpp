@@ -187,7 +187,9 @@ uint64_t PixelHash(const platform::gfx::Pixmap& pixels) {
 
 // Frame `index` of the list drawn over an opaque grey ground of the frame's size.
 uint64_t DrawnFrameHash(const CSKLImageListCom& list, int index) {
-  const SIZE size = list.GetImageSize(index);
+  const skl::PixmapPtr* frame = list.Get(index);  // a frame read as it decodes knows its size then
+  if (!frame || !*frame) return 0;
+  const SIZE size{(*frame)->width(), (*frame)->height()};
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP target = CreateBitmap(size.cx, size.cy, 1, 32, nullptr);
   HGDIOBJ old = SelectObject(dc, target);
@@ -237,6 +239,9 @@ TEST_F(Badges, MountFramesDrawTheSamePixelsDecodedAsTheyPlay) {
     int count = 0, width = 0, height = 0;
     ASSERT_TRUE(packs.LoadMountImageList(c.mount, name, count, width, height, &list));
     EXPECT_EQ(list.FramesHeld(), 1) << "only the first frame is decoding before it is drawn";
+    if (c.mount == 28) {
+      EXPECT_EQ(list.GetImageCount(), 3) << "frames the store lacks are left out";
+    }
     for (int f = 0; f < list.GetImageCount(); ++f) {
       const uint64_t hash = DrawnFrameHash(list, f);
       if (c.drawn.count(f)) {

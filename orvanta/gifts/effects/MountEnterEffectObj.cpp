@@ -65,13 +65,8 @@ void LoadSeries(CSKLImageListCom* list, int type, int count) {
   CRcDbManager* store = GetRcDbManager();
   if (!list || !store) return;
   CEncodedStrip strip;
-  for (int i = 1; i <= count; ++i) {
-    std::vector<uint8_t> bytes;
-    uint32_t length = 0;
-    if (store->GetFileData(&bytes, &length, GetResImagePath(type, static_cast<uint16_t>(i))))
-      strip.Add(bytes.data(), length);
-  }
-  strip.FillList(list);  // an image that does not read is left out
+  for (int i = 1; i <= count; ++i) strip.AddStored(store, GetResImagePath(type, static_cast<uint16_t>(i)));
+  strip.FillList(list);  // an image the store does not have is left out
 }
 
 template <typename T>

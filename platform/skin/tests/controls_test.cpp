@@ -1,7 +1,9 @@
 // Controls driven through their window's input messages, and what their owner hears.
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/display/display.h"
@@ -10,6 +12,7 @@
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
 #include "skin_fixture.h"
+#include "testing/eventually.h"
 
 namespace {
 
@@ -451,12 +454,13 @@ TEST(ImageLists, EncodedFramesDecodeAsTheyAreAskedForOneAhead) {
   auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
                                                       std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes->empty());
-  const skl::EncodedPicture frame{bytes->data(), bytes->size(), bytes};
+  const skl::EncodedPicture frame{bytes->data(), bytes->size(), bytes, {}};
   const uint8_t junk[] = {1, 2, 3, 4};
   for (int round = 0; round < 3; ++round) {
     CSKLImageListCom list(u"strip");
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(list.AddEncoded(frame));
-    EXPECT_FALSE(list.AddEncoded(skl::EncodedPicture{junk, sizeof junk, nullptr})) << "no header: left out";
+    EXPECT_FALSE(list.AddEncoded(skl::EncodedPicture{junk, sizeof junk, nullptr, {}}))
+        << "no header: left out";
     ASSERT_EQ(list.GetImageCount(), 6);
     EXPECT_EQ(list.GetImageSize(5).cx, 8);
     EXPECT_EQ(list.FramesHeld(), 0);
@@ -471,6 +475,51 @@ TEST(ImageLists, EncodedFramesDecodeAsTheyAreAskedForOneAhead) {
     if (round == 1) list.DeleteImageList();
     if (round == 2) list.Get(4);  // out of order: decoded in place
   }
+}
+
+// Pictures whose bytes are read as they decode (a database's) are read on the list's thread, one
+// as it is about to be shown, not when the list is filled; one whose bytes cannot be had draws
+// nothing and keeps its place.
+TEST(ImageLists, PicturesReadAsTheyDecodeAreReadOnTheListsThread) {
+  std::ifstream in(skin_test::TestDataDir() + "/red8.png", std::ios::binary);
+  const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(png.empty());
+  std::atomic<int> reads{0}, readsHere{0};
+  const std::thread::id here = std::this_thread::get_id();
+  auto picture = [&](bool readable) {
+    return skl::EncodedPicture{nullptr, 0, nullptr, [&, readable](std::vector<uint8_t>* bytes) {
+                                 ++reads;
+                                 if (std::this_thread::get_id() == here) ++readsHere;
+                                 if (readable) *bytes = png;
+                                 return readable;
+                               }};
+  };
+  CSKLImageListCom list(u"stored");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(list.AddEncoded(picture(true)));
+  ASSERT_TRUE(list.AddEncoded(picture(false)));
+  EXPECT_FALSE(list.AddEncoded(skl::EncodedPicture{})) << "neither bytes nor a way to read them";
+  ASSERT_EQ(list.GetImageCount(), 5);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(list.GetImageSize(0).cx, 0) << "not known before its bytes are read";
+  list.DecodeAhead(0);
+  // Each frame is asked for once the list's thread has begun it, as a strip playing at its pace does.
+  auto begun = [&](int frames) { return test_child::Eventually([&] { return reads >= frames; }); };
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(begun(i + 1));
+    const skl::PixmapPtr* p = list.Get(i);
+    ASSERT_TRUE(p && *p);
+    EXPECT_EQ((*p)->Pixel(3, 3), 0xFFC82828u);
+    EXPECT_EQ(list.GetImageSize(i).cx, 8);
+    EXPECT_LE(list.FramesHeld(), 2);
+  }
+  ASSERT_TRUE(begun(5));
+  EXPECT_EQ(list.Get(4), nullptr);
+  EXPECT_EQ(list.GetImageCount(), 5);
+  EXPECT_EQ(readsHere, 0);
+  EXPECT_EQ(list.DecodedInPlace(), 0);
+  list.Get(1);  // the next one is being read when the list empties
+  list.DeleteImageList();
+  EXPECT_EQ(list.GetImageCount(), 0);
 }
 
 }  // namespace
