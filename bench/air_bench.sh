@@ -86,10 +86,15 @@ PY
 { room_script_head; cat "$dir/traffic.txt"; } > "$dir/channel-script.txt"
 stream_port=$(free_port)
 start_bench_peers "$dir" "$stream_port"
-ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
-  "rtmp://127.0.0.1:$stream_port/mobile/20001" > "$dir/stream.txt" 2>&1 &
+( ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
+  "rtmp://127.0.0.1:$stream_port/mobile/20001"; echo "stream server ended: $?" ) > "$dir/stream.txt" 2>&1 &
 pids+=($!)
-sleep 0.5
+# The room tries the stream once it has entered; the server must be listening by then.
+for _ in $(seq 200); do
+  ss -Hltn "sport = :$stream_port" | grep -q . && break
+  sleep 0.1
+done
+ss -Hltn "sport = :$stream_port" | grep -q . || { echo "the stream server did not listen" >&2; cat "$dir/stream.txt" >&2; exit 1; }
 
 close_after=$((length + 5))
 echo "sleep 100" > "$dir/host-script.txt"
@@ -170,6 +175,11 @@ def span(name, start, end):
     cpu *= window / 1000 / secs
     print("%s_cpu_s %.2f (%.1f %% of a core)  ratio %.2fx" % (name, cpu, 100 * cpu / (window / 1000), cpu / floor))
     print("%s_threads %s" % (name, ", ".join("%s %.2f" % (k, v * window / 1000 / secs) for k, v in per.most_common(6))))
+    # The play thread decodes at least what the floor decodes; a room that never got the stream is
+    # no figure.
+    busiest = max((v for k, v in per.items() if k != "ui"), default=0) * window / 1000 / secs
+    if busiest < floor / 2:
+        print("%s_error the stream did not play (no thread worked as hard as half the floor)" % name)
 
 print("floor_cpu_s %.2f" % floor)
 span("idle", marks[0], marks[0] + window)
