@@ -117,6 +117,7 @@ int CSKLTabCtrlCom::FindItemById(int id) const {
 BOOL CSKLTabCtrlCom::SetItemText(int index, LPCWSTR text) {
   if (index < 0 || index >= GetItemCount()) return FALSE;
   items_[index].text = text ? text : u"";
+  items_[index].textWidth = -1;
   Invalidate();
   return TRUE;
 }
@@ -132,7 +133,8 @@ RECT CSKLTabCtrlCom::GetItemRect(int index) const {
   int x = r.left;
   for (int i = 0; i <= index; ++i) {
     if (!items_[i].visible || W(items_[i].rect) > 0) continue;
-    const int w = std::max(60, skl::MeasureText(items_[i].text, format_).cx + 24);
+    if (items_[i].textWidth < 0) items_[i].textWidth = skl::MeasureText(items_[i].text, format_).cx;
+    const int w = std::max(60, items_[i].textWidth + 24);
     if (i == index) return RECT{x, r.top, x + w, r.top + headerHeight_};
     x += w;
   }
@@ -182,7 +184,7 @@ void CSKLTabCtrlCom::PaintContent(skl::PaintContext& ctx) {
       if (sel) p.Fill(RECT{r.left + 6, r.bottom - 3, r.right - 6, r.bottom}, 0xFF3D8BE0);
       if (!sel) f.color = (f.color & 0x00FFFFFF) | 0xB0000000;
     }
-    p.Text(items_[i].text, r, f);
+    p.Text(items_[i].text, r, f, items_[i].layout.get());
   }
 }
 

@@ -1,12 +1,14 @@
 // The skin's item controls: tab controls, scroll containers and list controls.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/skin/skl_object.h"
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_scroll_state.h"
+#include "platform/skin/skl_text_layout.h"
 
 class CSKLImageCom;
 
@@ -41,6 +43,10 @@ class CSKLTabCtrlCom : public CSKLControlBaseCom {
     std::u16string page;
     bool visible = true;
     RECT rect{0, 0, 0, 0};  // relative to the tab control; empty: laid out in a row
+    // The caption laid out once and measured once, until its text changes: a repaint of the
+    // window lays nothing out again.
+    std::shared_ptr<skl::TextLayout> layout = std::make_shared<skl::TextLayout>();
+    mutable int textWidth = -1;
   };
   void ShowPages();
   int ItemAt(POINT pt) const;

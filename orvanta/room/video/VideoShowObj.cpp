@@ -1,5 +1,7 @@
 #include "orvanta/room/video/VideoShowObj.h"
 
+#include <endian.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -42,6 +44,21 @@ HBITMAP MakeDib(HDC dc, int width, int height, int bits, void** pixels) {
   info.bmiHeader.biBitCount = static_cast<WORD>(bits);
   info.bmiHeader.biCompression = BI_RGB;
   return CreateDIBSection(dc, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
+}
+
+// Packed BGR to opaque 32-bit pixels. Each pixel is read as one little-endian word (its three bytes
+// and the next pixel's first) whose top byte the alpha replaces: a quarter of the work of putting
+// the bytes together one by one. The last pixel, whose word would reach past the picture, is built
+// from its bytes.
+void ExpandBgrRows(const uint8_t* src, uint32_t* dst, size_t count) {
+  if (count == 0) return;
+  for (size_t i = 0; i + 1 < count; ++i, src += 3) {
+    uint32_t word;
+    memcpy(&word, src, sizeof word);
+    dst[i] = 0xFF000000u | le32toh(word);
+  }
+  dst[count - 1] =
+      0xFF000000u | (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0];
 }
 
 void SetReadyText(CSKLStaticCom* text, const char* ansi) {
@@ -177,13 +194,8 @@ void CVideoShowObj::StoreFrame(const RingSlot& slot) {
     m_lastH = m_hLastPicture ? h : 0;
     if (!m_hLastPicture) return;
   }
-  // Packed BGR rows to the bitmap's 32-bit pixels.
-  const uint8_t* src = slot.data.data();
-  auto* dst = reinterpret_cast<uint32_t*>(m_pLastBits);
-  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  for (size_t i = 0; i < count; ++i, src += 3)
-    dst[i] =
-        0xFF000000u | (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0];
+  ExpandBgrRows(slot.data.data(), reinterpret_cast<uint32_t*>(m_pLastBits),
+                static_cast<size_t>(w) * static_cast<size_t>(h));
 }
 
 void CVideoShowObj::RenderFrame() {

@@ -445,6 +445,12 @@ TEST(Controls, ALabelRepaintedWithoutAChangeDoesNotLayItsTextOutAgain) {
             others + 1)
       << "narrower";
   EXPECT_EQ(laidOutBy([] {}), others);
+  // Nor do the form's tabs: each caption is laid out once, and again only when its text changes.
+  EXPECT_EQ(others, 0);
+  auto* tab = w.Get<CSKLTabCtrlCom>(SKL_TYPE_TAB, u"TabCtrl_Test");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(laidOutBy([&] { tab->SetItemText(0, u"新的标签"); }), 1);
+  EXPECT_EQ(laidOutBy([] {}), 0);
 }
 
 // An image list over encoded frames decodes the frame asked for and the next one ahead, and holds
