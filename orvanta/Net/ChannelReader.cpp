@@ -14,18 +14,6 @@ bool PostToWindow(const std::atomic<HWND>& window, UINT message) {
 
 }  // namespace
 
-int CChannelReader::OnSocketData(void* user, const char* data, int len) {
-  return static_cast<CChannelReader*>(user)->OnDataReceived(data, len);
-}
-
-void CChannelReader::OnSocketStop(void* user, bool joined) {
-  auto* reader = static_cast<CChannelReader*>(user);
-  if (joined)
-    reader->m_queue.ResumeWaiting();
-  else
-    reader->m_queue.StopWaiting();
-}
-
 void CChannelReader::Clear() {
   m_codec.Clear();
   m_qwFrames = 0;
@@ -38,7 +26,7 @@ CChannelReader::Progress CChannelReader::GetProgress() const {
   return Progress{m_qwFrames.load(), m_qwHeartbeats.load(), m_qwBytes.load(), m_bUnfinished.load()};
 }
 
-int CChannelReader::OnDataReceived(const char* data, int len) {
+int CChannelReader::OnReceived(const char* data, int len) {
   if (len > 0) m_qwBytes += static_cast<uint64_t>(len);
   m_queuedThisRead = false;
   m_closingDrop = false;
@@ -104,5 +92,5 @@ void CChannelReader::OnHeartbeat() {
 void CChannelReader::NoticeQueued() {
   // While the UI is behind, its timer brings the slices: a notice per read would keep a posted
   // message always waiting, and timers would never come.
-  if (!m_bDrainBehind.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  if (!m_bNoticesSuppressed.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
 }

@@ -57,8 +57,7 @@ std::vector<int> ParsePortList(const char* text) {
   return out;
 }
 
-CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, &m_reader) {
-  m_connector.GetSocket().SetStopCallback(&CChannelReader::OnSocketStop);
+CClientNetService::CClientNetService() : m_connector(&m_reader) {
   m_receiveQueue.SetLimit(kReceiveQueueLimit);
   m_sendBuffer.reserve(kInitialSendCapacity);
 }
@@ -170,11 +169,6 @@ void CClientNetService::DropHeldSends() {
   m_nHeldDropped = 0;
 }
 
-void CClientNetService::PushReceivedData(const void* data, uint32_t len) {
-  // The UI thread cannot wait for itself to make room.
-  if (!m_receiveQueue.Push(data, len)) WriteLog("[PushReceivedData] 接收队列已满，丢弃%u字节的消息\n", len);
-}
-
 bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& message) {
   const size_t size = message.ByteSizeLong();
   std::string bytes;
@@ -245,14 +239,6 @@ void OnReturnLoginMedia(const KChannelMediaMsg::ReturnLoginKMedia& reply) {
   }
 }
 
-int OnNetDataReceived(void* user, const char* data, int len) {
-  return CChannelReader::OnSocketData(user, data, len);
-}
-
-int CClientNetService::OnDataReceived(const char* data, int len) {
-  return m_reader.OnDataReceived(data, len);
-}
-
 bool CClientNetService::HoldsReceived() {
   return m_drain.HoldsPayloads() || m_receiveQueue.HasRecords();
 }
@@ -265,7 +251,7 @@ bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
     more = m_receiveQueue.HasRecords();
   }
   if (more) {
-    m_reader.SetDrainBehind(true);
+    m_reader.SuppressQueuedNotices(true);
     if (!m_nDrainTimer) m_nDrainTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnDrainTimer);
   }
   return more;
@@ -274,7 +260,7 @@ bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
 void CClientNetService::StopDrainTimer() {
   if (m_nDrainTimer) KillTimer(nullptr, m_nDrainTimer);
   m_nDrainTimer = 0;
-  m_reader.SetDrainBehind(false);
+  m_reader.SuppressQueuedNotices(false);
 }
 
 void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {
@@ -287,10 +273,6 @@ void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageW(window, WM_NET_DATA_QUEUED, 0, 0);
   else
     service->StopDrainTimer();
-}
-
-void DrainReceiveQueue() {
-  if (CClientNetService* service = CClientNetService::GetInstance()) service->DrainReceived({});
 }
 
 bool DrainReceiveSlice() {

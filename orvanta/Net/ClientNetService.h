@@ -47,8 +47,6 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Sends one payload in one frame; true only when the whole frame was written, or, on a
   // connection whose login is not written yet, held to follow it.
   virtual bool Send(const void* data, uint32_t len);
-  // Queues one payload as if received, without notifying the main window.
-  virtual void PushReceivedData(const void* data, uint32_t len);
 
   // Addresses joined by ':' and decimal ports joined by ':', in the same order. Ends the connection
   // and starts over at the list's first server, without connecting.
@@ -84,8 +82,6 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // then ends the program.
   virtual void ShowErrorAndQuit(const CString& text);
 
-  // Receive side (receive thread): cuts frames out of `data` appended to what is held.
-  int OnDataReceived(const char* data, int len);
   // Send side (UI thread): the frame buffer is reused and never shrunk.
   int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
@@ -101,6 +97,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   CMessageRouter& GetRouter() { return m_router; }
 
  private:
+  friend class CNetTestPeer;
+
   // The receive thread uses the queue and the reader only; both outlive it, since the destructor
   // stops it before any member goes, and neither changes while a derived service is destroyed.
   CSafeStreamQueue m_receiveQueue;
@@ -129,11 +127,6 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
 // The shell's sink of fatal connection errors (null: logged only).
 void SetNetFatalErrorSink(INetServiceEvent* sink);
 
-// The socket's receive callback (receive thread), `user` being the service's reader: 0 to go on,
-// -1 to end the connection.
-int OnNetDataReceived(void* user, const char* data, int len);
-// Dispatches every queued payload on the UI thread.
-void DrainReceiveQueue();
 // Dispatches one slice of them, for the main frame's notice; true when some remain.
 bool DrainReceiveSlice();
 // The media login reply (id 4098).

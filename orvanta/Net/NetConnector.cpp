@@ -14,8 +14,8 @@ CNetConnector* ServiceConnector() {
 
 }  // namespace
 
-CNetConnector::CNetConnector(RecvCallback onReceive, void* user) : m_pSocket(std::make_unique<CTCPSocket>()) {
-  m_pSocket->SetRecvCallback(onReceive, user);
+CNetConnector::CNetConnector(ISocketEvents* events) : m_pSocket(std::make_unique<CTCPSocket>()) {
+  m_pSocket->SetEvents(events);
 }
 
 CNetConnector::~CNetConnector() {

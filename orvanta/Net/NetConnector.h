@@ -36,8 +36,8 @@ class CNetConnector {
   // ridden out instead of spending the whole budget at once.
   static constexpr uint32_t kReconnectSpacingMs = 2000;
 
-  // `onReceive` gets `user` with every received chunk.
-  CNetConnector(RecvCallback onReceive, void* user);
+  // `events` hears of the socket's receive thread.
+  explicit CNetConnector(ISocketEvents* events);
   ~CNetConnector();
   CNetConnector(const CNetConnector&) = delete;
   CNetConnector& operator=(const CNetConnector&) = delete;

@@ -98,9 +98,6 @@ class CSafeStreamQueue : public CStreamQueue {
 
   // Reserves and copies one record under the lock; false when it could not be queued.
   bool Push(const void* data, uint32_t len);
-  // Pops the oldest record into `out` (passed empty) so that it holds exactly the record; false
-  // when the queue is empty. A record of length 0 leaves `out` without storage.
-  bool PopInto(FrameVector& out);
   // Drops every record.
   void Clear();
   bool HasRecords();
@@ -136,6 +133,11 @@ class CSafeStreamQueue : public CStreamQueue {
   };
 
  private:
+  friend class CNetTestPeer;
+
+  // Pops the oldest record into `out` (passed empty) so that it holds exactly the record; false
+  // when the queue is empty. A record of length 0 leaves `out` without storage.
+  bool PopInto(FrameVector& out);
   bool PushLocked(const void* data, uint32_t len);
 
   std::mutex m_lock;

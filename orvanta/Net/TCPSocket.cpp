@@ -145,7 +145,7 @@ void CTCPSocket::Close() {
   const bool threaded = HasThread();
   if (threaded) {
     RequestStop();
-    if (m_pfnStop) m_pfnStop(m_pUser, false);
+    if (m_pEvents) m_pEvents->OnStopping();
   }
   if (m_hSocket != winsock::INVALID_SOCKET) {
     Sleep(1);
@@ -154,7 +154,7 @@ void CTCPSocket::Close() {
     winsock::shutdown(m_hSocket, winsock::SD_BOTH);
   }
   StopThread();
-  if (threaded && m_pfnStop) m_pfnStop(m_pUser, true);
+  if (threaded && m_pEvents) m_pEvents->OnStopped();
   if (live) m_state = kSocketNotConnected;
   if (m_hSocket != winsock::INVALID_SOCKET) {
     winsock::closesocket(m_hSocket);
@@ -208,7 +208,7 @@ int CTCPSocket::ReceiveLoop() {
       Sleep(50);
       continue;
     }
-    if (m_pfnRecv && m_pfnRecv(m_pUser, buffer, n) == -1) break;
+    if (m_pEvents && m_pEvents->OnReceived(buffer, n) == -1) break;
     Sleep(5);
   }
   m_state = kSocketClosed;
