@@ -14,7 +14,8 @@ bool PostToWindow(const std::atomic<HWND>& window, UINT message) {
 
 }  // namespace
 
-void CChannelReader::Clear() {
+void CChannelReader::Clear(uint32_t serial) {
+  m_nSerial = serial;
   m_codec.Clear();
   m_qwFrames = 0;
   m_qwHeartbeats = 0;
@@ -87,6 +88,13 @@ void CChannelReader::OnHeartbeat() {
   // takes it.
   if (!m_bHeartbeatNoticed.exchange(true) && !PostToWindow(m_hNotifyWnd, WM_NET_HEARTBEAT))
     m_bHeartbeatNoticed = false;
+}
+
+void CChannelReader::OnEnded() {
+  // A main frame destroyed at exit refuses the post: nothing is left to reconnect for.
+  HWND hwnd = m_hNotifyWnd.load();
+  if (!hwnd || !PostMessageW(hwnd, WM_NET_CONNECTION_LOST, m_nSerial, 0))
+    WriteLog("[CChannelReader] 连接%u已断，无窗口可通知\n", m_nSerial);
 }
 
 void CChannelReader::NoticeQueued() {

@@ -34,9 +34,12 @@ class CChannelReader : public ISocketEvents, private CFrameCodec::Sink {
   // A reader waiting for room in the queue gives up, until the thread is gone.
   void OnStopping() override { m_queue.StopWaiting(); }
   void OnStopped() override { m_queue.ResumeWaiting(); }
-  // Forgets an unfinished frame and starts the progress of a new connection; only while no receive
-  // thread runs.
-  void Clear();
+  // Posts WM_NET_CONNECTION_LOST with the connection's serial.
+  void OnEnded() override;
+  // Forgets an unfinished frame and starts the progress of the connection numbered `serial`; only
+  // while no receive thread runs.
+  void Clear(uint32_t serial);
+  uint32_t GetSerial() const { return m_nSerial; }
 
   // The window told of queued payloads and heart-beats; null posts nothing.
   void SetNotifyWindow(HWND hwnd) {
@@ -59,6 +62,7 @@ class CChannelReader : public ISocketEvents, private CFrameCodec::Sink {
   void OnHeartbeat() override;
 
   CSafeStreamQueue& m_queue;
+  uint32_t m_nSerial = 0;  // the connection read for; set while no receive thread runs
   CFrameCodec m_codec{kInitialReassemblyCapacity};
   std::atomic<HWND> m_hNotifyWnd{nullptr};  // a handle: the frame is a UI-thread object
   std::atomic<bool> m_bNoticesSuppressed{false};

@@ -105,9 +105,34 @@ bool CClientNetService::ConnectNextServer() {
 
 void CClientNetService::Disconnect() {
   m_connector.Stop();  // waits for the receive thread
-  m_reader.Clear();
+  // An end the older connection's thread reported before it was closed is no longer news.
+  m_reader.Clear(++m_nSerial);
   m_bLoginPending = false;
   DropHeldSends();
+}
+
+void CClientNetService::OnConnectionLost(uint32_t serial) {
+  const LinkState state = m_connector.GetLinkState();
+  if (serial != m_reader.GetSerial() || (state != LinkState::kConnected && state != LinkState::kConnecting))
+    return;
+  m_connector.OnLost();
+}
+
+LinkState CClientNetService::ActOnLoss() {
+  if (m_connector.GetLinkState() == LinkState::kDraining) {
+    // A kick at the end of what the lost connection received ends the program before a reconnect.
+    if (HoldsReceived())
+      DrainReceived(kDrainSlice);
+    else
+      Reconnect();
+  }
+  return m_connector.GetLinkState();
+}
+
+void CClientNetService::Reconnect() {
+  // With the budget spent the connection is given up as it is.
+  if (m_connector.GetState() != kConnectorExhausted) Disconnect();
+  m_connector.Reconnect();
 }
 
 bool CClientNetService::DropIfDead() {

@@ -54,8 +54,17 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Connects to the next usable server of the list; false when none is left. Takes the main
   // window as the one told of received data.
   bool ConnectNextServer();
-  // Stops the connection and its receive thread; queued payloads stay queued, held sends go.
+  // The program closes the connection: its receive thread stopped, queued payloads stay queued,
+  // held sends go, and the next connection gets a serial of its own.
   void Disconnect();
+  // UI thread, handling WM_NET_CONNECTION_LOST: the connection numbered `serial` ended without
+  // the program closing it. Only the current one counts; what it received is drained first.
+  void OnConnectionLost(uint32_t serial);
+  // The idle handler, at the top of the message loop: a lost connection's payloads are drained a
+  // slice at a time, then a reconnect is tried, or the connection given up once the budget is
+  // spent. Returns the state it leaves.
+  LinkState ActOnLoss();
+  LinkState GetLinkState() const { return m_connector.GetLinkState(); }
   // UI thread, before every heart-beat sent: drops a connection the link watch finds dead, which
   // then takes the reconnect road. True when it dropped it.
   bool DropIfDead();
@@ -77,6 +86,7 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   void OnConnected() override;
   void OnConnectFailed() override;
   void OnReconnected() override { OnConnected(); }
+  void OnRetryDue() override { Reconnect(); }
 
   // Logs a failure the program cannot go on from, hands it to the shell's sink to tell the user,
   // then ends the program.
@@ -117,6 +127,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   std::vector<uint8_t> m_heldSends;
   uint32_t m_nHeldDropped = 0;  // sends refused once the held bytes reached their bound
   uint64_t m_nConnections = 0;  // connections made, so a login is written once per connection
+  uint32_t m_nSerial = 0;       // the current connection's, as its payloads and its end carry it
+  void Reconnect();
   bool HoldSend(const void* data, uint32_t len);
   void WriteHeldSends();
   void DropHeldSends();

@@ -139,9 +139,7 @@ void CTCPSocket::WatchForHalfOpenLink() {
 }
 
 void CTCPSocket::Close() {
-  // Closing a live connection is the program's own move, not a drop. A drop already seen stays
-  // reported until a new connection is made: the idle handler retries on it.
-  const bool live = m_state == kSocketConnected;
+  // Closing is the program's own move, not a drop: a receive thread asked to stop reports no end.
   const bool threaded = HasThread();
   if (threaded) {
     RequestStop();
@@ -155,7 +153,7 @@ void CTCPSocket::Close() {
   }
   StopThread();
   if (threaded && m_pEvents) m_pEvents->OnStopped();
-  if (live) m_state = kSocketNotConnected;
+  m_state = kSocketNotConnected;
   if (m_hSocket != winsock::INVALID_SOCKET) {
     winsock::closesocket(m_hSocket);
     m_hSocket = winsock::INVALID_SOCKET;
@@ -213,6 +211,7 @@ int CTCPSocket::ReceiveLoop() {
   }
   m_state = kSocketClosed;
   WriteLog("socket disconnect errorcode: %d\n", winsock::WSAGetLastError());
+  if (!StopRequested() && m_pEvents) m_pEvents->OnEnded();
   return 0;
 }
 

@@ -11,7 +11,8 @@
 
 #include "platform/net/winsock.h"
 
-// The state of the channel socket, read by the main frame and the idle handler.
+// The state of the channel socket: closed once its connection ended without the program closing it,
+// until the program closes the socket.
 enum SocketState : uint32_t { kSocketNotConnected = 0, kSocketConnected = 2, kSocketClosed = 3 };
 
 // A thread object: Run is the thread body; the destructor stops and joins the thread.
@@ -51,6 +52,9 @@ class ISocketEvents {
   virtual void OnStopping() {}
   // The closing side, once the receive thread is gone.
   virtual void OnStopped() {}
+  // Receive thread, once, as it ends a connection the program did not close: the peer closed it,
+  // it failed, or OnReceived ended it.
+  virtual void OnEnded() {}
 };
 
 namespace net {
@@ -123,8 +127,8 @@ class CTCPSocket : public net::CSocket {
   virtual void EnsureCreated();
   void ApplyBlockingMode();
 
-  // Ends a live connection as a drop would (UI thread): the receive thread sees the end and the
-  // state becomes closed, so the owner's reconnect road takes over.
+  // Ends a live connection as a drop would (UI thread): the receive thread sees the end and reports
+  // it, so the owner's reconnect road takes over.
   void Drop();
 
   // How long one blocking send may wait for room before the connection counts as dropped.
