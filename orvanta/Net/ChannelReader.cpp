@@ -52,7 +52,7 @@ int CChannelReader::OnReceived(const char* data, int len) {
 void CChannelReader::OnPayload(const uint8_t* payload, uint32_t len) {
   ++m_qwFrames;
   if (!m_writer) {
-    if (m_queue.Push(payload, len))
+    if (m_queue.Push(payload, len, m_nSerial))
       m_queuedThisRead = true;
     else
       WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
@@ -61,7 +61,7 @@ void CChannelReader::OnPayload(const uint8_t* payload, uint32_t len) {
   // A full queue holds the reader back rather than losing the payload: TCP then holds the server
   // back in turn, and the UI stays within a bounded distance of the socket.
   bool waited = false;
-  while (!m_closingDrop && !m_writer->Push(payload, len)) {
+  while (!m_closingDrop && !m_writer->Push(payload, len, m_nSerial)) {
     if (!m_writer->HasRecords()) {
       WriteLog("[OnNetDataReceived] 消息%u字节，接收队列放不下，丢弃\n", len);
       return;

@@ -208,12 +208,12 @@ bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& me
 void CClientNetService::OnConnected() {
   const uint64_t connection = ++m_nConnections;
   m_linkWatch.Reset(m_reader.GetProgress());
-  // Nothing an older connection received is handled after this one's login, and nothing its
-  // handlers send goes before it.
+  // Nothing an older connection received is handled after this one's login: records come in the
+  // order received, so every older one lies before this connection's first. Nothing their handlers
+  // send goes before the login either.
   m_bLoginPending = true;
   if (HoldsReceived()) {
-    const size_t left = m_receiveQueue.GetFill().records + m_drain.HeldCount();
-    DrainReceived({left, {}});
+    DrainReceived({0, {}, m_reader.GetSerial()});
     // A handler ended this connection (its held sends went with it), or a modal loop of one saw
     // the next connection made and logged in there.
     if (!m_bLoginPending || connection != m_nConnections) return;

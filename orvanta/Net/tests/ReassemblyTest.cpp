@@ -8,6 +8,7 @@
 #include "BaseMsg.pb.h"
 #include "KChannelMsg.pb.h"
 #include "net_fixture.h"
+#include "orvanta/Net/ReceiveDrain.h"
 #include "orvanta/Net/tests/net_test_peer.h"
 
 namespace net_test {
@@ -209,6 +210,28 @@ TEST_F(Reassembly, AHandlersNestedDrainKeepsTheOrderAndTheMessageInHand) {
   Feed(Frame(chat("d")));
   CNetTestPeer::DrainAll();
   EXPECT_EQ(seen.back(), "d");
+}
+
+std::vector<std::string>* g_drained = nullptr;
+
+// A login first drains what older connections received: up to the first payload of its own, which
+// waits, whether it is still queued or already taken with the older ones.
+TEST(ReceiveDrain, ADrainToldOfAConnectionStopsBeforeItsFirstPayload) {
+  FrameAllocator::init();
+  std::vector<std::string> drained;
+  g_drained = &drained;
+  const auto dispatch = [](const char* data, int len) { g_drained->emplace_back(data, len); };
+  CSafeStreamQueue queue;
+  CReceiveDrain drain;
+  for (auto [payload, serial] : {std::pair{"a", 1u}, {"b", 1u}, {"c", 2u}, {"d", 2u}})
+    queue.Push(payload, 1, serial);
+  EXPECT_TRUE(drain.Drain(queue, {0, {}, 2}, dispatch));
+  EXPECT_EQ(drained, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(drain.Drain(queue, {0, {}, 2}, dispatch));
+  EXPECT_EQ(drained.size(), 2u);
+  EXPECT_FALSE(drain.Drain(queue, {}, dispatch));
+  EXPECT_EQ(drained, (std::vector<std::string>{"a", "b", "c", "d"}));
+  g_drained = nullptr;
 }
 
 }  // namespace

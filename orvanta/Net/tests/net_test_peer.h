@@ -20,7 +20,7 @@ class CNetTestPeer {
 
   // Queues one payload as if received, without a notice to the main window.
   static void Push(CClientNetService& service, const void* data, uint32_t len) {
-    if (!service.m_receiveQueue.Push(data, len))
+    if (!service.m_receiveQueue.Push(data, len, service.m_reader.GetSerial()))
       WriteLog("[CNetTestPeer::Push] 接收队列已满，丢弃%u字节的消息\n", len);
   }
 
