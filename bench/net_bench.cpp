@@ -12,6 +12,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "platform/mfc/afx.h"
 
@@ -70,11 +71,11 @@ void BM_ReassembleQueueDrain(benchmark::State& state) {
   MSG msg;
   for (auto _ : state) {
     for (size_t at = 0; at < stream.size(); at += kChunk)
-      service.OnDataReceived(stream.data() + at,
-                             static_cast<int>(std::min<size_t>(kChunk, stream.size() - at)));
+      CNetTestPeer::Feed(service, stream.data() + at,
+                         static_cast<int>(std::min<size_t>(kChunk, stream.size() - at)));
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    DrainReceiveQueue();
+    CNetTestPeer::DrainAll();
   }
   if (handled != frames * static_cast<size_t>(state.iterations())) state.SkipWithError("frames were lost");
   state.SetItemsProcessed(static_cast<int64_t>(handled));

@@ -14,19 +14,8 @@ bool PostToWindow(const std::atomic<HWND>& window, UINT message) {
 
 }  // namespace
 
-int CChannelReader::OnSocketData(void* user, const char* data, int len) {
-  return static_cast<CChannelReader*>(user)->OnDataReceived(data, len);
-}
-
-void CChannelReader::OnSocketStop(void* user, bool joined) {
-  auto* reader = static_cast<CChannelReader*>(user);
-  if (joined)
-    reader->m_queue.ResumeWaiting();
-  else
-    reader->m_queue.StopWaiting();
-}
-
-void CChannelReader::Clear() {
+void CChannelReader::Clear(uint32_t serial) {
+  m_nSerial = serial;
   m_codec.Clear();
   m_qwFrames = 0;
   m_qwHeartbeats = 0;
@@ -38,7 +27,7 @@ CChannelReader::Progress CChannelReader::GetProgress() const {
   return Progress{m_qwFrames.load(), m_qwHeartbeats.load(), m_qwBytes.load(), m_bUnfinished.load()};
 }
 
-int CChannelReader::OnDataReceived(const char* data, int len) {
+int CChannelReader::OnReceived(const char* data, int len) {
   if (len > 0) m_qwBytes += static_cast<uint64_t>(len);
   m_queuedThisRead = false;
   m_closingDrop = false;
@@ -63,7 +52,7 @@ int CChannelReader::OnDataReceived(const char* data, int len) {
 void CChannelReader::OnPayload(const uint8_t* payload, uint32_t len) {
   ++m_qwFrames;
   if (!m_writer) {
-    if (m_queue.Push(payload, len))
+    if (m_queue.Push(payload, len, m_nSerial))
       m_queuedThisRead = true;
     else
       WriteLog("[OnNetDataReceived] 接收队列已满，丢弃%u字节的消息\n", len);
@@ -72,7 +61,7 @@ void CChannelReader::OnPayload(const uint8_t* payload, uint32_t len) {
   // A full queue holds the reader back rather than losing the payload: TCP then holds the server
   // back in turn, and the UI stays within a bounded distance of the socket.
   bool waited = false;
-  while (!m_closingDrop && !m_writer->Push(payload, len)) {
+  while (!m_closingDrop && !m_writer->Push(payload, len, m_nSerial)) {
     if (!m_writer->HasRecords()) {
       WriteLog("[OnNetDataReceived] 消息%u字节，接收队列放不下，丢弃\n", len);
       return;
@@ -101,8 +90,15 @@ void CChannelReader::OnHeartbeat() {
     m_bHeartbeatNoticed = false;
 }
 
+void CChannelReader::OnEnded() {
+  // A main frame destroyed at exit refuses the post: nothing is left to reconnect for.
+  HWND hwnd = m_hNotifyWnd.load();
+  if (!hwnd || !PostMessageW(hwnd, WM_NET_CONNECTION_LOST, m_nSerial, 0))
+    WriteLog("[CChannelReader] 连接%u已断，无窗口可通知\n", m_nSerial);
+}
+
 void CChannelReader::NoticeQueued() {
   // While the UI is behind, its timer brings the slices: a notice per read would keep a posted
   // message always waiting, and timers would never come.
-  if (!m_bDrainBehind.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
+  if (!m_bNoticesSuppressed.load()) PostToWindow(m_hNotifyWnd, WM_NET_DATA_QUEUED);
 }

@@ -9,9 +9,10 @@
 
 #include "orvanta/Net/FrameCodec.h"
 #include "orvanta/Net/StreamQueue.h"
+#include "orvanta/Net/TCPSocket.h"
 #include "platform/win/types.h"
 
-class CChannelReader : private CFrameCodec::Sink {
+class CChannelReader : public ISocketEvents, private CFrameCodec::Sink {
  public:
   static constexpr uint32_t kInitialReassemblyCapacity = 4096;
 
@@ -27,12 +28,18 @@ class CChannelReader : private CFrameCodec::Sink {
     bool unfinished = false;  // a frame still waiting for bytes is held
   };
 
-  // Receive thread: cuts frames out of `data` appended to what is held; 0 goes on, -1 ends the
-  // connection.
-  int OnDataReceived(const char* data, int len);
-  // Forgets an unfinished frame and starts the progress of a new connection; only while no receive
-  // thread runs.
-  void Clear();
+  // ISocketEvents. Receive thread: cuts frames out of `data` appended to what is held; 0 goes on,
+  // -1 ends the connection.
+  int OnReceived(const char* data, int len) override;
+  // A reader waiting for room in the queue gives up, until the thread is gone.
+  void OnStopping() override { m_queue.StopWaiting(); }
+  void OnStopped() override { m_queue.ResumeWaiting(); }
+  // Posts WM_NET_CONNECTION_LOST with the connection's serial.
+  void OnEnded() override;
+  // Forgets an unfinished frame and starts the progress of the connection numbered `serial`; only
+  // while no receive thread runs.
+  void Clear(uint32_t serial);
+  uint32_t GetSerial() const { return m_nSerial; }
 
   // The window told of queued payloads and heart-beats; null posts nothing.
   void SetNotifyWindow(HWND hwnd) {
@@ -40,8 +47,9 @@ class CChannelReader : private CFrameCodec::Sink {
     m_bHeartbeatNoticed = false;  // a notice posted to another window is never handled here
   }
   HWND GetNotifyWindow() const { return m_hNotifyWnd.load(); }
-  // While the UI is behind, its drain timer brings the slices and reads post no notices.
-  void SetDrainBehind(bool behind) { m_bDrainBehind = behind; }
+  // While the UI is behind, its drain timer brings the slices and reads post no notices of queued
+  // payloads.
+  void SuppressQueuedNotices(bool suppress) { m_bNoticesSuppressed = suppress; }
   void NoticeQueued();
 
   Progress GetProgress() const;
@@ -49,18 +57,15 @@ class CChannelReader : private CFrameCodec::Sink {
   // one notice waits, however many heart-beats come while the UI is busy.
   void TakeHeartbeatNotice() { m_bHeartbeatNoticed = false; }
 
-  // The socket's callbacks, `user` being the reader.
-  static int OnSocketData(void* user, const char* data, int len);
-  static void OnSocketStop(void* user, bool joined);
-
  private:
   void OnPayload(const uint8_t* payload, uint32_t len) override;
   void OnHeartbeat() override;
 
   CSafeStreamQueue& m_queue;
+  uint32_t m_nSerial = 0;  // the connection read for; set while no receive thread runs
   CFrameCodec m_codec{kInitialReassemblyCapacity};
   std::atomic<HWND> m_hNotifyWnd{nullptr};  // a handle: the frame is a UI-thread object
-  std::atomic<bool> m_bDrainBehind{false};
+  std::atomic<bool> m_bNoticesSuppressed{false};
   std::atomic<uint64_t> m_qwFrames{0};
   std::atomic<uint64_t> m_qwHeartbeats{0};
   std::atomic<uint64_t> m_qwBytes{0};

@@ -57,8 +57,7 @@ std::vector<int> ParsePortList(const char* text) {
   return out;
 }
 
-CClientNetService::CClientNetService() : m_connector(&OnNetDataReceived, &m_reader) {
-  m_connector.GetSocket().SetStopCallback(&CChannelReader::OnSocketStop);
+CClientNetService::CClientNetService() : m_connector(&m_reader) {
   m_receiveQueue.SetLimit(kReceiveQueueLimit);
   m_sendBuffer.reserve(kInitialSendCapacity);
 }
@@ -106,9 +105,34 @@ bool CClientNetService::ConnectNextServer() {
 
 void CClientNetService::Disconnect() {
   m_connector.Stop();  // waits for the receive thread
-  m_reader.Clear();
+  // An end the older connection's thread reported before it was closed is no longer news.
+  m_reader.Clear(++m_nSerial);
   m_bLoginPending = false;
   DropHeldSends();
+}
+
+void CClientNetService::OnConnectionLost(uint32_t serial) {
+  const LinkState state = m_connector.GetLinkState();
+  if (serial != m_reader.GetSerial() || (state != LinkState::kConnected && state != LinkState::kConnecting))
+    return;
+  m_connector.OnLost();
+}
+
+LinkState CClientNetService::ActOnLoss() {
+  if (m_connector.GetLinkState() == LinkState::kDraining) {
+    // A kick at the end of what the lost connection received ends the program before a reconnect.
+    if (HoldsReceived())
+      DrainReceived(kDrainSlice);
+    else
+      Reconnect();
+  }
+  return m_connector.GetLinkState();
+}
+
+void CClientNetService::Reconnect() {
+  // With the budget spent the connection is given up as it is.
+  if (m_connector.GetState() != kConnectorExhausted) Disconnect();
+  m_connector.Reconnect();
 }
 
 bool CClientNetService::DropIfDead() {
@@ -170,11 +194,6 @@ void CClientNetService::DropHeldSends() {
   m_nHeldDropped = 0;
 }
 
-void CClientNetService::PushReceivedData(const void* data, uint32_t len) {
-  // The UI thread cannot wait for itself to make room.
-  if (!m_receiveQueue.Push(data, len)) WriteLog("[PushReceivedData] 接收队列已满，丢弃%u字节的消息\n", len);
-}
-
 bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& message) {
   const size_t size = message.ByteSizeLong();
   std::string bytes;
@@ -189,12 +208,12 @@ bool CClientNetService::SendProtoMessage(const google::protobuf::MessageLite& me
 void CClientNetService::OnConnected() {
   const uint64_t connection = ++m_nConnections;
   m_linkWatch.Reset(m_reader.GetProgress());
-  // Nothing an older connection received is handled after this one's login, and nothing its
-  // handlers send goes before it.
+  // Nothing an older connection received is handled after this one's login: records come in the
+  // order received, so every older one lies before this connection's first. Nothing their handlers
+  // send goes before the login either.
   m_bLoginPending = true;
   if (HoldsReceived()) {
-    const size_t left = m_receiveQueue.GetFill().records + m_drain.HeldCount();
-    DrainReceived({left, {}});
+    DrainReceived({0, {}, m_reader.GetSerial()});
     // A handler ended this connection (its held sends went with it), or a modal loop of one saw
     // the next connection made and logged in there.
     if (!m_bLoginPending || connection != m_nConnections) return;
@@ -245,14 +264,6 @@ void OnReturnLoginMedia(const KChannelMediaMsg::ReturnLoginKMedia& reply) {
   }
 }
 
-int OnNetDataReceived(void* user, const char* data, int len) {
-  return CChannelReader::OnSocketData(user, data, len);
-}
-
-int CClientNetService::OnDataReceived(const char* data, int len) {
-  return m_reader.OnDataReceived(data, len);
-}
-
 bool CClientNetService::HoldsReceived() {
   return m_drain.HoldsPayloads() || m_receiveQueue.HasRecords();
 }
@@ -265,7 +276,7 @@ bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
     more = m_receiveQueue.HasRecords();
   }
   if (more) {
-    m_reader.SetDrainBehind(true);
+    m_reader.SuppressQueuedNotices(true);
     if (!m_nDrainTimer) m_nDrainTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &OnDrainTimer);
   }
   return more;
@@ -274,7 +285,7 @@ bool CClientNetService::DrainReceived(const CReceiveDrain::Budget& budget) {
 void CClientNetService::StopDrainTimer() {
   if (m_nDrainTimer) KillTimer(nullptr, m_nDrainTimer);
   m_nDrainTimer = 0;
-  m_reader.SetDrainBehind(false);
+  m_reader.SuppressQueuedNotices(false);
 }
 
 void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {
@@ -287,10 +298,6 @@ void CClientNetService::OnDrainTimer(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageW(window, WM_NET_DATA_QUEUED, 0, 0);
   else
     service->StopDrainTimer();
-}
-
-void DrainReceiveQueue() {
-  if (CClientNetService* service = CClientNetService::GetInstance()) service->DrainReceived({});
 }
 
 bool DrainReceiveSlice() {

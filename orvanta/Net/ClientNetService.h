@@ -47,8 +47,6 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Sends one payload in one frame; true only when the whole frame was written, or, on a
   // connection whose login is not written yet, held to follow it.
   virtual bool Send(const void* data, uint32_t len);
-  // Queues one payload as if received, without notifying the main window.
-  virtual void PushReceivedData(const void* data, uint32_t len);
 
   // Addresses joined by ':' and decimal ports joined by ':', in the same order. Ends the connection
   // and starts over at the list's first server, without connecting.
@@ -56,8 +54,17 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   // Connects to the next usable server of the list; false when none is left. Takes the main
   // window as the one told of received data.
   bool ConnectNextServer();
-  // Stops the connection and its receive thread; queued payloads stay queued, held sends go.
+  // The program closes the connection: its receive thread stopped, queued payloads stay queued,
+  // held sends go, and the next connection gets a serial of its own.
   void Disconnect();
+  // UI thread, handling WM_NET_CONNECTION_LOST: the connection numbered `serial` ended without
+  // the program closing it. Only the current one counts; what it received is drained first.
+  void OnConnectionLost(uint32_t serial);
+  // The idle handler, at the top of the message loop: a lost connection's payloads are drained a
+  // slice at a time, then a reconnect is tried, or the connection given up once the budget is
+  // spent. Returns the state it leaves.
+  LinkState ActOnLoss();
+  LinkState GetLinkState() const { return m_connector.GetLinkState(); }
   // UI thread, before every heart-beat sent: drops a connection the link watch finds dead, which
   // then takes the reconnect road. True when it dropped it.
   bool DropIfDead();
@@ -79,13 +86,12 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   void OnConnected() override;
   void OnConnectFailed() override;
   void OnReconnected() override { OnConnected(); }
+  void OnRetryDue() override { Reconnect(); }
 
   // Logs a failure the program cannot go on from, hands it to the shell's sink to tell the user,
   // then ends the program.
   virtual void ShowErrorAndQuit(const CString& text);
 
-  // Receive side (receive thread): cuts frames out of `data` appended to what is held.
-  int OnDataReceived(const char* data, int len);
   // Send side (UI thread): the frame buffer is reused and never shrunk.
   int WriteFrame(const void* data, uint32_t len, CTCPSocket& socket);
   CSafeStreamQueue& GetReceiveQueue() { return m_receiveQueue; }
@@ -101,6 +107,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   CMessageRouter& GetRouter() { return m_router; }
 
  private:
+  friend class CNetTestPeer;
+
   // The receive thread uses the queue and the reader only; both outlive it, since the destructor
   // stops it before any member goes, and neither changes while a derived service is destroyed.
   CSafeStreamQueue m_receiveQueue;
@@ -119,6 +127,8 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
   std::vector<uint8_t> m_heldSends;
   uint32_t m_nHeldDropped = 0;  // sends refused once the held bytes reached their bound
   uint64_t m_nConnections = 0;  // connections made, so a login is written once per connection
+  uint32_t m_nSerial = 0;       // the current connection's, as its payloads and its end carry it
+  void Reconnect();
   bool HoldSend(const void* data, uint32_t len);
   void WriteHeldSends();
   void DropHeldSends();
@@ -129,11 +139,6 @@ class CClientNetService : public Singleton<CClientNetService>, public INetServic
 // The shell's sink of fatal connection errors (null: logged only).
 void SetNetFatalErrorSink(INetServiceEvent* sink);
 
-// The socket's receive callback (receive thread), `user` being the service's reader: 0 to go on,
-// -1 to end the connection.
-int OnNetDataReceived(void* user, const char* data, int len);
-// Dispatches every queued payload on the UI thread.
-void DrainReceiveQueue();
 // Dispatches one slice of them, for the main frame's notice; true when some remain.
 bool DrainReceiveSlice();
 // The media login reply (id 4098).

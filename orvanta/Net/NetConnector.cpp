@@ -14,15 +14,14 @@ CNetConnector* ServiceConnector() {
 
 }  // namespace
 
-CNetConnector::CNetConnector(RecvCallback onReceive, void* user) : m_pSocket(std::make_unique<CTCPSocket>()) {
-  m_pSocket->SetRecvCallback(onReceive, user);
+CNetConnector::CNetConnector(ISocketEvents* events) : m_pSocket(std::make_unique<CTCPSocket>()) {
+  m_pSocket->SetEvents(events);
 }
 
 CNetConnector::~CNetConnector() {
   if (m_nBudgetTimer) KillTimer(nullptr, m_nBudgetTimer);
   m_nBudgetTimer = 0;
-  if (m_nSpacingTimer) KillTimer(nullptr, m_nSpacingTimer);
-  m_nSpacingTimer = 0;
+  StopSpacing();
   Stop();
 }
 
@@ -30,6 +29,13 @@ void CNetConnector::Stop() {
   KillConnectTimers();
   m_pSocket->SetNonBlocking(false);
   m_pSocket->Close();
+  m_link = LinkState::kIdle;
+}
+
+void CNetConnector::OnLost() {
+  KillConnectTimers();
+  m_pSocket->SetNonBlocking(false);
+  m_link = LinkState::kDraining;
 }
 
 void CNetConnector::KillConnectTimers() {
@@ -45,6 +51,7 @@ void CNetConnector::LeaveReconnecting() {
 void CNetConnector::StartConnect(uint32_t timeoutMs) {
   if (m_state == kConnectorReconnecting) LeaveReconnecting();
   Stop();
+  m_link = LinkState::kConnecting;
   m_pSocket->SetNonBlocking(true);
   m_nTimeoutTimer = SetTimer(nullptr, 0, timeoutMs, &CNetConnector::OnConnectTimeout);
   m_nPollTimer = SetTimer(nullptr, 0, kPollIntervalMs, &CNetConnector::OnConnectPoll);
@@ -102,19 +109,27 @@ void CNetConnector::OnConnectFailure() {
   m_pSocket->SetNonBlocking(false);
   if (m_state == kConnectorReconnecting) {
     LeaveReconnecting();
-    if (m_state == kConnectorNormal && !m_nSpacingTimer)
-      m_nSpacingTimer = SetTimer(nullptr, 0, kReconnectSpacingMs, &CNetConnector::OnReconnectSpacing);
+    if (m_state == kConnectorNormal) {
+      // An outage of a moment is ridden out rather than the whole budget spent at once.
+      m_link = LinkState::kWaitingToRetry;
+      if (!m_nSpacingTimer)
+        m_nSpacingTimer = SetTimer(nullptr, 0, kReconnectSpacingMs, &CNetConnector::OnReconnectSpacing);
+    } else {
+      m_link = LinkState::kGivenUp;
+    }
     if (m_pSink) m_pSink->OnReconnectFailed();
-  } else if (m_pSink) {
-    m_pSink->OnConnectFailed();
+  } else {
+    m_link = LinkState::kIdle;
+    if (m_pSink) m_pSink->OnConnectFailed();
   }
 }
 
 void CNetConnector::OnConnectSuccess() {
   m_dwConsecutiveFailures = 0;
-  OnSpacingOver();
+  StopSpacing();
   KillConnectTimers();
   m_pSocket->SetNonBlocking(false);
+  m_link = LinkState::kConnected;
   if (m_state == kConnectorReconnecting) {
     LeaveReconnecting();
     if (m_pSink) m_pSink->OnReconnected();
@@ -126,7 +141,11 @@ void CNetConnector::OnConnectSuccess() {
 }
 
 void CNetConnector::Reconnect() {
-  if (m_state == kConnectorReconnecting || m_state == kConnectorExhausted || m_nSpacingTimer) return;
+  if (m_state == kConnectorExhausted) {
+    m_link = LinkState::kGivenUp;
+    return;
+  }
+  if (m_state == kConnectorReconnecting || m_nSpacingTimer) return;
   WriteLog("*************************准备重连*************************\n");
   StartConnect(kReconnectTimeoutMs);
   const std::string host = m_strLastHost;
@@ -144,9 +163,15 @@ void CNetConnector::OnBudgetReset() {
   if (m_state == kConnectorExhausted) m_state = kConnectorNormal;
 }
 
-void CNetConnector::OnSpacingOver() {
+void CNetConnector::StopSpacing() {
   if (m_nSpacingTimer) KillTimer(nullptr, m_nSpacingTimer);
   m_nSpacingTimer = 0;
+}
+
+void CNetConnector::OnSpacingOver() {
+  StopSpacing();
+  // A connect the program started meanwhile (another server) leaves nothing to retry.
+  if (m_link == LinkState::kWaitingToRetry && m_pSink) m_pSink->OnRetryDue();
 }
 
 void CNetConnector::OnReconnectSpacing(HWND, UINT, UINT_PTR, DWORD) {

@@ -1,5 +1,6 @@
-// Drives the channel socket through a non-blocking connect polled by thread timers, and keeps the
-// reconnect budget. Reports outcomes to the network service through INetServiceEvent. UI thread.
+// Drives the channel socket through a non-blocking connect polled by thread timers, keeps the
+// connection's state and the reconnect budget, and spaces the reconnects. Reports outcomes to the
+// network service through INetServiceEvent. UI thread.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,18 @@
 #include "platform/mfc/cstring.h"
 #include "platform/win/types.h"
 
-// The reconnect state: 0 normal, 1 reconnecting, 3 exhausted (the budget is used up).
+// The reconnect budget's state: 0 normal, 1 reconnecting, 3 exhausted (the budget is used up).
 enum ConnectorState : uint32_t { kConnectorNormal = 0, kConnectorReconnecting = 1, kConnectorExhausted = 3 };
+
+// Where the channel connection stands (docs/ARCHITECTURE.md draws the moves between them).
+enum class LinkState : uint8_t {
+  kIdle,            // nothing tried yet, or the program closed the connection itself
+  kConnecting,      // an attempt runs, first or again
+  kConnected,       // made; its receive thread reads
+  kDraining,        // lost; what it received is handled before anything else is done about it
+  kWaitingToRetry,  // a reconnect failed; the next waits for the spacing to end
+  kGivenUp,         // lost with the reconnect budget spent: the program ends
+};
 
 // What the connection reports: the connector's outcomes to the network service, and the failures
 // the program cannot go on from to the shell, which tells the user.
@@ -22,6 +33,8 @@ class INetServiceEvent {
   virtual void OnConnectFailed() {}
   virtual void OnReconnected() {}
   virtual void OnReconnectFailed() {}
+  // The spacing after a failed reconnect is over: the next attempt is due.
+  virtual void OnRetryDue() {}
   virtual void OnFatalError(const CString& /*text*/) {}
 };
 
@@ -36,13 +49,14 @@ class CNetConnector {
   // ridden out instead of spending the whole budget at once.
   static constexpr uint32_t kReconnectSpacingMs = 2000;
 
-  // `onReceive` gets `user` with every received chunk.
-  CNetConnector(RecvCallback onReceive, void* user);
+  // `events` hears of the socket's receive thread.
+  explicit CNetConnector(ISocketEvents* events);
   ~CNetConnector();
   CNetConnector(const CNetConnector&) = delete;
   CNetConnector& operator=(const CNetConnector&) = delete;
 
   ConnectorState GetState() const { return m_state; }
+  LinkState GetLinkState() const { return m_link; }
   uint8_t GetAttemptsLeft() const { return m_byAttemptsLeft; }
   uint32_t GetConsecutiveFailures() const { return m_dwConsecutiveFailures; }
   const std::string& GetLastHost() const { return m_strLastHost; }
@@ -53,15 +67,17 @@ class CNetConnector {
 
   // Closes the socket and arms the time-out and the poll for a new attempt.
   void StartConnect(uint32_t timeoutMs);
-  // Ends an attempt or a connection: no timers, the socket closed (its receive thread joined) and
-  // left blocking.
+  // The program ends an attempt or a connection: no timers, the socket closed (its receive thread
+  // joined) and left blocking; idle.
   void Stop();
+  // The connection (or the attempt) ended without the program closing it: no more polls, and what
+  // it received is drained before a reconnect is tried.
+  void OnLost();
   // Starts connecting to host:port (true at once when already connected there).
   bool Connect(const char* host, int port);
-  // A reconnect to the latest address, drawing on the budget; nothing while one runs, while the
-  // spacing after a failed one lasts, or when spent.
+  // A reconnect to the latest address, drawing on the budget; nothing while one runs or while the
+  // spacing after a failed one lasts. With the budget spent the connection is given up instead.
   void Reconnect();
-  bool IsWaitingToRetry() const { return m_nSpacingTimer != 0; }
   void KillConnectTimers();
 
   // Timer work, public so the timer procedures reach it.
@@ -72,6 +88,7 @@ class CNetConnector {
   void OnSpacingOver();
 
  private:
+  void StopSpacing();
   bool RetryConnect();
   bool IsConnectedTo(const char* host, int port);
   void LeaveReconnecting();
@@ -84,6 +101,7 @@ class CNetConnector {
   UINT_PTR m_nTimeoutTimer = 0;
   UINT_PTR m_nPollTimer = 0;
   ConnectorState m_state = kConnectorNormal;
+  LinkState m_link = LinkState::kIdle;
   UINT_PTR m_nBudgetTimer = 0;
   UINT_PTR m_nSpacingTimer = 0;
   uint8_t m_byAttemptsLeft = kReconnectBudget;

@@ -9,12 +9,6 @@ bool CReceiveDrain::HoldsPayloads() const {
   return false;
 }
 
-size_t CReceiveDrain::HeldCount() const {
-  size_t n = 0;
-  for (const auto& b : m_batches) n += b->records.Count();
-  return n;
-}
-
 CReceiveDrain::Batch* CReceiveDrain::Holding() {
   for (auto& b : m_batches)
     if (!b->records.Empty()) return b.get();
@@ -39,6 +33,7 @@ bool CReceiveDrain::Drain(CSafeStreamQueue& queue, const Budget& budget, Dispatc
       batch = &Spare();
       if (!queue.TakeAll(batch->records)) return false;
     }
+    if (budget.beforeSerial && batch->records.Front()->dwSerial == budget.beforeSerial) return true;
     // Checked after the first payload: a slice that began late still moves the queue on.
     if (done > 0 &&
         ((budget.maxMessages && done >= budget.maxMessages) ||

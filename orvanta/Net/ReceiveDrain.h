@@ -16,15 +16,15 @@ class CReceiveDrain {
   struct Budget {
     size_t maxMessages = 0;
     std::chrono::milliseconds maxTime{0};
+    uint32_t beforeSerial = 0;  // stops at the first payload of this connection, before it
   };
   using Dispatch = void (*)(const char* data, int len);
 
   // Dispatches queued payloads until none is left or the budget is spent, at least one when any
-  // is there; true when some remain.
+  // is there unless it is of the connection the budget stops at; true when some remain.
   bool Drain(CSafeStreamQueue& queue, const Budget& budget, Dispatch dispatch);
   // Payloads taken from the queue and not yet dispatched.
   bool HoldsPayloads() const;
-  size_t HeldCount() const;
 
  private:
   // Payloads taken from the queue in one go, read in place. At most one batch holds payloads: a new

@@ -40,7 +40,7 @@ int64_t CStreamQueue::PlaceFor(uint32_t len) const {
   return m_dwRead >= len ? 0 : -1;  // the tail stays empty for this lap
 }
 
-uint8_t* CStreamQueue::Alloc(uint32_t len) {
+uint8_t* CStreamQueue::Alloc(uint32_t len, uint32_t serial) {
   if (m_dwLimit && m_qwCounted + len + kRecordCost > m_dwLimit) return nullptr;
   int64_t at = PlaceFor(len);
   if (at < 0) {
@@ -54,7 +54,7 @@ uint8_t* CStreamQueue::Alloc(uint32_t len) {
   if (m_nBeforeWrap == 0 && at != m_dwWrite) m_nBeforeWrap = m_records.size();
   uint8_t* p = m_pBuffer.get() + at;
   m_dwWrite = static_cast<uint32_t>(at) + len;
-  m_records.push_back(Record{p, len});
+  m_records.push_back(Record{p, len, serial});
   m_qwCounted += uint64_t{len} + kRecordCost;
   return p;
 }
@@ -135,13 +135,13 @@ void CStreamQueue::DropAll() {
   m_qwCounted = 0;
 }
 
-bool CSafeStreamQueue::Push(const void* data, uint32_t len) {
+bool CSafeStreamQueue::Push(const void* data, uint32_t len, uint32_t serial) {
   std::lock_guard<std::mutex> guard(m_lock);
-  return PushLocked(data, len);
+  return PushLocked(data, len, serial);
 }
 
-bool CSafeStreamQueue::PushLocked(const void* data, uint32_t len) {
-  uint8_t* p = Alloc(len);
+bool CSafeStreamQueue::PushLocked(const void* data, uint32_t len, uint32_t serial) {
+  uint8_t* p = Alloc(len, serial);
   if (!p) return false;
   if (len) std::memcpy(p, data, len);
   return true;

@@ -17,6 +17,7 @@ class CStreamQueue {
   struct Record {
     uint8_t* pData = nullptr;
     uint32_t dwLen = 0;
+    uint32_t dwSerial = 0;  // the connection that received it (0: none)
   };
 
   static constexpr uint32_t kDefaultCapacity = 0x200000;
@@ -34,9 +35,9 @@ class CStreamQueue {
 
   // For an empty queue: a fresh 8 KiB buffer.
   void Init();
-  // Reserves `len` bytes for a new record at the end; where to copy them, or null when the buffer
-  // cannot grow (past the limit, when one is set).
-  uint8_t* Alloc(uint32_t len);
+  // Reserves `len` bytes for a new record at the end, of the connection `serial`; where to copy
+  // them, or null when the buffer cannot grow (past the limit, when one is set).
+  uint8_t* Alloc(uint32_t len, uint32_t serial = 0);
   // The most bytes the queue may hold; 0 (the default) sets no limit. Under a limit every record
   // counts its own size besides its bytes, so records without bytes are bounded too. An empty
   // queue's larger buffer is made smaller at once.
@@ -55,6 +56,8 @@ class CStreamQueue {
   void ShrinkIfGrown();
 
   bool Empty() const { return m_records.empty(); }
+  // The oldest record, or null.
+  const Record* Front() const { return m_records.empty() ? nullptr : &m_records.front(); }
   size_t Count() const { return m_records.size(); }
   uint32_t GetCapacity() const { return m_dwCapacity; }
   uint32_t GetReadOffset() const { return m_dwRead; }
@@ -96,11 +99,9 @@ class CSafeStreamQueue : public CStreamQueue {
   CSafeStreamQueue() = default;
   ~CSafeStreamQueue() override { Clear(); }
 
-  // Reserves and copies one record under the lock; false when it could not be queued.
-  bool Push(const void* data, uint32_t len);
-  // Pops the oldest record into `out` (passed empty) so that it holds exactly the record; false
-  // when the queue is empty. A record of length 0 leaves `out` without storage.
-  bool PopInto(FrameVector& out);
+  // Reserves and copies one record of the connection `serial` under the lock; false when it could
+  // not be queued.
+  bool Push(const void* data, uint32_t len, uint32_t serial = 0);
   // Drops every record.
   void Clear();
   bool HasRecords();
@@ -123,7 +124,9 @@ class CSafeStreamQueue : public CStreamQueue {
    public:
     explicit Writer(CSafeStreamQueue& queue) : m_queue(queue), m_guard(queue.m_lock) {}
     // Reserves and copies one record; false when it could not be queued.
-    bool Push(const void* data, uint32_t len) { return m_queue.PushLocked(data, len); }
+    bool Push(const void* data, uint32_t len, uint32_t serial = 0) {
+      return m_queue.PushLocked(data, len, serial);
+    }
     // Whether the queue holds records, so that a refused record may fit once they are taken.
     bool HasRecords() const { return !m_queue.Empty(); }
     // Lets go of the lock until the reader takes records or StopWaiting is called; false when
@@ -136,7 +139,12 @@ class CSafeStreamQueue : public CStreamQueue {
   };
 
  private:
-  bool PushLocked(const void* data, uint32_t len);
+  friend class CNetTestPeer;
+
+  // Pops the oldest record into `out` (passed empty) so that it holds exactly the record; false
+  // when the queue is empty. A record of length 0 leaves `out` without storage.
+  bool PopInto(FrameVector& out);
+  bool PushLocked(const void* data, uint32_t len, uint32_t serial);
 
   std::mutex m_lock;
   std::condition_variable m_room;  // records were taken, or waiting was stopped

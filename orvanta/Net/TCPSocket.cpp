@@ -139,13 +139,11 @@ void CTCPSocket::WatchForHalfOpenLink() {
 }
 
 void CTCPSocket::Close() {
-  // Closing a live connection is the program's own move, not a drop. A drop already seen stays
-  // reported until a new connection is made: the idle handler retries on it.
-  const bool live = m_state == kSocketConnected;
+  // Closing is the program's own move, not a drop: a receive thread asked to stop reports no end.
   const bool threaded = HasThread();
   if (threaded) {
     RequestStop();
-    if (m_pfnStop) m_pfnStop(m_pUser, false);
+    if (m_pEvents) m_pEvents->OnStopping();
   }
   if (m_hSocket != winsock::INVALID_SOCKET) {
     Sleep(1);
@@ -154,8 +152,8 @@ void CTCPSocket::Close() {
     winsock::shutdown(m_hSocket, winsock::SD_BOTH);
   }
   StopThread();
-  if (threaded && m_pfnStop) m_pfnStop(m_pUser, true);
-  if (live) m_state = kSocketNotConnected;
+  if (threaded && m_pEvents) m_pEvents->OnStopped();
+  m_state = kSocketNotConnected;
   if (m_hSocket != winsock::INVALID_SOCKET) {
     winsock::closesocket(m_hSocket);
     m_hSocket = winsock::INVALID_SOCKET;
@@ -208,11 +206,12 @@ int CTCPSocket::ReceiveLoop() {
       Sleep(50);
       continue;
     }
-    if (m_pfnRecv && m_pfnRecv(m_pUser, buffer, n) == -1) break;
+    if (m_pEvents && m_pEvents->OnReceived(buffer, n) == -1) break;
     Sleep(5);
   }
   m_state = kSocketClosed;
   WriteLog("socket disconnect errorcode: %d\n", winsock::WSAGetLastError());
+  if (!StopRequested() && m_pEvents) m_pEvents->OnEnded();
   return 0;
 }
 

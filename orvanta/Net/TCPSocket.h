@@ -11,7 +11,8 @@
 
 #include "platform/net/winsock.h"
 
-// The state of the channel socket, read by the main frame and the idle handler.
+// The state of the channel socket: closed once its connection ended without the program closing it,
+// until the program closes the socket.
 enum SocketState : uint32_t { kSocketNotConnected = 0, kSocketConnected = 2, kSocketClosed = 3 };
 
 // A thread object: Run is the thread body; the destructor stops and joins the thread.
@@ -40,11 +41,21 @@ class zThreadObjectEx {
   std::atomic<bool> m_bStop{false};
 };
 
-// Called on the receive thread with every chunk: 0 goes on, -1 ends the thread.
-using RecvCallback = int (*)(void* user, const char* data, int len);
-// Called on the stopping side once the receive thread is asked to stop (`joined` false), so that
-// a wait of the thread's ends at once, and again once the thread is gone (`joined` true).
-using StopCallback = void (*)(void* user, bool joined);
+// What a socket tells its owner about its receive thread.
+class ISocketEvents {
+ public:
+  virtual ~ISocketEvents() = default;
+  // Receive thread, with every chunk read: 0 goes on, -1 ends the connection.
+  virtual int OnReceived(const char* data, int len) = 0;
+  // The closing side, once the receive thread is asked to stop and before it is waited for: a
+  // wait of the thread's must end at once.
+  virtual void OnStopping() {}
+  // The closing side, once the receive thread is gone.
+  virtual void OnStopped() {}
+  // Receive thread, once, as it ends a connection the program did not close: the peer closed it,
+  // it failed, or OnReceived ended it.
+  virtual void OnEnded() {}
+};
 
 namespace net {
 
@@ -61,11 +72,8 @@ class CSocket : public zThreadObjectEx {
   virtual int GetLastError() = 0;
   virtual void SetNonBlocking(bool nonBlocking) = 0;
 
-  void SetRecvCallback(RecvCallback callback, void* user) {
-    m_pfnRecv = callback;
-    m_pUser = user;
-  }
-  void SetStopCallback(StopCallback callback) { m_pfnStop = callback; }
+  // Null tells nobody.
+  void SetEvents(ISocketEvents* events) { m_pEvents = events; }
   SocketState GetState() const { return m_state.load(); }
   bool IsCreated() const { return m_hSocket != winsock::INVALID_SOCKET; }
   winsock::SOCKET GetHandle() const { return m_hSocket; }
@@ -84,9 +92,7 @@ class CSocket : public zThreadObjectEx {
   int m_nRecvBufSize = -1;
   uint32_t m_dwRemoteAddr = 0xFFFFFFFF;
   int m_nRemotePort = -1;
-  RecvCallback m_pfnRecv = nullptr;
-  StopCallback m_pfnStop = nullptr;
-  void* m_pUser = nullptr;
+  ISocketEvents* m_pEvents = nullptr;
   std::atomic<SocketState> m_state{kSocketNotConnected};
 };
 
@@ -121,8 +127,8 @@ class CTCPSocket : public net::CSocket {
   virtual void EnsureCreated();
   void ApplyBlockingMode();
 
-  // Ends a live connection as a drop would (UI thread): the receive thread sees the end and the
-  // state becomes closed, so the owner's reconnect road takes over.
+  // Ends a live connection as a drop would (UI thread): the receive thread sees the end and reports
+  // it, so the owner's reconnect road takes over.
   void Drop();
 
   // How long one blocking send may wait for room before the connection counts as dropped.

@@ -31,6 +31,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NET_DATA_QUEUED: return OnNetDataQueued(wParam, lParam);
     case WM_OBSERVER_NOTIFY: return OnObserverNotify(wParam, lParam);
     case WM_NET_HEARTBEAT: return OnNetHeartbeat(wParam, lParam);
+    case WM_NET_CONNECTION_LOST: return OnNetConnectionLost(wParam, lParam);
     case WM_HOST_DATA: return OnHostData(wParam, lParam);
     default: return CFrameWnd::WindowProc(msg, wParam, lParam);
   }
@@ -116,7 +117,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 LRESULT CMainFrame::OnNetDataQueued(WPARAM wParam, LPARAM) {
   if (wParam != 0) return 0;
   // One slice a notice: what is left comes back as another notice once the loop has served the rest.
-  // A closed connection's payloads are drained too: the idle handler acts on the close only after.
+  // A lost connection's payloads are drained too: the idle handler acts on the loss only after.
   DrainReceiveSlice();
   return 0;
 }
@@ -125,6 +126,13 @@ LRESULT CMainFrame::OnObserverNotify(WPARAM wParam, LPARAM) {
   auto* result = reinterpret_cast<ObserverResult*>(wParam);
   if (result && CObserverManage::GetInstance())
     CObserverManage::GetInstance()->Notify(result->nEventId, result->bOk, result->pData, result->dwSize);
+  return 0;
+}
+
+LRESULT CMainFrame::OnNetConnectionLost(WPARAM wParam, LPARAM) {
+  // Only marks the loss: the idle handler acts on it, outside any handler's modal loop.
+  if (CClientNetService* net = CClientNetService::GetInstance())
+    net->OnConnectionLost(static_cast<uint32_t>(wParam));
   return 0;
 }
 

@@ -24,5 +24,6 @@ class CMainFrame : public CFrameWnd, public INetServiceEvent {
   LRESULT OnNetDataQueued(WPARAM wParam, LPARAM lParam);
   LRESULT OnObserverNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnNetHeartbeat(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNetConnectionLost(WPARAM wParam, LPARAM lParam);
   LRESULT OnHostData(WPARAM wParam, LPARAM lParam);
 };

@@ -373,28 +373,14 @@ BOOL COrvantaApp::InitWindows() {
 
 BOOL COrvantaApp::OnIdle(LONG count) {
   CClientNetService* net = CClientNetService::GetInstance();
-  if (net && net->GetSocketState() == kSocketClosed) {
-    CNetConnector& connector = net->GetConnector();
-    // What the lost connection received is handled before its loss is acted on: a kick in it is
-    // shown rather than a reconnect made or a failure to reconnect reported.
-    if (net->HoldsReceived()) {
-      DrainReceiveSlice();
-      return CWinApp::OnIdle(count);
-    }
-    switch (connector.GetState()) {
-      case kConnectorNormal:
-        if (connector.IsWaitingToRetry()) break;  // the spacing timer's end brings the next idle
-        net->Disconnect();
-        connector.Reconnect();
-        break;
-      case kConnectorReconnecting: connector.Reconnect(); break;
-      default:
-        WriteLog("********************后台断线重连次数太多，断开网络连接*********************\n");
-        if (CWnd* room = LiveRoomWindow())
-          ShowSysMsgBox(u"对不起，断线重连失败，即将退出频道", room, 0, 4, kCaption);
-        PostQuitMessage(0);
-        break;
-    }
+  // A lost connection is acted on here, with nothing posted and no handler's modal loop running:
+  // what it received first (a kick among it ends the program before any reconnect), then a
+  // reconnect, or the end of the program once the budget is spent.
+  if (net && net->ActOnLoss() == LinkState::kGivenUp) {
+    WriteLog("********************后台断线重连次数太多，断开网络连接*********************\n");
+    if (CWnd* room = LiveRoomWindow())
+      ShowSysMsgBox(u"对不起，断线重连失败，即将退出频道", room, 0, 4, kCaption);
+    PostQuitMessage(0);
   }
   return CWinApp::OnIdle(count);
 }

@@ -161,6 +161,22 @@ TEST_F(Connection, FirstLoginCarriesTheUserAndALoginAfterADropTheLatestKey) {
   EXPECT_FALSE(quit);
 }
 
+// The end of a connection is acted on only while it is the current one: an end reported late, after
+// the program closed that connection and made another, is no news.
+TEST_F(Connection, OnlyTheCurrentConnectionsEndStartsAReconnect) {
+  auto s = StartSim();
+  LogIn(*s);
+  const uint32_t current = service->GetReader().GetSerial();
+  SendMessageW(frame->m_hWnd, WM_NET_CONNECTION_LOST, current - 1, 0);
+  EXPECT_EQ(service->ActOnLoss(), LinkState::kConnected);
+  EXPECT_EQ(service->GetConnector().GetAttemptsLeft(), CNetConnector::kReconnectBudget);
+  SendMessageW(frame->m_hWnd, WM_NET_CONNECTION_LOST, current, 0);
+  EXPECT_EQ(service->GetLinkState(), LinkState::kDraining);
+  ASSERT_TRUE(Pump([&] { return LoginCount(*s) == 2 && service->GetLinkState() == LinkState::kConnected; }));
+  EXPECT_EQ(service->GetConnector().GetAttemptsLeft(), CNetConnector::kReconnectBudget - 1);
+  EXPECT_FALSE(quit);
+}
+
 TEST_F(Connection, HeartbeatEveryTenSecondsOfTheClock) {
   auto s = StartSim();
   LogIn(*s);

@@ -8,6 +8,8 @@
 #include "BaseMsg.pb.h"
 #include "KChannelMsg.pb.h"
 #include "net_fixture.h"
+#include "orvanta/Net/ReceiveDrain.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 
 namespace net_test {
 namespace {
@@ -35,7 +37,7 @@ class Reassembly : public NetFixture {
   }
 
   int Feed(const std::string& bytes) {
-    return service->OnDataReceived(bytes.data(), static_cast<int>(bytes.size()));
+    return CNetTestPeer::Feed(*service, bytes.data(), static_cast<int>(bytes.size()));
   }
 
   int TakePosted(UINT message) {
@@ -49,7 +51,7 @@ class Reassembly : public NetFixture {
   std::vector<std::string> Queued() {
     std::vector<std::string> out;
     FrameVector v;
-    while (service->GetReceiveQueue().PopInto(v)) {
+    while (CNetTestPeer::PopInto(service->GetReceiveQueue(), v)) {
       out.emplace_back(reinterpret_cast<const char*>(v.Data()), v.Size());
       v.Release();
     }
@@ -176,9 +178,9 @@ TEST_F(Reassembly, DrainDispatchesInOrderSkipsEmptyAndUnreadablePayloadsAndRewin
   const std::string big =
       Message(eNotifyPublicChatKChannel, "\x1a\x80\x80\x80\x01" + std::string(0x200000, 'y'));
   for (const std::string& p : {a, std::string(), std::string(8, '\xFF'), big, b})
-    service->PushReceivedData(p.data(), static_cast<uint32_t>(p.size()));
+    CNetTestPeer::Push(*service, p.data(), static_cast<uint32_t>(p.size()));
   const uint32_t top = FrameAllocator::GetTop();
-  DrainReceiveQueue();
+  CNetTestPeer::DrainAll();
   EXPECT_EQ(Dispatched(), (std::vector<std::string>{a, big, b}));
   EXPECT_EQ(FrameAllocator::GetTop(), top);
 }
@@ -196,18 +198,40 @@ TEST_F(Reassembly, AHandlersNestedDrainKeepsTheOrderAndTheMessageInHand) {
     seen.push_back(m.text());
     if (m.text() != "a") return;
     const std::string c = chat("c");
-    service->PushReceivedData(c.data(), static_cast<uint32_t>(c.size()));
-    DrainReceiveQueue();  // as a modal loop inside a handler would
+    CNetTestPeer::Push(*service, c.data(), static_cast<uint32_t>(c.size()));
+    CNetTestPeer::DrainAll();  // as a modal loop inside a handler would
     inHandAfterNested = m.text();
   });
   for (const std::string& p : {chat("a"), chat("b")}) Feed(Frame(p));
-  DrainReceiveQueue();
+  CNetTestPeer::DrainAll();
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(inHandAfterNested, "a");
   // Later payloads are read after the nested batch was handed back.
   Feed(Frame(chat("d")));
-  DrainReceiveQueue();
+  CNetTestPeer::DrainAll();
   EXPECT_EQ(seen.back(), "d");
+}
+
+std::vector<std::string>* g_drained = nullptr;
+
+// A login first drains what older connections received: up to the first payload of its own, which
+// waits, whether it is still queued or already taken with the older ones.
+TEST(ReceiveDrain, ADrainToldOfAConnectionStopsBeforeItsFirstPayload) {
+  FrameAllocator::init();
+  std::vector<std::string> drained;
+  g_drained = &drained;
+  const auto dispatch = [](const char* data, int len) { g_drained->emplace_back(data, len); };
+  CSafeStreamQueue queue;
+  CReceiveDrain drain;
+  for (auto [payload, serial] : {std::pair{"a", 1u}, {"b", 1u}, {"c", 2u}, {"d", 2u}})
+    queue.Push(payload, 1, serial);
+  EXPECT_TRUE(drain.Drain(queue, {0, {}, 2}, dispatch));
+  EXPECT_EQ(drained, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(drain.Drain(queue, {0, {}, 2}, dispatch));
+  EXPECT_EQ(drained.size(), 2u);
+  EXPECT_FALSE(drain.Drain(queue, {}, dispatch));
+  EXPECT_EQ(drained, (std::vector<std::string>{"a", "b", "c", "d"}));
+  g_drained = nullptr;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "net_fixture.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "platform/net/tests/loopback_peer.h"
 
 namespace net_test {
@@ -140,9 +141,9 @@ class ReceiveBound : public NetFixture {
 
   // Chat lines numbered from 0, each checked against the count seen so far.
   void CountChats() {
-    route_ = service->GetRouter().On<KChannelMsg::NotifyPublicChatKChannel>([this](const auto& m) {
-      ordered_ &= std::stoi(m.text()) == seen_;
-      ++seen_;
+    route = service->GetRouter().On<KChannelMsg::NotifyPublicChatKChannel>([this](const auto& m) {
+      ordered &= std::stoi(m.text()) == seen;
+      ++seen;
     });
   }
 
@@ -184,9 +185,9 @@ class ReceiveBound : public NetFixture {
     return false;
   }
 
-  int seen_ = 0;
-  bool ordered_ = true;
-  CMessageRouter::Registration route_;
+  int seen = 0;
+  bool ordered = true;
+  CMessageRouter::Registration route;
 };
 
 TEST_F(ReceiveBound, AUiThatFallsBehindHoldsTheReaderBackAndLosesNothing) {
@@ -198,8 +199,8 @@ TEST_F(ReceiveBound, AUiThatFallsBehindHoldsTheReaderBackAndLosesNothing) {
   ASSERT_TRUE(Pump([&] { return service->GetSocketState() == kSocketConnected; }));
   ASSERT_TRUE(WaitUntilFull());
   EXPECT_LT(server.Sent(), stream.size());  // TCP holds the server back
-  ASSERT_TRUE(Pump([&] { return seen_ == kMessages; }, 120000)) << seen_;
-  EXPECT_TRUE(ordered_);
+  ASSERT_TRUE(Pump([&] { return seen == kMessages; }, 120000)) << seen;
+  EXPECT_TRUE(ordered);
   EXPECT_EQ(server.Sent(), stream.size());
   EXPECT_LE(service->GetReceiveQueue().GetFill().capacity, kLimit);
   EXPECT_EQ(service->GetSocketState(), kSocketConnected);
@@ -232,7 +233,7 @@ TEST_F(ReceiveBound, ZeroLengthFramesCountTowardTheBoundAndARunLogsOneLine) {
   const CSafeStreamQueue::Fill f = service->GetReceiveQueue().GetFill();
   EXPECT_LE(f.records * CStreamQueue::kRecordCost + f.bytes, kLimit) << f.records;
   EXPECT_LT(server.Sent(), stream.size());  // TCP holds the server back
-  ASSERT_TRUE(Pump([&] { return seen_ == 1; }, 120000));
+  ASSERT_TRUE(Pump([&] { return seen == 1; }, 120000));
   EXPECT_EQ(Count(LogSince(logFrom), "Message is NULL!"), 1u);
   service->Disconnect();
 }
@@ -245,7 +246,7 @@ TEST_F(ReceiveBound, ABurstGivesItsMemoryBackOnceRead) {
   auto burst = [&] {
     for (uint32_t n = 0; n + p.size() + 64 < CClientNetService::kReceiveQueueLimit - usual / 2;
          n += p.size() + 16)
-      service->PushReceivedData(p.data(), static_cast<uint32_t>(p.size()));
+      CNetTestPeer::Push(*service, p.data(), static_cast<uint32_t>(p.size()));
   };
   burst();
   EXPECT_GT(queue.GetFill().capacity, usual);
@@ -284,25 +285,25 @@ TEST_F(ReceiveBound, EachSliceLeavesTheRestForTheNextTurnInOrder) {
   auto push = [&](int from, int to) {
     for (int i = from; i < to; ++i) {
       const std::string p = Chat(i);
-      service->PushReceivedData(p.data(), static_cast<uint32_t>(p.size()));
+      CNetTestPeer::Push(*service, p.data(), static_cast<uint32_t>(p.size()));
     }
   };
   push(0, 10);
   EXPECT_TRUE(service->DrainReceived({3, {}}));
-  EXPECT_EQ(seen_, 3);
+  EXPECT_EQ(seen, 3);
   push(10, 20);  // queued behind the seven already taken
   EXPECT_TRUE(service->DrainReceived({5, {}}));
-  EXPECT_EQ(seen_, 8);
+  EXPECT_EQ(seen, 8);
   EXPECT_FALSE(service->DrainReceived({}));
-  EXPECT_EQ(seen_, 20);
+  EXPECT_EQ(seen, 20);
   // The main frame's notice drains one slice; a timer brings the next notices while the loop turns.
   service->SetNotifyWindow(frame->m_hWnd);
   push(20, 1020);
   SendMessageW(frame->m_hWnd, WM_NET_DATA_QUEUED, 0, 0);
-  EXPECT_GT(seen_, 20);
-  EXPECT_LE(seen_, 20 + static_cast<int>(CClientNetService::kDrainSlice.maxMessages));
-  ASSERT_TRUE(Pump([&] { return seen_ == 1020; }));
-  EXPECT_TRUE(ordered_);
+  EXPECT_GT(seen, 20);
+  EXPECT_LE(seen, 20 + static_cast<int>(CClientNetService::kDrainSlice.maxMessages));
+  ASSERT_TRUE(Pump([&] { return seen == 1020; }));
+  EXPECT_TRUE(ordered);
 }
 
 }  // namespace

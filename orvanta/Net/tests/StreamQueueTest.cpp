@@ -9,6 +9,7 @@
 
 #include "orvanta/Net/FrameAllocator.h"
 #include "orvanta/Net/StreamQueue.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 
 namespace {
 
@@ -183,13 +184,13 @@ TEST_F(FrameArena, SafeQueuePopsIntoAVectorHoldingExactlyTheRecord) {
   ASSERT_TRUE(q.Push("hello", 5));
   ASSERT_TRUE(q.Push("", 0));
   FrameVector v;
-  ASSERT_TRUE(q.PopInto(v));
+  ASSERT_TRUE(CNetTestPeer::PopInto(q, v));
   EXPECT_EQ(v.Size(), 5u);
   EXPECT_EQ(std::memcmp(v.Data(), "hello", 5), 0);
   v.Release();
-  ASSERT_TRUE(q.PopInto(v));
+  ASSERT_TRUE(CNetTestPeer::PopInto(q, v));
   EXPECT_FALSE(v.HasStorage());
-  EXPECT_FALSE(q.PopInto(v));
+  EXPECT_FALSE(CNetTestPeer::PopInto(q, v));
 }
 
 // The queue run side by side with a std::deque of what it should hold. Each record's bytes follow
@@ -349,7 +350,7 @@ TEST_F(FrameArena, AWrappedFullQueueDeliversEveryPayloadAsSent) {
   ASSERT_TRUE(q.Push(filler.data(), static_cast<uint32_t>(filler.size())));
   auto popBytes = [&q] {
     FrameVector v;
-    EXPECT_TRUE(q.PopInto(v));
+    EXPECT_TRUE(CNetTestPeer::PopInto(q, v));
     std::vector<uint8_t> bytes(v.Data(), v.Data() + v.Size());
     v.Release();
     FrameAllocator::Rewind(0);
@@ -364,7 +365,7 @@ TEST_F(FrameArena, AWrappedFullQueueDeliversEveryPayloadAsSent) {
   EXPECT_EQ(popBytes(), sent);
   EXPECT_EQ(popBytes(), later);
   FrameVector none;
-  EXPECT_FALSE(q.PopInto(none));
+  EXPECT_FALSE(CNetTestPeer::PopInto(q, none));
 }
 
 }  // namespace

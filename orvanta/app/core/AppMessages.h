@@ -10,6 +10,8 @@ inline constexpr UINT WM_NET_DATA_QUEUED = 1125;
 inline constexpr UINT WM_OBSERVER_NOTIFY = 1126;
 inline constexpr UINT WM_NET_HEARTBEAT = 1127;
 inline constexpr UINT WM_HOST_DATA = 1128;
+// wParam: the serial of the channel connection that ended without the program closing it.
+inline constexpr UINT WM_NET_CONNECTION_LOST = 1129;
 
 inline constexpr UINT_PTR IDT_HEARTBEAT = 11025;
 inline constexpr UINT_PTR IDT_HOST_WATCH = 11026;

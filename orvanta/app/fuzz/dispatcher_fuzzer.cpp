@@ -15,6 +15,7 @@
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
 #include "orvanta/Net/MessageRouter.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/Net/tests/recording_handlers.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
@@ -61,7 +62,7 @@ void OnProbe(const KChannelMsg::NotifyEnterKChannel&) {
   Channel& c = *g_channel;
   if (c.probeAction == 1 && c.depth < 3) {
     ++c.depth;
-    DrainReceiveQueue();
+    CNetTestPeer::DrainAll();
     --c.depth;
   } else if (c.probeAction == 2) {
     c.probe.reset();  // the owner goes while its handler runs
@@ -85,20 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 : static_cast<uint64_t>(c.routed[in.ConsumeIntegralInRange<size_t>(0, c.routed.size() - 1)]);
         std::string payload = "\x08" + orvanta_fuzz::Varint(id);
         payload += in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 400));
-        service.PushReceivedData(payload.data(), static_cast<uint32_t>(payload.size()));
+        CNetTestPeer::Push(service, payload.data(), static_cast<uint32_t>(payload.size()));
         break;
       }
       case 1: {  // any bytes
         const std::string payload = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 400));
-        service.PushReceivedData(payload.data(), static_cast<uint32_t>(payload.size()));
+        CNetTestPeer::Push(service, payload.data(), static_cast<uint32_t>(payload.size()));
         break;
       }
       case 2: {  // bytes as the socket hands them over
         const std::string chunk = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 400));
-        if (service.OnDataReceived(chunk.data(), static_cast<int>(chunk.size())) != 0) service.Disconnect();
+        if (CNetTestPeer::Feed(service, chunk.data(), static_cast<int>(chunk.size())) != 0)
+          service.Disconnect();
         break;
       }
-      case 3: DrainReceiveQueue(); break;
+      case 3: CNetTestPeer::DrainAll(); break;
       case 4:  // the probe route comes (replacing the room's own for its message) or goes
         if (c.probe) {
           c.probe.reset();
@@ -111,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default: orvanta_test::DrainMessages(); break;
     }
   }
-  DrainReceiveQueue();
+  CNetTestPeer::DrainAll();
   service.Disconnect();
   c.probe.reset();
   // The room's route of the probe's message comes back with a fresh set of routes.

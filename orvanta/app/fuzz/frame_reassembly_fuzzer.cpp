@@ -15,6 +15,7 @@
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
 #include "orvanta/Net/FrameCodec.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 
 namespace {
 
@@ -67,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       chunk = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, 512));
     }
     model.Add(chunk);
-    ended = service.OnDataReceived(chunk.data(), static_cast<int>(chunk.size())) != 0;
+    ended = CNetTestPeer::Feed(service, chunk.data(), static_cast<int>(chunk.size())) != 0;
     FrameVector v;
-    while (service.GetReceiveQueue().PopInto(v)) {
+    while (CNetTestPeer::PopInto(service.GetReceiveQueue(), v)) {
       if (checked >= model.payloads.size()) Fail("a payload the stream does not hold", checked);
       const std::string got(reinterpret_cast<const char*>(v.Data()), v.Size());
       if (got != model.payloads[checked]) Fail("a payload differs from the stream's", checked);

@@ -14,6 +14,7 @@
 
 #include "orvanta/Net/ClientNetService.h"
 #include "orvanta/Net/FrameAllocator.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/VideoChannelInfo.h"
@@ -60,8 +61,8 @@ struct Shell {
 };
 
 void Deliver(Shell& shell, const std::string& payload) {
-  shell.net.PushReceivedData(payload.data(), static_cast<uint32_t>(payload.size()));
-  DrainReceiveQueue();
+  CNetTestPeer::Push(shell.net, payload.data(), static_cast<uint32_t>(payload.size()));
+  CNetTestPeer::DrainAll();
   orvanta_test::DrainMessages();
 }
 

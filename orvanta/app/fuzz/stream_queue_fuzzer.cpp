@@ -14,6 +14,7 @@
 
 #include "orvanta/Net/FrameAllocator.h"
 #include "orvanta/Net/StreamQueue.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 3: {  // pop one
         FrameVector v;
-        const bool got = queue.PopInto(v);
+        const bool got = CNetTestPeer::PopInto(queue, v);
         Check(got == !queued.empty(), "pop disagrees about emptiness");
         if (got) {
           Check(v.Size() == queued.front().size() &&

@@ -21,6 +21,7 @@
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
@@ -185,7 +186,7 @@ TEST_F(RoomWindow, AfterTheEnterAVisibleUserSendsItsStateThenTheCatalogueRequest
     auto ids = [&] { return server.MessageIds(); };
     while (ids().size() < (invisible ? 1u : 2u) && std::chrono::steady_clock::now() < deadline) {
       QuitPosted();
-      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
+      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const std::vector<uint32_t> want =

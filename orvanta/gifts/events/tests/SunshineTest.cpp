@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/gifts/events/SunshineItemCollectObj.h"
 #include "orvanta/gifts/events/tests/EventsTestSupport.h"
 #include "platform/skin/skl_controls.h"
@@ -147,7 +148,7 @@ TEST_F(Sunshine, OneOrTenGoToThePerformerOnTheAirAndNobodyElse) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       orvanta_test::DrainMessages();
-      DrainReceiveQueue();
+      CNetTestPeer::DrainAll();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   };

@@ -14,6 +14,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/SetupConfig.h"
@@ -640,7 +641,7 @@ TEST_F(GiftPanel, APickedGiftReachesTheChannelServerAndItsAnswerSetsTheBalance) 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       orvanta_test::DrainMessages();
-      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
+      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return done();

@@ -16,6 +16,7 @@
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/NetDispatch.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "platform/win/clock.h"
 #include "sim/channel/ChannelSim.h"
 #include "testing/room_fixture.h"
@@ -54,7 +55,7 @@ class RedPacketFixture : public RoomFixture {
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       DrainMessages();
-      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
+      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     DrainMessages();
