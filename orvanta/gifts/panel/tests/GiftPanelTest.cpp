@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
@@ -637,13 +636,7 @@ TEST_F(GiftPanel, APickedGiftReachesTheChannelServerAndItsAnswerSetsTheBalance) 
   sent_.SetServerList("127.0.0.1", port.c_str());
   sent_.ConnectNextServer();
   auto pumpUntil = [&](const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      orvanta_test::DrainMessages();
-      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+    return ServeUntil(done, std::chrono::seconds(20));
   };
   auto received = [&](uint32_t id) {
     for (uint32_t m : server.MessageIds())

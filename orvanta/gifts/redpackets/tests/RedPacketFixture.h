@@ -11,7 +11,6 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
@@ -50,15 +49,9 @@ class RedPacketFixture : public RoomFixture {
 
   // Serves the queues until `done` or five seconds pass.
   bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      DrainMessages();
-      DrainReceiveQueue();  // what the main frame does on each notice of queued payloads
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const bool came = ServeUntil(done, std::chrono::seconds(5));
     DrainMessages();
-    return true;
+    return came;
   }
 
   // The server's message, through the dispatcher.
