@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "orvanta/app/host/PembaClientWndMgr.h"
 #include "orvanta/app/web/HttpObserver.h"
 #include "platform/win/win32.h"
+#include "testing/pump_until.h"
 
 namespace orvanta_test {
 
@@ -37,10 +39,7 @@ inline bool DrainMessages() {
 // Waits, serving this thread's queue, until the HTTP request threads have ended: one still running
 // when the test program exits races the libraries' own clean-up.
 inline void WaitForHttpRequests() {
-  for (int i = 0; i < 500 && HttpRequestsInFlight() > 0; ++i) {
-    DrainMessages();
-    Sleep(10);
-  }
+  test_child::PumpUntil([] { return HttpRequestsInFlight() == 0; }, std::chrono::seconds(10), DrainMessages);
 }
 
 // The shell's process-wide objects the application object makes at start-up, for one test's

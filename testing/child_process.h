@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/eventually.h"
 #include "testing/test_files.h"
 
 extern char** environ;
@@ -252,11 +253,8 @@ class ChildProcess {
   // had to be killed or never started.
   int Wait(std::chrono::milliseconds ceiling = std::chrono::seconds(120)) {
     if (pid_ <= 0) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + ceiling;
     // Seen ended but not reaped, so its pid (and group id) cannot be taken by another yet.
-    while (!Ended() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!Ended()) {
+    if (!Eventually([this] { return Ended(); }, ceiling, std::chrono::milliseconds(5))) {
       Kill();
       return -1;
     }

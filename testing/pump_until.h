@@ -1,7 +1,7 @@
 // Waiting for what a test checks while turning this thread's message loop: `turn` runs what the
 // thread has to do now (by default its posted messages and due timers) and `done` is asked after
 // each turn, up to a ceiling (eventually.h). Turns come a millisecond apart, as a loop that keeps
-// finding work would run them.
+// finding work would run them. PumpFor turns it for a fixed span, for what must not happen.
 #pragma once
 
 #include <chrono>
@@ -29,6 +29,13 @@ bool PumpUntil(Done done, std::chrono::milliseconds ceiling, Turn turn = RunPend
         return done();
       },
       ceiling, std::chrono::milliseconds(1));
+}
+
+// Turns the loop for all of `span`, for a test that checks something does not happen (or lets a
+// picture settle for a screenshot).
+template <class Turn = void (*)()>
+void PumpFor(std::chrono::milliseconds span, Turn turn = RunPendingMessages) {
+  PumpUntil([] { return false; }, span, turn);
 }
 
 }  // namespace test_child

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "common/CommonLog.h"
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
+#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
@@ -23,6 +26,7 @@
 #include "platform/skin/skyloom.h"
 #include "platform/win/clock.h"
 #include "testing/app_fixture.h"
+#include "testing/pump_until.h"
 
 namespace orvanta_test {
 
@@ -79,6 +83,15 @@ class RoomFixture : public ::testing::Test {
   }
   virtual void BeforeRoom() {}
   HWND hwnd() const { return room_->GetSafeHwnd(); }
+
+  // Serves this thread's queue and the payloads the connection queued, as the main frame does, until
+  // `done` holds or the ceiling passes.
+  static bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds ceiling) {
+    return test_child::PumpUntil(done, ceiling, [] {
+      DrainMessages();
+      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
+    });
+  }
 
   // Moves the shared clock on in 20 ms ticks of the software timers, as the main frame does; only
   // the stepped time counts, however loaded the machine.

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "testing/eventually.h"
 
 namespace test_child {
 
@@ -59,6 +62,20 @@ inline void WriteText(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// The first line of a file another process writes, once it has one; empty when none came within
+// `ceiling`.
+inline std::string FirstLineOnceWritten(const std::string& path, std::chrono::milliseconds ceiling) {
+  std::string line;
+  Eventually(
+      [&] {
+        std::ifstream in(path);
+        std::getline(in, line);
+        return !line.empty();
+      },
+      ceiling);
+  return line;
 }
 
 // The folder of the running test program (build/tests), where the test children are built too.

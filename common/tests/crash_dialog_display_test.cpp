@@ -6,16 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "common/tests/crash_program_folder.h"
-#include "testing/private_x_server.h"
 #include "platform/display/tests/screen_probe.h"
+#include "testing/eventually.h"
+#include "testing/private_x_server.h"
 
 namespace {
 
-const auto* const kPrivateServer = testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1024x768x24"));
+const auto* const kPrivateServer =
+    testing::AddGlobalTestEnvironment(new display_test::PrivateXServer("1024x768x24"));
 
 TEST(CrashDialogOnScreen, CrashShowsTheLogAndEnterClosesTheDialog) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
@@ -27,8 +30,12 @@ TEST(CrashDialogOnScreen, CrashShowsTheLogAndEnterClosesTheDialog) {
   ASSERT_FALSE(window.empty()) << "no dialog appeared";
   // The log is on screen: many text pixels in the light dialog.
   int dark = 0;
-  for (int i = 0; i < 100 && dark < 2000; ++i, usleep(50000))
-    dark = display_test::DarkPixels(std::stoul(window));
+  test_child::Eventually(
+      [&] {
+        dark = display_test::DarkPixels(std::stoul(window));
+        return dark >= 2000;
+      },
+      std::chrono::seconds(5));
   EXPECT_GE(dark, 2000);
   display_test::FirstLine("xdotool windowfocus " + window + " key Return");
   const crash_test::ChildResult result = child.Wait(30);

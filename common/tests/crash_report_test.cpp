@@ -8,13 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "common/tests/crash_program_folder.h"
 #include "platform/crash/dump_reader.h"
 #include "platform/crash/exception.h"
 #include "platform/crash/tests/child_runner.h"
 #include "platform/win/wstr.h"
+#include "testing/eventually.h"
 #include "testing/room_peers.h"
 
 namespace {
@@ -55,7 +55,7 @@ std::string Utf8(const std::u16string& text) {
 }
 
 // A crash while the statics are destroyed (a program object's destructor) still finds the filter
-// whole: before, its state was gone and the report named no dump file.
+// whole, so the report names its dump file.
 TEST_F(CrashReport, ACrashWhileTheProgramEndsIsReportedWhole) {
   const ChildResult result = Crash("orvanta", "null-write-at-exit");
   ASSERT_FALSE(result.timedOut);
@@ -277,22 +277,26 @@ TEST(OrvantaCrash, RunningProgramReportsAFaultAndEndsWithTheCrashStatus) {
   crash_test::Child host(test_child::BuildProgramFolder() + "/host-sim", {"--timeout", "60", "--", orvanta},
                          folder.path());
   // Up and running: start-up has logged its end.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::string log;
-  while (log.find("启动完成") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (fs::exists(folder.path() + "/log"))
-      for (const auto& entry : fs::directory_iterator(folder.path() + "/log"))
-        if (entry.path().extension() == ".log") log = test_child::ReadWholeFile(entry.path().string());
-  }
+  const auto readLog = [&] {
+    std::error_code error;
+    for (fs::directory_iterator it(folder.path() + "/log", error), end; !error && it != end;
+         it.increment(error))
+      if (it->path().extension() == ".log") log = test_child::ReadWholeFile(it->path().string());
+  };
+  test_child::Eventually(
+      [&] {
+        readLog();
+        return log.find("启动完成") != std::string::npos;
+      },
+      std::chrono::seconds(30));
   const pid_t pid = FindProcess(orvanta);
   ASSERT_GT(pid, 0) << "Orvanta did not start";
   kill(pid, SIGSEGV);
   const ChildResult result = host.Wait(60);
   EXPECT_EQ(result.exitCode, 128 + SIGSEGV);  // host-sim ends with the program's status
 
-  for (const auto& entry : fs::directory_iterator(folder.path() + "/log"))
-    if (entry.path().extension() == ".log") log = test_child::ReadWholeFile(entry.path().string());
+  readLog();
   ExpectInOrder(log, {"dump file path: " + folder.path() + "/log\\\\Orvanta\\.dmp\n",
                       kAt + "\\[\\d\\d/\\d\\d/\\d\\d\\]\n",  // the start date
                       kAt + "ServerTime: ", kAt + "Exception Code\t0xc0000005\n", "Loaded Modules\n",

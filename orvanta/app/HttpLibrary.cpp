@@ -1,6 +1,6 @@
 // libcurl, opened on the first call into it instead of at exec (see DeferredLibrary.h): the web
 // requests' worker threads are the first to need it, and the library's set-up runs on a thread of
-// its own at start-up, so its 25 dependent libraries no longer hold up the UI thread. Every
+// its own at start-up, so its 25 dependent libraries do not hold up the UI thread. Every
 // function the program calls is defined here and forwards to the library's definition.
 //
 // The options' and infos' variadic argument is read with the type libcurl gives each range of

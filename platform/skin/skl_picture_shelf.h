@@ -3,11 +3,11 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
+
+#include "platform/win/weak_shelf.h"
 
 namespace skl {
 
@@ -22,11 +22,10 @@ class PictureShelf {
   std::shared_ptr<RichPicture> Get(const std::u16string& name, bool animated,
                                    const std::function<std::shared_ptr<RichPicture>()>& make);
   // Names whose picture someone still holds (for tests).
-  size_t Held();
+  size_t Held() const;
 
  private:
-  std::mutex mu_;
-  std::map<std::pair<std::u16string, bool>, std::weak_ptr<RichPicture>> shelf_;
+  platform::win::WeakShelf<std::pair<std::u16string, bool>, RichPicture> shelf_;
 };
 
 }  // namespace skl

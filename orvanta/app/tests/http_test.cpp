@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
@@ -68,11 +68,8 @@ class Http : public ::testing::Test {
   }
   // Runs the message loop until the callback has run (or a generous safety limit passes).
   template <typename T>
-  void PumpUntil(const std::optional<T>& value) {
-    for (int i = 0; i < 2000 && !value; ++i) {
-      DrainMessages();
-      if (!value) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  static void PumpUntil(const std::optional<T>& value) {
+    test_child::PumpUntil([&] { return value.has_value(); }, std::chrono::seconds(10), DrainMessages);
   }
   std::optional<Reply> Get(CHttpObserver& requester, const std::string& url) {
     std::optional<Reply> reply;
@@ -189,10 +186,7 @@ TEST_F(Http, ARequesterGoneBeforeItsAnswerIsNeverCalled) {
                                      [&](bool, const uint8_t*, unsigned long) { return called = true; });
   }
   // Let the answer arrive and be delivered to nobody.
-  for (int i = 0; i < 100 && HttpRequestsInFlight() > 0; ++i) {
-    DrainMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  test_child::PumpUntil([] { return HttpRequestsInFlight() == 0; }, std::chrono::seconds(10), DrainMessages);
   DrainMessages();
   EXPECT_EQ(HttpRequestsInFlight(), 0);
   EXPECT_FALSE(called);
@@ -244,8 +238,7 @@ TEST_F(Http, TheLibraryIsNotCleanedUpUnderARequestInFlight) {
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->ok);
   EXPECT_EQ(reply->body, R"({"code":0,"data":{"who":"web"},"error":""})");
-  for (int i = 0; i < 200 && HttpRequestsInFlight() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test_child::Eventually([] { return HttpRequestsInFlight() == 0; }, std::chrono::seconds(10));
   LogTail after;
   StopHttpLibrary();  // nothing in flight: the clean-up runs
   EXPECT_FALSE(after.Contains(orvanta_test::Utf8("不清理HTTP库")));
@@ -261,10 +254,7 @@ TEST_F(Http, RequestsMadeUnderAHoldOnTheLibraryWaitForItsRelease) {
         web_.Url("/api/hello").c_str(), [&](bool ok, const uint8_t* data, unsigned long size) {
           return reply = Reply{ok, std::string(reinterpret_cast<const char*>(data), size)}, true;
         });
-    for (int i = 0; i < 40; ++i) {
-      DrainMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    test_child::PumpFor(std::chrono::milliseconds(200), DrainMessages);
     EXPECT_FALSE(reply);
     EXPECT_EQ(HttpRequestsInFlight(), 1);
   }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <thread>
 
 #include "common/SkinContext.h"
 #include "orvanta/app/core/Helpers.h"
@@ -19,6 +18,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/skin/skyloom.h"
 #include "testing/app_fixture.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -107,12 +107,8 @@ TEST(Programs, AreStartedFromOurOwnFolderWithTheirArguments) {
   ASSERT_EQ(chdir(cwd.c_str()), 0);
   EXPECT_TRUE(LaunchProgram(u"pemba.exe", u" -openRegisterWnd \"two words\""));
   ASSERT_EQ(chdir(previous), 0);
-  std::string text;
-  for (int i = 0; i < 1000 && text.empty(); ++i) {  // a loaded machine starts it late
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(record);
-    std::getline(in, text);
-  }
+  // A loaded machine starts it late.
+  const std::string text = test_child::FirstLineOnceWritten(record, std::chrono::seconds(10));
   EXPECT_EQ(text, "[-openRegisterWnd][two words]");
   LogTail log;
   EXPECT_FALSE(LaunchProgram(u"no-such-program", nullptr));
@@ -207,7 +203,8 @@ TEST(HeadPictures, FromTheHostAreReadOnlyInsideTheHeadFolders) {
       {u"/etc/passwd", false},
       {u"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsUserHeadPath(c.path), c.inside) << platform::Utf16ToUtf8(c.path.str());
+  for (const Case& c : cases)
+    EXPECT_EQ(IsUserHeadPath(c.path), c.inside) << platform::Utf16ToUtf8(c.path.str());
 
   // The same picture loads inside the folder; outside it the default head is taken (none without
   // the pack) and the log says why.

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "orvanta/app/core/Helpers.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "platform/win/clock.h"
 #include "testing/app_fixture.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -157,12 +157,8 @@ TEST(Links, OnlyWebAddressesGoToTheDesktopOpenerAsOneArgument) {
   EXPECT_FALSE(OpenUrl("javascript:alert(1)"));
   EXPECT_FALSE(OpenUrl(nullptr));
   EXPECT_TRUE(log.Contains(Utf8("只打开http和https地址，已拒绝：file:///etc/passwd")));
-  std::string text;
-  for (int i = 0; i < 1000 && text.empty(); ++i) {  // a loaded machine starts it late
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(record);
-    std::getline(in, text);
-  }
+  // A loaded machine starts it late.
+  const std::string text = test_child::FirstLineOnceWritten(record, std::chrono::seconds(10));
   EXPECT_EQ(text, "[https://example.test/a b?x=1;rm -rf /]");
   unsetenv("ORVANTA_OPENER");
   unlink(opener.c_str());

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/display/tests/screen_probe.h"
 #include "platform/win/module.h"
 #include "testing/child_process.h"
+#include "testing/eventually.h"
 #include "testing/private_x_server.h"
 
 namespace {
@@ -66,11 +66,12 @@ int RunAndAnswer(const ProgramFolder& folder, int* darkPixels) {
   const std::string window =
       display_test::FirstLine("timeout 30 xdotool search --sync --onlyvisible --name '" + caption + "'");
   if (!window.empty()) {
-    *darkPixels = 0;
-    for (int i = 0; i < 100 && *darkPixels < 200; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      *darkPixels = display_test::DarkPixels(std::stoul(window));
-    }
+    test_child::Eventually(
+        [&] {
+          *darkPixels = display_test::DarkPixels(std::stoul(window));
+          return *darkPixels >= 200;
+        },
+        std::chrono::seconds(5));
     display_test::FirstLine("xdotool windowfocus " + window + " key Return");
   }
   if (host.Wait(std::chrono::seconds(60)) == -1) return -1;

@@ -5,9 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "orvanta/app/MainFrm.h"
 #include "orvanta/app/OrvantaApp.h"
@@ -271,19 +271,11 @@ class WordFilterUpdate : public ::testing::Test {
   }
   void Reply(const std::string& json) { WriteFile(web_ / "api/filterstring.json", json); }
   // Runs the UI thread's messages until `done` holds or a generous limit passes.
-  void PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-      DrainMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  static void PumpUntil(const std::function<bool()>& done) {
+    test_child::PumpUntil(done, std::chrono::seconds(5), DrainMessages);
   }
   // Lets replies that might still come arrive.
-  void PumpFor(int ms) {
-    for (int i = 0; i < ms / 5; ++i) {
-      DrainMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  static void PumpFor(int ms) { test_child::PumpFor(std::chrono::milliseconds(ms), DrainMessages); }
 
   orvanta_test::ShellSingletons shell_;
   COrvantaApp app_;

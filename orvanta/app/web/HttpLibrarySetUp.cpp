@@ -25,69 +25,69 @@ void JoinAtExit();
 class HttpLibrarySetUp {
  public:
   void Start() {
-    std::lock_guard<std::mutex> lock(mu_);
-    wanted_ = true;
+    std::lock_guard<std::mutex> lock(m_mu);
+    m_wanted = true;
     LaunchUnlessHeld();
   }
   void Hold() {
-    std::lock_guard<std::mutex> lock(mu_);
-    ++holds_;
+    std::lock_guard<std::mutex> lock(m_mu);
+    ++m_holds;
   }
   void Release() {
-    std::lock_guard<std::mutex> lock(mu_);
-    --holds_;
+    std::lock_guard<std::mutex> lock(m_mu);
+    --m_holds;
     LaunchUnlessHeld();
   }
   bool WaitUntilReady() {
     std::shared_future<bool> ready;
     {
-      std::unique_lock<std::mutex> lock(mu_);
-      wanted_ = true;
+      std::unique_lock<std::mutex> lock(m_mu);
+      m_wanted = true;
       LaunchUnlessHeld();
-      launched_.wait(lock, [this] { return started_; });
-      ready = ready_;
+      m_launched.wait(lock, [this] { return m_started; });
+      ready = m_ready;
     }
     return ready.get();
   }
   // Waits for the set-up; with `cleanUp`, also undoes it (none may be running).
   void Stop(bool cleanUp) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(m_mu);
+    if (m_thread.joinable()) m_thread.join();
     if (!cleanUp) return;
-    wanted_ = false;
-    if (!started_) return;
-    if (ready_.get()) curl_global_cleanup();
-    started_ = false;
+    m_wanted = false;
+    if (!m_started) return;
+    if (m_ready.get()) curl_global_cleanup();
+    m_started = false;
   }
 
   // Waits for the set-up thread to end (at the process's exit).
   void Join() {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(m_mu);
+    if (m_thread.joinable()) m_thread.join();
   }
 
  private:
   void LaunchUnlessHeld() {
-    if (started_ || !wanted_ || holds_ > 0) return;
+    if (m_started || !m_wanted || m_holds > 0) return;
     static std::once_flag joinAtExit;
     std::call_once(joinAtExit, [] { std::atexit(&JoinAtExit); });
     std::promise<bool> done;
-    ready_ = done.get_future().share();
-    thread_ = std::thread([done = std::move(done)]() mutable {
+    m_ready = done.get_future().share();
+    m_thread = std::thread([done = std::move(done)]() mutable {
       platform::crash::EnableCrashStackForThisThread();
       done.set_value(curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK);
     });
-    started_ = true;
-    launched_.notify_all();
+    m_started = true;
+    m_launched.notify_all();
   }
 
-  std::mutex mu_;
-  std::condition_variable launched_;
-  int holds_ = 0;
-  bool wanted_ = false;
-  bool started_ = false;
-  std::thread thread_;
-  std::shared_future<bool> ready_;
+  std::mutex m_mu;
+  std::condition_variable m_launched;
+  int m_holds = 0;
+  bool m_wanted = false;
+  bool m_started = false;
+  std::thread m_thread;
+  std::shared_future<bool> m_ready;
 };
 
 // Never destroyed: the application object, made before it, stops the library when it goes.

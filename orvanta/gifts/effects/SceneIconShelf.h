@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/gfx/gdi.h"
+#include "platform/win/weak_shelf.h"
 
 using SharedBitmap = std::shared_ptr<HBITMAP__>;
 
@@ -18,6 +17,5 @@ class SceneIconShelf {
   SharedBitmap Get(uint32_t itemId);
 
  private:
-  std::mutex m_mu;
-  std::map<uint32_t, std::weak_ptr<HBITMAP__>> m_icons;
+  platform::win::WeakShelf<uint32_t, HBITMAP__> m_icons;
 };

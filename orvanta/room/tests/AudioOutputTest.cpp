@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "orvanta/room/video/AudioOutput.h"
@@ -16,6 +15,7 @@
 #include "platform/win/sound.h"
 #include "platform/win/wstr.h"
 #include "testing/app_fixture.h"
+#include "testing/eventually.h"
 
 namespace {
 
@@ -48,11 +48,7 @@ class AudioOutputTest : public ::testing::Test {
                  static_cast<int>(block.size() / 2));
   }
   static bool Drained() {
-    for (int i = 0; i < 400; ++i) {
-      if (!AudioPcmRing().Front()) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
+    return test_child::Eventually([] { return !AudioPcmRing().Front(); }, 2s);
   }
   // The mixed samples written so far (closing flushes the file).
   std::vector<int16_t> Mix() {
@@ -166,8 +162,7 @@ TEST_F(AudioOutputTest, ClosingTheStreamsSoundLeavesTheEffectSoundsPlaying) {
     out_->Close();
     const unsigned long long before = platform::CurrentSound().mixed;
     // Its device still runs: the mixer moves on, however late a loaded machine lets its thread run.
-    for (int i = 0; i < 400 && platform::CurrentSound().mixed <= before; ++i)
-      std::this_thread::sleep_for(10ms);
+    test_child::Eventually([&] { return platform::CurrentSound().mixed > before; }, 4s);
     EXPECT_GT(platform::CurrentSound().mixed, before);
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     PlaySoundW(nullptr, nullptr, 0);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
@@ -21,7 +20,6 @@
 #include "common/SkinContext.h"
 #include "common/SkinStartup.h"
 #include "orvanta/Net/ClientNetService.h"
-#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/ProgramContext.h"
 #include "orvanta/app/core/RoomServices.h"
@@ -56,13 +54,7 @@ Bytes Record(uint16_t kind, std::vector<uint32_t> words) {
 }
 
 bool QuitPosted() {
-  MSG msg;
-  bool quit = false;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) quit = true;
-    else DispatchMessageW(&msg);
-  }
-  return quit;
+  return orvanta_test::DrainMessages();
 }
 
 using RoomWindow = orvanta_test::RoomFixture;
@@ -182,13 +174,8 @@ TEST_F(RoomWindow, AfterTheEnterAVisibleUserSendsItsStateThenTheCatalogueRequest
     const std::string port = std::to_string(server.Port());
     net_.SetServerList("127.0.0.1", port.c_str());
     net_.ConnectNextServer();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto ids = [&] { return server.MessageIds(); };
-    while (ids().size() < (invisible ? 1u : 2u) && std::chrono::steady_clock::now() < deadline) {
-      QuitPosted();
-      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ServeUntil([&] { return ids().size() >= (invisible ? 1u : 2u); }, std::chrono::seconds(20));
     const std::vector<uint32_t> want =
         invisible ? std::vector<uint32_t>{eRequestPresentItemInfoListKChannel}
                   : std::vector<uint32_t>{eRequestChangeHiddenStateKChannel, eRequestPresentItemInfoListKChannel};

@@ -132,7 +132,7 @@ class LiveStream {
                  "-listen",
                  "1",
                  url_}) {
-    for (int i = 0; i < 500 && !IsListening(port_); ++i) std::this_thread::sleep_for(10ms);
+    test_child::Eventually([&] { return IsListening(port_); }, 5s);
   }
   const std::string& url() const { return url_; }
   void Kill() { ffmpeg_.Kill(); }

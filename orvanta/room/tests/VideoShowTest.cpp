@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "platform/win/files.h"
 #include "platform/win/win32.h"
 #include "testing/app_fixture.h"
+#include "testing/eventually.h"
 #include "testing/room_fixture.h"
 #include "testing/scripted_random.h"
 
@@ -41,9 +43,7 @@ namespace {
 namespace st = skl::testing;
 
 void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    if (msg.message != WM_QUIT) DispatchMessageW(&msg);
+  orvanta_test::DrainMessages();
 }
 
 // A picture of one colour, packed BGR rows as the player hands them over.
@@ -348,7 +348,7 @@ TEST_F(VideoShow, AnUnperformKeepsTheLastPictureAndNothingRestarts) {
   // The stream is refused: the player ends with code 1 and the room's restart waits its turn.
   view().GetPlayer().SetStreamUrl("rtmp://127.0.0.1:1/mobile/20001");
   view().GetPlayer().StartPlayThread();
-  for (int i = 0; i < 500 && view().GetPlayer().IsRunning(); ++i) usleep(10000);
+  test_child::Eventually([&] { return !view().GetPlayer().IsRunning(); }, std::chrono::seconds(5));
   const std::vector<uint8_t> green = Picture(64, 48, 0, 255, 0);
   PushVideoFrame(green.data(), static_cast<int>(green.size()), 64, 48);
   view().RenderFrame();

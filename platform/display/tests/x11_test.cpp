@@ -329,19 +329,18 @@ TEST_F(X11, CharactersComeOnlyFromTranslatedKeyDownsInOrder) {
   // A loop that eats Enter, as the room does with the chat box focused; all keys are queued
   // before it looks.
   std::u16string typed;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  MSG m;
-  while (typed.find(u'c') == std::u16string::npos && std::chrono::steady_clock::now() < deadline) {
-    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      continue;
-    }
-    if (m.message == WM_CHAR) typed += static_cast<char16_t>(m.wParam);
-    if (m.message == WM_KEYDOWN) typed += u'[';  // where each key-down lies among the characters
-    if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) continue;
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
+  test_child::PumpUntil([&] { return typed.find(u'c') != std::u16string::npos; }, std::chrono::seconds(10),
+                        [&] {
+                          MSG m;
+                          while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                            if (m.message == WM_CHAR) typed += static_cast<char16_t>(m.wParam);
+                            if (m.message == WM_KEYDOWN)
+                              typed += u'[';  // where each key-down lies among the characters
+                            if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN) continue;
+                            TranslateMessage(&m);
+                            DispatchMessageW(&m);
+                          }
+                        });
   EXPECT_EQ(typed, u"[a[[b[[[c");
 }
 
@@ -357,20 +356,19 @@ TEST_F(X11, AnEatenKeyDownLendsItsCharactersToNoLaterPressOfThatKey) {
   XSync(probe_, False);
   std::u16string typed;
   bool ctrlDown = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  MSG m;
-  while (typed.find(u'b') == std::u16string::npos && std::chrono::steady_clock::now() < deadline) {
-    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      continue;
-    }
-    if (m.message == WM_KEYDOWN && m.wParam == VK_CONTROL) ctrlDown = true;
-    if (m.message == WM_KEYUP && m.wParam == VK_CONTROL) ctrlDown = false;
-    if (m.message == WM_CHAR) typed += static_cast<char16_t>(m.wParam);
-    if (m.message == WM_KEYDOWN && m.wParam == 'A' && ctrlDown) continue;  // a box's Select All
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
+  test_child::PumpUntil([&] { return typed.find(u'b') != std::u16string::npos; }, std::chrono::seconds(10),
+                        [&] {
+                          MSG m;
+                          while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                            if (m.message == WM_KEYDOWN && m.wParam == VK_CONTROL) ctrlDown = true;
+                            if (m.message == WM_KEYUP && m.wParam == VK_CONTROL) ctrlDown = false;
+                            if (m.message == WM_CHAR) typed += static_cast<char16_t>(m.wParam);
+                            if (m.message == WM_KEYDOWN && m.wParam == 'A' && ctrlDown)
+                              continue;  // a box's Select All
+                            TranslateMessage(&m);
+                            DispatchMessageW(&m);
+                          }
+                        });
   EXPECT_EQ(typed, u"ab");
 }
 

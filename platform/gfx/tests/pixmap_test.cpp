@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
+
+#include "testing/eventually.h"
 
 using platform::gfx::CairoPtr;
 using platform::gfx::Pixmap;
@@ -45,10 +46,8 @@ TEST(LentPixmap, KeepsItsOwnerAndCopiesRowsOfAnyStride) {
 
 // Waits (generously) for the pool to let go of everything; true when it did.
 bool PoolEmpties() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (platform::gfx::PooledPixelBytes() != 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return platform::gfx::PooledPixelBytes() == 0;
+  return test_child::Eventually([] { return platform::gfx::PooledPixelBytes() == 0; },
+                                std::chrono::seconds(30));
 }
 
 // Only frames ask to be pooled; the pool is capped and lets go of what idles for a second.

@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "loopback_peer.h"
+#include "testing/eventually.h"
 
 namespace ws = winsock;
 
@@ -25,13 +25,18 @@ ws::sockaddr_in Loopback(uint16_t port) {
 // Repeats a non-blocking connect the way a poll does; the last error once it stops pending.
 int PollConnect(ws::SOCKET s, uint16_t port) {
   auto addr = Loopback(port);
-  for (int i = 0; i < 2000; ++i) {
-    if (ws::connect(s, reinterpret_cast<ws::sockaddr*>(&addr), sizeof addr) == 0) return 0;
-    const int e = ws::WSAGetLastError();
-    if (e != ws::WSAEWOULDBLOCK && e != ws::WSAEALREADY && e != ws::WSAEINVAL) return e;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
+  int result = -1;
+  test_child::Eventually(
+      [&] {
+        const bool connected = ws::connect(s, reinterpret_cast<ws::sockaddr*>(&addr), sizeof addr) == 0;
+        const int e = connected ? 0 : ws::WSAGetLastError();
+        if (!connected && (e == ws::WSAEWOULDBLOCK || e == ws::WSAEALREADY || e == ws::WSAEINVAL))
+          return false;
+        result = e;
+        return true;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(5));
+  return result;
 }
 
 TEST(WinSock, NonBlockingConnectReportsWouldBlockThenCompletes) {

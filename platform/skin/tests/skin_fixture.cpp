@@ -7,6 +7,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/win/module.h"
 #include "platform/win/wstr.h"
+#include "testing/pump_until.h"
 
 namespace skin_test {
 
@@ -115,11 +116,7 @@ FormWindow::~FormWindow() {
 }
 
 void Pump() {
-  MSG msg;
-  for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  test_child::RunPendingMessages();
 }
 
 std::vector<std::string> TakeLog() {

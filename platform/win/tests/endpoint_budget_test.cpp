@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/tests/raw_peer.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -62,13 +63,8 @@ TEST(EndpointBudget, PeersTogetherCannotMakeTheEndpointHoldMoreThanItsLimit) {
     });
   }
   // Not serving yet: whatever the endpoint takes in stays held.
-  while (written.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  MSG msg;
-  while (answered.load() + refused.load() < 3 && std::chrono::steady_clock::now() < deadline) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  EXPECT_TRUE(test_child::Eventually([&] { return written.load() == 3; }));
+  test_child::PumpUntil([&] { return answered.load() + refused.load() == 3; }, std::chrono::seconds(10));
   for (auto& w : writers) w.join();
   EXPECT_EQ(answered.load(), 2);
   EXPECT_EQ(refused.load(), 1);
@@ -83,12 +79,8 @@ TEST(EndpointBudget, PeersTogetherCannotMakeTheEndpointHoldMoreThanItsLimit) {
       EXPECT_TRUE(again.Read(&reply));
       EXPECT_EQ(reply.result, static_cast<int64_t>(kRecord));
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const int before = g_records.load();
-    while (g_records.load() == before && std::chrono::steady_clock::now() < until) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    test_child::PumpUntil([&] { return g_records.load() != before; }, std::chrono::seconds(10));
     serve.join();
   }
   DestroyWindow(mine);

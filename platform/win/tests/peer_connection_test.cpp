@@ -82,7 +82,7 @@ TEST(PeerConnection, RecordsAreServedInsideAModalLoopOpenedByAnEarlierRecord) {
     first = Exchange(a, mine, 1);
   });
   std::thread peerB([&] {
-    while (!g_inModal) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    test_child::Eventually([] { return g_inModal.load(); });
     warmB = Exchange(b, mine, 0);
     second = Exchange(b, mine, 2);
   });

@@ -15,6 +15,7 @@
 #include "platform/win/module.h"
 #include "platform/win/win32.h"
 #include "testing/child_process.h"
+#include "testing/pump_until.h"
 
 namespace {
 
@@ -203,8 +204,12 @@ TEST(RemoteWindows, QueriesAndPostsToAnotherProcessServeNothingWhileWaiting) {
   EXPECT_FALSE(IsWindowVisible(peer.hwnd()));
   EXPECT_TRUE(PostMessageW(peer.hwnd(), WM_CLOSE, 0, 0));
   EXPECT_EQ(served, 0);
-  MSG m;
-  while (served == 0) PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_TRUE(test_child::PumpUntil([&] { return served != 0; }, std::chrono::seconds(10),
+                                    [] {
+                                      MSG m;
+                                      PeekMessageW(&m, nullptr, 0, 0,
+                                                   PM_REMOVE);  // serves the waiting send before it looks
+                                    }));
   sender.join();
   DestroyWindow(mine);
 }

@@ -3,7 +3,9 @@
 // transparent pixel of it reaches the room under it, and it unmaps after its last tick.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/win/files.h"
 #include "platform/win/resources.h"
 #include "platform/win/window.h"
+#include "testing/pump_until.h"
 #include "testing/room_fixture.h"
 // clang-format off
 // Last: Xlib defines None, Bool and Status as macros.
@@ -73,11 +76,11 @@ class OverlayOnScreen : public orvanta_test::RoomFixture {
     if (dpy_) XCloseDisplay(dpy_);
     RoomFixture::TearDown();
   }
-  void Pump(int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-      orvanta_test::DrainMessages();
-      Sleep(10);
-    }
+  static void Pump(int ms) {
+    test_child::PumpFor(std::chrono::milliseconds(ms), orvanta_test::DrainMessages);
+  }
+  static bool PumpUntil(const std::function<bool()>& done) {
+    return test_child::PumpUntil(done, std::chrono::seconds(30), orvanta_test::DrainMessages);
   }
   // The screen's pixels in a box, as the X server shows them.
   std::vector<uint32_t> Screen(int x, int y, int w, int h) {
@@ -134,7 +137,9 @@ TEST_F(OverlayOnScreen, AGiftMapsTheOverlayOverTheRoomAndClicksPassItsClearPixel
   gift.Play();
   ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
   const HWND overlay = g_pEffectPlayWnd->GetSafeHwnd();
-  Pump(500);
+  PumpUntil([&] {
+    return MapState(overlay) == IsViewable && Screen(room.left + 380, room.top + 340, 200, 150) != before;
+  });
   EXPECT_EQ(MapState(overlay), IsViewable);
   Window child = 0;
   int x = 0, y = 0;
@@ -154,7 +159,7 @@ TEST_F(OverlayOnScreen, AGiftMapsTheOverlayOverTheRoomAndClicksPassItsClearPixel
   XTestFakeButtonEvent(dpy_, 1, True, 0);
   XTestFakeButtonEvent(dpy_, 1, False, 0);
   XFlush(dpy_);
-  Pump(400);
+  Pump(400);  // the whole click, and nothing more
   SetWindowLongPtrW(hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_roomProc));
   EXPECT_EQ(g_roomPresses, 1);
 
@@ -163,7 +168,9 @@ TEST_F(OverlayOnScreen, AGiftMapsTheOverlayOverTheRoomAndClicksPassItsClearPixel
   Pump(200);
   EXPECT_EQ(MapState(overlay), IsViewable);
   g_pEffectPlayWnd->GetGiftPlayer().OnTimer(kGiftFrameTimer);
-  Pump(400);
+  PumpUntil([&] {
+    return MapState(overlay) != IsViewable && Screen(room.left + 380, room.top + 340, 200, 150) == before;
+  });
   EXPECT_NE(MapState(overlay), IsViewable);
   EXPECT_EQ(Screen(room.left + 380, room.top + 340, 200, 150), before);
 }
@@ -181,7 +188,7 @@ TEST_F(OverlayOnScreen, AClickOnTheBannerSendsTheHostToItsChannel) {
   ASSERT_TRUE(g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd());
   CBroadcastEffectObj& banner = g_pEffectPlayWnd->GetBroadcastPlayer();
   banner.OnTimer(CBroadcastEffectObj::kTimerId);  // the first tick brings the text to the left edge
-  Pump(500);
+  PumpUntil([&] { return MapState(g_pEffectPlayWnd->GetSafeHwnd()) == IsViewable; });
   ASSERT_EQ(MapState(g_pEffectPlayWnd->GetSafeHwnd()), IsViewable);
   RECT room{};
   ::GetWindowRect(hwnd(), &room);
@@ -195,7 +202,7 @@ TEST_F(OverlayOnScreen, AClickOnTheBannerSendsTheHostToItsChannel) {
     XTestFakeButtonEvent(dpy_, 1, False, 0);
     XTestFakeMotionEvent(dpy_, -1, room.left + 600, room.top + 650, 0);
     XFlush(dpy_);
-    Pump(400);
+    Pump(400);  // the whole click and the move away, and nothing more
     return host_.records;
   };
   EXPECT_EQ(clickTheBanner(), (std::vector<std::vector<uint8_t>>{toChannel}));

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/gifts/events/ActivityTabObj.h"
@@ -18,6 +17,7 @@
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_richedit.h"
 #include "platform/win/wstr.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -268,12 +268,7 @@ TEST_F(ActivityTab, AWindowOfAnotherProcessIsNeverPlaced) {
   const std::string command =
       std::string(programDir) + "/host-sim --timeout 15 -- " + script + " > /dev/null 2>&1 &";
   ASSERT_EQ(system(command.c_str()), 0);
-  std::string text;
-  for (int i = 0; i < 500 && text.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(handleFile);
-    std::getline(in, text);
-  }
+  const std::string text = test_child::FirstLineOnceWritten(handleFile, std::chrono::seconds(5));
   ASSERT_EQ(text.rfind("-hCopydata", 0), 0u) << text;
   HWND foreign = U32ToHandle(static_cast<uint32_t>(std::stoul(text.substr(10))));
   ASSERT_TRUE(IsWindow(foreign));
@@ -325,12 +320,8 @@ TEST_F(ActivityTab, KnowMoreOpensTheEventsPageThroughTheDesktopOpener) {
   memcpy(shell_.settings.HairyCrabUrl, kUrl, sizeof kUrl);
   ASSERT_NE(Crab().GetKnowMoreButton(), nullptr);
   EXPECT_TRUE(Tab().OnButtonClick(Crab().GetKnowMoreButton()));
-  std::string text;
-  for (int i = 0; i < 1000 && text.empty(); ++i) {  // a loaded machine starts it late
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(record);
-    std::getline(in, text);
-  }
+  // A loaded machine starts it late.
+  const std::string text = test_child::FirstLineOnceWritten(record, std::chrono::seconds(10));
   EXPECT_EQ(text, kUrl);
   unsetenv("ORVANTA_OPENER");
   unlink(opener.c_str());

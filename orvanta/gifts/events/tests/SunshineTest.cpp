@@ -6,7 +6,6 @@
 #include <string>
 #include <thread>
 
-#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/gifts/events/SunshineItemCollectObj.h"
 #include "orvanta/gifts/events/tests/EventsTestSupport.h"
 #include "platform/skin/skl_controls.h"
@@ -144,15 +143,8 @@ TEST_F(Sunshine, OneOrTenGoToThePerformerOnTheAirAndNobodyElse) {
   const std::string port = std::to_string(server.Port());
   net_.SetServerList("127.0.0.1", port.c_str());
   net_.ConnectNextServer();
-  auto pump = [&](const std::function<bool()>& done, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      orvanta_test::DrainMessages();
-      CNetTestPeer::DrainAll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  };
-  pump([&] { return server.MessageIds().size() >= 2; }, 20000);  // entered: state and catalogue asked
+  // Entered: state and catalogue asked.
+  ServeUntil([&] { return server.MessageIds().size() >= 2; }, std::chrono::seconds(20));
   ASSERT_GE(server.MessageIds().size(), 2u);
   auto sentCount = [&] {
     std::lock_guard<std::mutex> lock(mu);
@@ -174,7 +166,7 @@ TEST_F(Sunshine, OneOrTenGoToThePerformerOnTheAirAndNobodyElse) {
 
   EXPECT_EQ(Widget().OnButtonClick(Widget().GetGiveOneButton()), 1);
   EXPECT_EQ(Widget().OnButtonClick(Widget().GetGiveTenButton()), 1);
-  pump([&] { return sentCount() >= 2; }, 5000);
+  ServeUntil([&] { return sentCount() >= 2; }, std::chrono::seconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::lock_guard<std::mutex> lock(mu);
   ASSERT_EQ(gifts.size(), 2u);

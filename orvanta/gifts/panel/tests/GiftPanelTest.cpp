@@ -9,12 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/ClientNetService.h"
-#include "orvanta/Net/tests/net_test_peer.h"
 #include "orvanta/app/core/AppUtil.h"
 #include "orvanta/app/core/RoomServices.h"
 #include "orvanta/app/core/SetupConfig.h"
@@ -638,13 +636,7 @@ TEST_F(GiftPanel, APickedGiftReachesTheChannelServerAndItsAnswerSetsTheBalance) 
   sent_.SetServerList("127.0.0.1", port.c_str());
   sent_.ConnectNextServer();
   auto pumpUntil = [&](const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      orvanta_test::DrainMessages();
-      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+    return ServeUntil(done, std::chrono::seconds(20));
   };
   auto received = [&](uint32_t id) {
     for (uint32_t m : server.MessageIds())

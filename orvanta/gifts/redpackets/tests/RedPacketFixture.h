@@ -11,12 +11,10 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KChannelMsg.pb.h"
 #include "orvanta/Net/NetDispatch.h"
-#include "orvanta/Net/tests/net_test_peer.h"
 #include "platform/win/clock.h"
 #include "sim/channel/ChannelSim.h"
 #include "testing/room_fixture.h"
@@ -51,15 +49,9 @@ class RedPacketFixture : public RoomFixture {
 
   // Serves the queues until `done` or five seconds pass.
   bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      DrainMessages();
-      CNetTestPeer::DrainAll();  // what the main frame does on each notice of queued payloads
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const bool came = ServeUntil(done, std::chrono::seconds(5));
     DrainMessages();
-    return true;
+    return came;
   }
 
   // The server's message, through the dispatcher.
