@@ -23,6 +23,7 @@
 #include "orvanta/gifts/GiftMessageHandlers.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/lists/RoundHeadShelf.h"
+#include "orvanta/room/tests/DrawnItem.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_image.h"
@@ -188,29 +189,6 @@ TEST(RoundHeadShelf, CutsAPictureOnceAndHandsOutCopies) {
   for (HBITMAP h : {first, second, custom}) DeleteObject(h);
 }
 
-// The item drawn alone: head, symbol, level and name.
-std::vector<uint32_t> Drawn(CSkinObjResBaseCom* item) {
-  const RECT r = item->GetRect();
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC dc = CreateCompatibleDC(nullptr);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDib32(dc, w, h, &bits);
-  if (!dib || !bits) {
-    DeleteDC(dc);
-    return {};
-  }
-  HGDIOBJ old = SelectObject(dc, dib);
-  std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
-  const RECT target{0, 0, w, h};
-  item->DrawCurrentLayerEx(dc, &target, nullptr);
-  const auto* p = static_cast<const uint32_t*>(bits);
-  std::vector<uint32_t> pixels(p, p + static_cast<size_t>(w) * h);
-  SelectObject(dc, old);
-  DeleteObject(dib);
-  DeleteDC(dc);
-  return pixels;
-}
-
 // A new list refills the items the last one left: a shorter list after a longer one, with other
 // guards, a guard without a level and empty seats, draws exactly what the same list drawn on an
 // empty container does, from the top.
@@ -229,7 +207,7 @@ TEST_F(GuardList, AListRefilledDrawsWhatTheSameListDrawsBuiltAfresh) {
   } unload{context_.m_hResourceDlls[3]};
   auto drawn = [&] {
     std::vector<std::vector<uint32_t>> items;
-    for (int i = 0; i < rows_->GetItemCount(); ++i) items.push_back(Drawn(rows_->GetItem(i)));
+    for (int i = 0; i < rows_->GetItemCount(); ++i) items.push_back(DrawnItem(rows_->GetItem(i)));
     return items;
   };
 

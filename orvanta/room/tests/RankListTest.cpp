@@ -20,6 +20,7 @@
 #include "orvanta/app/core/VideoChannelInfo.h"
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
+#include "orvanta/room/tests/DrawnItem.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_image.h"
@@ -96,27 +97,7 @@ class RankList : public orvanta_test::RoomFixture {
           << ", " << s.pixels.size() << " pixels}";
     }
   };
-  static std::vector<uint32_t> Drawn(CSkinObjResBaseCom* item) {
-    const RECT r = item->GetRect();
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP dib = CreateDib32(dc, w, h, &bits);
-    if (!dib || !bits) {
-      DeleteDC(dc);
-      return {};
-    }
-    HGDIOBJ old = SelectObject(dc, dib);
-    std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
-    const RECT target{0, 0, w, h};
-    item->DrawCurrentLayerEx(dc, &target, nullptr);
-    const auto* p = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> pixels(p, p + static_cast<size_t>(w) * h);
-    SelectObject(dc, old);
-    DeleteObject(dib);
-    DeleteDC(dc);
-    return pixels;
-  }
+
   std::vector<Shown> WeekShown() {
     std::vector<Shown> shown;
     CSKLScrollContainerCom* rows = ranks().GetContainer(1);
@@ -137,7 +118,7 @@ class RankList : public orvanta_test::RoomFixture {
       s.points = Text(points);
       s.head = head->IsVisible();
       s.flag = flag->IsVisible();
-      s.pixels = Drawn(item);
+      s.pixels = DrawnItem(item);
       if (s.head)
         if (const skl::PixmapPtr p = skl::PixmapOfBitmap(head->GetImageHandle()))
           for (int y = 0; y < p->height(); ++y)
