@@ -115,10 +115,16 @@ void CClientNetService::OnConnectionLost(uint32_t serial) {
   const LinkState state = m_connector.GetLinkState();
   if (serial != m_reader.GetSerial() || (state != LinkState::kConnected && state != LinkState::kConnecting))
     return;
+  // A reconnect attempt whose socket ends before the attempt is judged is left to its own poll and
+  // time-out, which count it against the budget; taking it as a loss here would strand the attempt.
+  if (state == LinkState::kConnecting && m_connector.GetState() == kConnectorReconnecting) return;
   m_connector.OnLost();
 }
 
 LinkState CClientNetService::ActOnLoss() {
+  // An end whose notice could not be posted (no window, a full queue) is found here all the same.
+  if (m_connector.GetLinkState() == LinkState::kConnected && GetSocketState() == kSocketClosed)
+    m_connector.OnLost();
   if (m_connector.GetLinkState() == LinkState::kDraining) {
     // A kick at the end of what the lost connection received ends the program before a reconnect.
     if (HoldsReceived())

@@ -161,6 +161,8 @@ void CNetConnector::OnBudgetReset() {
   m_nBudgetTimer = 0;
   m_byAttemptsLeft = kReconnectBudget;
   if (m_state == kConnectorExhausted) m_state = kConnectorNormal;
+  // A loss not yet acted on when the budget comes back (the UI held in a modal loop) is retried.
+  if (m_link == LinkState::kGivenUp) m_link = LinkState::kDraining;
 }
 
 void CNetConnector::StopSpacing() {

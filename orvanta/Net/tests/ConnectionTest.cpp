@@ -330,6 +330,22 @@ TEST_F(Connection, AHangingReconnectFailsAfterFifteenSeconds) {
   ASSERT_TRUE(Pump([&] { return service->GetConnector().GetConsecutiveFailures() == 1; }));
 }
 
+// A reconnect attempt whose socket ends before the attempt is judged still fails at its time-out
+// and counts against the budget: the attempt is neither stranded nor taken for a loss to drain.
+TEST_F(Connection, AReconnectAttemptThatEndsAtOnceStillFailsAtItsTimeOut) {
+  auto s = StartSim();
+  LogIn(*s);
+  s->SetFault(Fault::kUnanswered);
+  s->DropConnections();
+  ASSERT_TRUE(Pump([&] { return service->GetConnector().GetState() == kConnectorReconnecting; }));
+  SendMessageW(frame->m_hWnd, WM_NET_CONNECTION_LOST, service->GetReader().GetSerial(), 0);
+  EXPECT_EQ(service->ActOnLoss(), LinkState::kConnecting);
+  platform::AdvanceClockForTesting(CNetConnector::kReconnectTimeoutMs);
+  ASSERT_TRUE(Pump([&] { return service->GetConnector().GetConsecutiveFailures() == 1; }));
+  EXPECT_EQ(service->GetLinkState(), LinkState::kWaitingToRetry);
+  EXPECT_FALSE(quit);
+}
+
 TEST_F(Connection, UnusableServerEntriesAreSkippedAndAListWithoutOneEndsLikeNoServer) {
   auto s = StartSim();
   ConnectTo("127.0.0.1:127.0.0.1", "70000:" + std::to_string(s->Port()));
