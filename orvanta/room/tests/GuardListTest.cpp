@@ -24,6 +24,7 @@
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/lists/RoundHeadShelf.h"
 #include "orvanta/room/tests/DrawnItem.h"
+#include "orvanta/room/tests/ProgramPictures.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_image.h"
@@ -194,17 +195,8 @@ TEST(RoundHeadShelf, CutsAPictureOnceAndHandsOutCopies) {
 // empty container does, from the top.
 TEST_F(GuardList, AListRefilledDrawsWhatTheSameListDrawsBuiltAfresh) {
   // The program's resources: the symbol and level pictures, the default heads.
-  GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the store's key
-  CRcDbManager store(RcDbLocations{platform::NativePath((GetExeDir() + u"../bin/").str()), ""});
-  context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");
-  ASSERT_NE(context_.m_hResourceDlls[3], nullptr);
-  struct Unload {
-    HMODULE& dll;
-    ~Unload() {
-      FreeLibrary(dll);
-      dll = nullptr;
-    }
-  } unload{context_.m_hResourceDlls[3]};
+  ProgramPictures pictures(context_.m_hResourceDlls[3]);
+  ASSERT_TRUE(pictures.Loaded());
   auto drawn = [&] {
     std::vector<std::vector<uint32_t>> items;
     for (int i = 0; i < rows_->GetItemCount(); ++i) items.push_back(DrawnItem(rows_->GetItem(i)));

@@ -21,6 +21,7 @@
 #include "orvanta/app/res/RcDbManager.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/tests/DrawnItem.h"
+#include "orvanta/room/tests/ProgramPictures.h"
 #include "platform/display/display.h"
 #include "platform/skin/skl_controls.h"
 #include "platform/skin/skl_image.h"
@@ -219,17 +220,8 @@ TEST_F(RankList, OrdersAndPointsChangeInPlaceForThisPerformerOnly) {
 // users' heads and no other rows' flags, from the top.
 TEST_F(RankList, AListRefilledShowsWhatTheSameListShowsBuiltAfresh) {
   // The program's resources: the rank and flag pictures, the default heads.
-  GetSetupConfig()->Load(GetExeDir() + u"../bin/Orvanta_setup.ini");  // the store's key
-  CRcDbManager store(RcDbLocations{platform::NativePath((GetExeDir() + u"../bin/").str()), ""});
-  context_.m_hResourceDlls[3] = LoadLibraryW(GetExeDir() + u"../bin/packdelta.dll");
-  ASSERT_NE(context_.m_hResourceDlls[3], nullptr);
-  struct Unload {
-    HMODULE& dll;
-    ~Unload() {
-      FreeLibrary(dll);
-      dll = nullptr;
-    }
-  } unload{context_.m_hResourceDlls[3]};
+  ProgramPictures pictures(context_.m_hResourceDlls[3]);
+  ASSERT_TRUE(pictures.Loaded());
 
   const std::vector<uint32_t> longer{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
   const std::vector<uint32_t> shorter{301, 302, 303, 304};
