@@ -30,13 +30,8 @@ rate=${4:-1000}
 kinds=("${@:5}")
 [ ${#kinds[@]} -gt 0 ] || kinds=(gift mixed banner horn)
 tail_s=${TAIL:-15}
-for i in 0 1; do case "${builds[$i]}" in /*) ;; *) builds[$i]="$PWD/${builds[$i]}" ;; esac; done
 source scripts/lib/peers.sh
-for build in "${builds[@]}"; do
-  bin="$build/bin"
-  need_programs Orvanta host-sim web-sim channel-sim
-done
-command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
+need_room_builds
 
 start_bench memory-bench
 

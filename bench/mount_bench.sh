@@ -26,13 +26,8 @@ mounts=("$@")
 [ ${#mounts[@]} -gt 0 ] || mounts=(1 8 17 18 20 39)
 [ ${#builds[@]} -gt 0 ] || builds=(build)
 watch_s=${WATCH:-18}
-for i in "${!builds[@]}"; do case "${builds[$i]}" in /*) ;; *) builds[$i]="$PWD/${builds[$i]}" ;; esac; done
 source scripts/lib/peers.sh
-for build in "${builds[@]}"; do
-  bin="$build/bin"
-  need_programs Orvanta host-sim web-sim channel-sim
-done
-command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
+need_room_builds
 
 start_bench mount-bench
 

@@ -10,6 +10,18 @@ need_programs() {
   done
 }
 
+# Makes each folder of the array `builds` absolute and checks each holds the room's programs, and
+# that Xvfb is here: what a bench comparing builds needs before it starts.
+need_room_builds() {
+  local i
+  for i in "${!builds[@]}"; do case "${builds[$i]}" in /*) ;; *) builds[$i]="$PWD/${builds[$i]}" ;; esac; done
+  for build in "${builds[@]}"; do
+    bin="$build/bin"
+    need_programs Orvanta host-sim web-sim channel-sim
+  done
+  command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
+}
+
 # A port free at the moment, for a server that cannot take port 0 itself (ffmpeg); the simulators do.
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
