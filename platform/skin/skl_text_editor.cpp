@@ -19,7 +19,7 @@ std::u16string TextEditor::Shown() const {
 
 TextBreaks TextEditor::Breaks() const {
   // A password gives no words away.
-  return TextBreaks(password() ? std::u16string(doc_.size(), u'*') : doc_.text());
+  return TextBreaks(Shown());
 }
 
 void TextEditor::SetContent(TextFragment content) {
