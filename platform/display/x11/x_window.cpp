@@ -158,6 +158,9 @@ void XWindow::Create() {
   put_ = std::make_unique<ShmImage>(link_, dpy, argb_ ? c_.argbVisual() : DefaultVisual(dpy, c_.screen()),
                                     argb_ ? 32 : DefaultDepth(dpy, c_.screen()));
   Retitle();
+  // As on Win32, the window exists once its handle is returned: other clients may be handed its
+  // id at once, and the server must know it before their requests naming it.
+  XSync(dpy, False);
 }
 
 bool XWindow::TakesFocus() const {

@@ -196,6 +196,14 @@ class TextBoxes : public ::testing::Test {
     CSKLPopupMenuCom* menu = CSKLPopupMenuCom::OpenMenu();
     Key(XK_Escape);
     EXPECT_TRUE(PumpUntil([&] { return !menu->IsOpen(); }));
+    // A window manager hands the focus back in its own time; keys typed before go nowhere.
+    const Window form = platform::display::NativeWindowOf(hwnd());
+    ASSERT_TRUE(PumpUntil([&] {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(probe_, &focus, &revert);
+      return focus == form;
+    })) << "the focus never came back to the form";
     Key(XK_b);
     EXPECT_TRUE(PumpUntil([&] { return std::u16string(line_->GetText()) == u"ab"; }))
         << platform::Utf16ToUtf8(line_->GetText());
