@@ -43,6 +43,8 @@ class EffectPlayer {
     loop_ = loop;
     path_ = path;
     SDL_UnlockAudioDevice(device_);
+    ++started_;
+    lastStarted_ = path;
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -60,9 +62,14 @@ class EffectPlayer {
 
   platform::SoundState State() {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!device_) return {};
+    platform::SoundState state;
+    state.started = started_;
+    state.lastStarted = lastStarted_;
+    if (!device_) return state;
     SDL_LockAudioDevice(device_);
-    platform::SoundState state{path_, loop_, mixed_};
+    state.path = path_;
+    state.looping = loop_;
+    state.mixed = mixed_;
     SDL_UnlockAudioDevice(device_);
     return state;
   }
@@ -148,6 +155,8 @@ class EffectPlayer {
   bool loop_ = false;
   std::string path_;
   unsigned long long mixed_ = 0;
+  unsigned long long started_ = 0;  // guarded by mu_, as lastStarted_
+  std::string lastStarted_;
 };
 
 }  // namespace

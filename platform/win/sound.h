@@ -18,10 +18,14 @@ BOOL PlaySoundW(LPCWSTR name, HMODULE module, DWORD flags);
 namespace platform {
 // What is playing now, for tests: the file's path and whether it loops; empty when silent. `mixed`
 // counts the bytes the output has asked for since it opened: it grows while the device runs.
+// `started` counts the sounds started since the program began and `lastStarted` names the last:
+// they stay once it ends, as a sound may end before a busy test reads the state.
 struct SoundState {
   std::string path;
   bool looping = false;
   unsigned long long mixed = 0;
+  unsigned long long started = 0;
+  std::string lastStarted;
 };
 SoundState CurrentSound();
 

@@ -302,24 +302,25 @@ TEST_F(EffectOverlay, SoundsPlayOncePerFrameWhileTheRoomIsInFront) {
   Gift(48, 1).Play();
   ASSERT_TRUE(Shown());
   Ticks(11);
-  PlaySoundW(nullptr, nullptr, 0);
+  const unsigned long long before = platform::CurrentSound().started;
   Paint(RECT{0, 0, 1, 1});
-  EXPECT_TRUE(platform::CurrentSound().path.empty()) << "frame 11 is silent";
+  EXPECT_EQ(platform::CurrentSound().started, before) << "frame 11 is silent";
   Ticks(1);  // frame 12
   Paint(RECT{0, 0, 1, 1});
-  const std::string path = platform::CurrentSound().path;
-  EXPECT_NE(path.find("sound/bomb.wav"), std::string::npos) << path;
-  PlaySoundW(nullptr, nullptr, 0);
+  const platform::SoundState frame12 = platform::CurrentSound();
+  EXPECT_EQ(frame12.started, before + 1);
+  EXPECT_NE(frame12.lastStarted.find("sound/bomb.wav"), std::string::npos) << frame12.lastStarted;
   Paint(RECT{0, 0, 1, 1});
   Paint(RECT{0, 0, 1, 1});
-  EXPECT_TRUE(platform::CurrentSound().path.empty()) << "extra paints of the same step stay silent";
+  EXPECT_EQ(platform::CurrentSound().started, before + 1) << "extra paints of the same step stay silent";
 
+  PlaySoundW(nullptr, nullptr, 0);
   Player().StopAll();
   Gift(48, 1).Play();
   Ticks(12);
   ::SetForegroundWindow(host_.hwnd());
   Paint(RECT{0, 0, 1, 1});
-  EXPECT_TRUE(platform::CurrentSound().path.empty()) << "a room in the background is silent";
+  EXPECT_EQ(platform::CurrentSound().started, before + 1) << "a room in the background is silent";
 }
 
 }  // namespace

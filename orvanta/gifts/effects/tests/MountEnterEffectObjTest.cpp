@@ -254,10 +254,13 @@ TEST_F(MountOverlay, TheGreatSageRoarsAtItsSecondFrame) {
   Mount().OnHeadImage(30003, 0, 2, u"");
   ASSERT_EQ(Mount().Playing(), 1u);
   EXPECT_GT(Mount().FrameCount(), 2);
+  const unsigned long long before = platform::CurrentSound().started;
   for (int i = 0; i < 200 && Mount().Frame() < 1; ++i) Run(20);
-  EXPECT_EQ(platform::CurrentSound().path.find("dasheng.wav"), std::string::npos);
+  EXPECT_EQ(platform::CurrentSound().started, before) << "the first frame is silent";
   for (int i = 0; i < 200 && Mount().Frame() < 2; ++i) Run(20);
-  EXPECT_NE(platform::CurrentSound().path.find("dasheng.wav"), std::string::npos);
+  const platform::SoundState second = platform::CurrentSound();
+  EXPECT_EQ(second.started, before + 1);
+  EXPECT_NE(second.lastStarted.find("dasheng.wav"), std::string::npos) << second.lastStarted;
   PlaySoundW(nullptr, nullptr, 0);
   (void)system(("rm -rf '" + folder + "'").c_str());
 }
