@@ -14,7 +14,9 @@
 #    against a live stream: 48,000 chat lines and 1,110 gifts in 40 minutes.
 # Figures: Orvanta's CPU (user + system, all threads, from /proc) over each window, its threads'
 # shares, and the floor `ffmpeg -threads 1 -i S -t WINDOW -f null -` of the same stream, run after
-# the room in the same run; the ratios are the room's CPU over the floor's.
+# the room in the same run: S the live stream served again the same way (the anchor: it reads the
+# server's small RTMP chunks as the room does), and S the file (decode alone). The ratios are the
+# room's CPU over the floor's.
 #
 # Usage: bench/air_bench.sh [build dir]   WARMUP=5 WINDOW=20 CHAT=20 GIFT_MS=2000 in the environment.
 #   ninja -C build Orvanta host-sim web-sim channel-sim web-sim-data
@@ -128,12 +130,25 @@ wait "$sim" || true
 kill -9 "$pid" "$channel_pid" 2> /dev/null || true
 echo "load $(cut -d' ' -f1-3 /proc/loadavg)" >> "$dir/figures.txt"
 
-echo "== decode floor: ffmpeg -threads 1 -i S -t $window -f null -"
-floor=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 -i "$stream" -t "$window" -f null - ; } 2>&1 \
+echo "== decode floor: ffmpeg -threads 1 -i S -t $window -f null -, S the file, then the live stream"
+floor_file=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 -i "$stream" -t "$window" -f null - ; } 2>&1 \
   | tail -1 | awk '{print $1 + $2}')
-python3 - "$dir" "$window" "$floor" "$(getconf CLK_TCK)" "$pid" >> "$dir/figures.txt" << 'PY'
+# The same stream as the room reads it: served in real time over RTMP on loopback, read by its
+# small chunks. The room's figures are judged against this one.
+floor_port=$(free_port)
+ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
+  "rtmp://127.0.0.1:$floor_port/mobile/20001" > "$dir/floor-stream.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+  ss -Hltn "sport = :$floor_port" | grep -q . && break
+  sleep 0.1
+done
+floor=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 \
+  -i "rtmp://127.0.0.1:$floor_port/mobile/20001" -t "$window" -f null - ; } 2>&1 | tail -1 | awk '{print $1 + $2}')
+python3 - "$dir" "$window" "$floor" "$(getconf CLK_TCK)" "$pid" "$floor_file" >> "$dir/figures.txt" << 'PY'
 import collections, os, sys
 d, window, floor, hz, pid = sys.argv[1], float(sys.argv[2]) * 1000, float(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+floor_file = float(sys.argv[6])
 marks = [float(l.split()[2]) for l in open(os.path.join(d, "channel.txt"), encoding="utf-8", errors="replace")
          if l.startswith("flood start")]
 for l in open(os.path.join(d, "channel.txt"), encoding="utf-8", errors="replace"):
@@ -173,7 +188,8 @@ def span(name, start, end):
     cpu = sum(per.values())
     # Scaled to the floor's length: the samples are 100 ms apart.
     cpu *= window / 1000 / secs
-    print("%s_cpu_s %.2f (%.1f %% of a core)  ratio %.2fx" % (name, cpu, 100 * cpu / (window / 1000), cpu / floor))
+    print("%s_cpu_s %.2f (%.1f %% of a core)  ratio %.2fx (over the file's floor %.2fx)" %
+          (name, cpu, 100 * cpu / (window / 1000), cpu / floor, cpu / floor_file))
     print("%s_threads %s" % (name, ", ".join("%s %.2f" % (k, v * window / 1000 / secs) for k, v in per.most_common(6))))
     # The play thread decodes at least what the floor decodes; a room that never got the stream is
     # no figure.
@@ -181,7 +197,7 @@ def span(name, start, end):
     if busiest < floor / 2:
         print("%s_error the stream did not play (no thread worked as hard as half the floor)" % name)
 
-print("floor_cpu_s %.2f" % floor)
+print("floor_cpu_s %.2f (the live stream over RTMP)  floor_file_cpu_s %.2f" % (floor, floor_file))
 span("idle", marks[0], marks[0] + window)
 span("busy", marks[1] + 3000, min(marks[1] + 3000 + window, marks[2]))
 PY

@@ -148,6 +148,44 @@ TEST_F(VideoShow, RendersTheNewestPictureAtAnySize) {
   view().StopVideo();
 }
 
+// A picture at the view's size, as the player hands it over, is shown pixel for pixel, again on a
+// render that finds no newer one; then a smaller picture is scaled over the whole view.
+TEST_F(VideoShow, APictureAtTheViewsSizeIsShownPixelForPixel) {
+  view().StartVideo(20001);
+  ASSERT_NE(view().GetVideoCtrl(), nullptr);
+  const RECT rc = view().GetVideoCtrl()->GetRect();
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  ASSERT_GT(w, 8);
+  ASSERT_GT(h, 8);
+  std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + i / 5);
+  PushVideoFrame(picture.data(), static_cast<int>(picture.size()), w, h);
+  // The middle half of the picture: the overlays lie along its edges.
+  auto expectPicture = [&] {
+    int cw = 0, ch = 0;
+    const uint32_t* px = view().GetComposedPixels(&cw, &ch);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(cw, w);
+    ASSERT_EQ(ch, h);
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+      for (int x = w / 4; x < w * 3 / 4; ++x) {
+        const uint8_t* bgr = &picture[(static_cast<size_t>(y) * w + x) * 3];
+        const uint32_t want =
+            0xFF000000u | static_cast<uint32_t>(bgr[2]) << 16 | static_cast<uint32_t>(bgr[1]) << 8 | bgr[0];
+        ASSERT_EQ(px[static_cast<size_t>(y) * w + x], want) << x << "," << y;
+      }
+  };
+  view().RenderFrame();
+  expectPicture();
+  view().RenderFrame();
+  expectPicture();
+  const std::vector<uint8_t> small = Picture(w / 2, h / 2, 40, 50, 60);
+  PushVideoFrame(small.data(), static_cast<int>(small.size()), w / 2, h / 2);
+  view().RenderFrame();
+  EXPECT_EQ(Middle(), 0x3C3228u);
+  view().StopVideo();
+}
+
 TEST_F(VideoShow, VolumeAndMuteGoToTheAudioOutputAndMainCharIni) {
   auto* slider = dynamic_cast<CSKLSliderbarCom*>(view().GetVolumeSlider());
   auto* speaker = dynamic_cast<CSKLCheckBoxCom*>(view().GetSpeakerCheck());

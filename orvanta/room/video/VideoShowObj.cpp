@@ -1,7 +1,5 @@
 #include "orvanta/room/video/VideoShowObj.h"
 
-#include <endian.h>
-
 #include <atomic>
 #include <cstring>
 
@@ -18,6 +16,7 @@
 #include "orvanta/app/host/HostLink.h"
 #include "orvanta/room/VideoRoomMainWnd.h"
 #include "orvanta/room/video/AudioOutput.h"
+#include "orvanta/room/video/BgrPixels.h"
 #include "platform/gfx/gdi.h"
 #include "platform/win/win32.h"
 
@@ -44,21 +43,6 @@ HBITMAP MakeDib(HDC dc, int width, int height, int bits, void** pixels) {
   info.bmiHeader.biBitCount = static_cast<WORD>(bits);
   info.bmiHeader.biCompression = BI_RGB;
   return CreateDIBSection(dc, &info, DIB_RGB_COLORS, pixels, nullptr, 0);
-}
-
-// Packed BGR to opaque 32-bit pixels. Each pixel is read as one little-endian word (its three bytes
-// and the next pixel's first) whose top byte the alpha replaces: a quarter of the work of putting
-// the bytes together one by one. The last pixel, whose word would reach past the picture, is built
-// from its bytes.
-void ExpandBgrRows(const uint8_t* src, uint32_t* dst, size_t count) {
-  if (count == 0) return;
-  for (size_t i = 0; i + 1 < count; ++i, src += 3) {
-    uint32_t word;
-    memcpy(&word, src, sizeof word);
-    dst[i] = 0xFF000000u | le32toh(word);
-  }
-  dst[count - 1] =
-      0xFF000000u | (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0];
 }
 
 void SetReadyText(CSKLStaticCom* text, const char* ansi) {
@@ -181,21 +165,43 @@ int CVideoShowObj::OnTimer(UINT id) {
   return 1;
 }
 
-void CVideoShowObj::StoreFrame(const RingSlot& slot) {
+void CVideoShowObj::StoreFrame(RingSlot& slot) {
   const int w = slot.width;
   const int h = slot.height;
-  if (w <= 0 || h <= 0 || slot.length < static_cast<uint32_t>(w) * static_cast<uint32_t>(h) * 3u) return;
-  if (!m_hLastPicture || w != m_lastW || h != m_lastH) {
+  if (w <= 0 || h <= 0) return;
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3u;
+  if (slot.length < bytes || slot.data.size() < bytes) return;
+  // The slot's buffer becomes the last picture and the view's old one goes back to the ring, which
+  // reuses it for a picture of the same size: no copy.
+  m_lastBgr.swap(slot.data);
+  m_lastW = w;
+  m_lastH = h;
+  m_lastExpanded = false;
+}
+
+void CVideoShowObj::DrawLastPicture() {
+  const size_t pixels = static_cast<size_t>(m_lastW) * static_cast<size_t>(m_lastH);
+  if (m_lastW == m_composeW && m_lastH == m_composeH) {
+    // At the view's size (the player scales to it): expanded straight into the composed picture.
+    ExpandBgrPixels(m_lastBgr.data(), m_pComposeBits, pixels);
+    return;
+  }
+  if (!m_hLastPicture || m_lastW != m_lastPictureW || m_lastH != m_lastPictureH) {
     if (m_hLastPicture) DeleteObject(m_hLastPicture);
     void* bits = nullptr;
-    m_hLastPicture = MakeDib(m_hSourceDC, w, h, 32, &bits);
-    m_pLastBits = static_cast<uint8_t*>(bits);
-    m_lastW = m_hLastPicture ? w : 0;
-    m_lastH = m_hLastPicture ? h : 0;
+    m_hLastPicture = MakeDib(m_hSourceDC, m_lastW, m_lastH, 32, &bits);
+    m_pLastBits = static_cast<uint32_t*>(bits);
+    m_lastPictureW = m_hLastPicture ? m_lastW : 0;
+    m_lastPictureH = m_hLastPicture ? m_lastH : 0;
+    m_lastExpanded = false;
     if (!m_hLastPicture) return;
   }
-  ExpandBgrRows(slot.data.data(), reinterpret_cast<uint32_t*>(m_pLastBits),
-                static_cast<size_t>(w) * static_cast<size_t>(h));
+  if (!m_lastExpanded) ExpandBgrPixels(m_lastBgr.data(), m_pLastBits, pixels);
+  m_lastExpanded = true;
+  HGDIOBJ oldSource = SelectObject(m_hSourceDC, m_hLastPicture);
+  SetStretchBltMode(m_hComposeDC, HALFTONE);
+  StretchBlt(m_hComposeDC, 0, 0, m_composeW, m_composeH, m_hSourceDC, 0, 0, m_lastW, m_lastH, SRCCOPY);
+  SelectObject(m_hSourceDC, oldSource);
 }
 
 void CVideoShowObj::RenderFrame() {
@@ -224,11 +230,8 @@ void CVideoShowObj::RenderFrame() {
     ++m_picturesShown;
   }
   const RECT whole{0, 0, m_composeW, m_composeH};
-  if (m_hLastPicture) {
-    HGDIOBJ oldSource = SelectObject(m_hSourceDC, m_hLastPicture);
-    SetStretchBltMode(m_hComposeDC, HALFTONE);
-    StretchBlt(m_hComposeDC, 0, 0, m_composeW, m_composeH, m_hSourceDC, 0, 0, m_lastW, m_lastH, SRCCOPY);
-    SelectObject(m_hSourceDC, oldSource);
+  if (m_lastW > 0 && m_lastH > 0) {
+    DrawLastPicture();
   } else if (m_pReady) {
     m_pReady->DrawCurrentLayerEx(m_hComposeDC, &whole, &whole);
   }

@@ -2,6 +2,9 @@
 // floaters and the lucky-door widget drawn over it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "orvanta/app/core/TimerManager.h"
 #include "orvanta/gifts/effects/FreePresentEffectObj.h"
 #include "orvanta/gifts/events/FuLinMenMgrObj.h"
@@ -59,7 +62,9 @@ class CVideoShowObj : public ITimerCallBack {
   CFuLinMenMgrObj& GetLuckyDoor() { return m_luckyDoor; }
 
  private:
-  void StoreFrame(const RingSlot& slot);
+  void StoreFrame(RingSlot& slot);
+  // The last picture onto the composed one, scaled when the stream is smaller than the view.
+  void DrawLastPicture();
   void ReleaseDrawing();
   CSkinObjResBaseCom* m_pRoot = nullptr;
   CWnd* m_pRoom = nullptr;
@@ -79,10 +84,14 @@ class CVideoShowObj : public ITimerCallBack {
   uint32_t* m_pComposeBits = nullptr;
   int m_composeW = 0;
   int m_composeH = 0;
-  HBITMAP m_hLastPicture = nullptr;  // the last frame, kept while no new one comes
-  uint8_t* m_pLastBits = nullptr;
+  std::vector<uint8_t> m_lastBgr;  // the last picture (packed BGR), kept while no new one comes
   int m_lastW = 0;
   int m_lastH = 0;
+  HBITMAP m_hLastPicture = nullptr;  // its 32-bit pixels, only when it is not at the view's size
+  uint32_t* m_pLastBits = nullptr;
+  int m_lastPictureW = 0;
+  int m_lastPictureH = 0;
+  bool m_lastExpanded = false;  // m_hLastPicture holds m_lastBgr
   int m_barCountdown = 0;
   uint64_t m_picturesShown = 0;
   bool m_bLive = false;
