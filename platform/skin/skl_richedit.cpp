@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 
@@ -386,6 +387,8 @@ using namespace skl;  // NOLINT
 namespace {
 
 constexpr int kLineGap = 4;
+// Pixels a line's ink may reach outside its box (a raised run, a slanted glyph).
+constexpr int kInkMargin = 8;
 // The most characters a line shows (a picture counts one); the rest is cut with "…".
 constexpr size_t kLineChars = 2000;
 
@@ -708,7 +711,26 @@ void CSKLShowRichEditCom::OnTimer(int slot) {
   if (slot != kAnimationSlot) return;
   if (!IsShownInWindow()) return;
   ++animationTick_;
-  Invalidate();
+  // Only the moving pictures in view are drawn again; once no line holds one, the timer stops.
+  Relayout();
+  const RECT r = GetRect();
+  skl::WindowHost* host = Host();
+  bool moving = false;
+  for (size_t i = 0; i < lines_->size(); ++i) {
+    const Lines::Line& line = (*lines_)[i];
+    const int top = r.top + kPad + lines_->Top(i) - scroll_.pos;
+    for (size_t k = 0; k < line.runs.size(); ++k) {
+      const RichPicture* pic = line.runs[k].picture.get();
+      if (!pic || (pic->frames.size() < 2 && pic->overlay.size() < 2)) continue;
+      moving = true;
+      if (!host || top > r.bottom || top + line.height < r.top) continue;
+      const RECT box = line.block.RunRect(line.runs, static_cast<int>(k), r.left + kPad, top);
+      const RECT shown{std::max(box.left, r.left), std::max(box.top, r.top), std::min(box.right, r.right),
+                       std::min(box.bottom, r.bottom)};
+      if (shown.left < shown.right && shown.top < shown.bottom) host->Invalidate(shown);
+    }
+  }
+  if (!moving) KillTimerSlot(kAnimationSlot);
 }
 
 void CSKLShowRichEditCom::Relayout() {
@@ -875,9 +897,16 @@ void CSKLShowRichEditCom::PaintContent(skl::PaintContext& ctx) {
   const RECT r = GetRect();
   p.Save();
   p.Clip(r);
-  for (size_t i = lines_->FirstBelow(scroll_.pos - kPad); i < lines_->size(); ++i) {
+  // Only the lines the paint reaches (a moving picture's box, another control's change), with a
+  // margin for ink outside a line's box.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(p.cr(), &x1, &y1, &x2, &y2);
+  const int toContent = kPad + r.top - scroll_.pos;  // content y = window y - toContent
+  const int from = std::max(static_cast<int>(std::floor(y1)) - kInkMargin - toContent, scroll_.pos - kPad);
+  const int bottom = std::min(static_cast<int>(r.bottom), static_cast<int>(std::ceil(y2)) + kInkMargin);
+  for (size_t i = lines_->FirstBelow(from); i < lines_->size(); ++i) {
     const int top = r.top + kPad + lines_->Top(i) - scroll_.pos;
-    if (top > r.bottom) break;
+    if (top > bottom) break;
     const Lines::Line& line = (*lines_)[i];
     line.block.Draw(p.cr(), line.runs, r.left + kPad, top, animationTick_);
   }
