@@ -2,8 +2,9 @@
 // a text with an emoticon), in a view of the public chat's size that holds 1 or 100 lines, beside
 // the anchor measured in the same run: the same line laid out alone in Pango (one layout with the
 // same text and attributes, wrapped at the same width and measured). Also a 15,000-character text
-// (a long horn coupon), and a short line while such a line is in the view.
-// Run: build/bin/bench_richedit
+// (a long horn coupon), a short line while such a line is in the view, and the line with a wealth
+// badge from the image pack.
+// Run: cd build/bin && ./bench_richedit
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/skin/skl_log.h"
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_richedit.h"
+#include "platform/win/resources.h"
 #include "platform/win/wstr.h"
 
 namespace {
@@ -150,6 +152,35 @@ void BM_ChatLineIntoView(benchmark::State& state) {
   benchmark::DoNotOptimize(view->GetLineCount());
 }
 BENCHMARK(BM_ChatLineIntoView)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same line with a wealth badge before the name, as InsertWealthBadges writes it: a cell of the
+// badge's size, its picture from the image pack, then blanks that keep its width. A room's lines
+// come from a dozen users, so the badge is one of a few levels.
+void BM_BadgedChatLineIntoView(benchmark::State& state) {
+  HMODULE pack = LoadLibraryW(u"packalpha.dll");
+  if (!pack) {
+    state.SkipWithError("packalpha.dll is not beside the bench (run it from the program folder)");
+    return;
+  }
+  auto view = FullView(100);
+  static const CHARFORMATW format = ChatFormat();
+  int line = 0;
+  for (auto _ : state) {
+    view->BeginLine();
+    const int cell = view->InsertImageCell(0, -3, 43, 16, 2, 12);
+    view->SetCellPicture(cell, pack, static_cast<UINT>(2220 + line++ % 12), u"PNG");
+    view->AppendRun(u"        ", RGB(255, 135, 211), 0, 0, 0, 0, nullptr, 0, 20, u"宋体");
+    view->AppendRun(kName.c_str(), RGB(211, 135, 255), 0, 0, 0, 0, nullptr, 20, 0, u"宋体");
+    view->AppendLinkRun(
+        kNumber.c_str(), RGB(211, 135, 255), [](DWORD) {}, 4242, 20, 0, u"宋体");
+    view->AppendRun(kColon.c_str(), RGB(211, 135, 255), 0, 0, 0, 0, nullptr, 20, 0, u"宋体");
+    view->AppendTextWithEmoticons(kText.c_str(), &format, 100);
+    view->EndLine();
+    view->Scroll(3);
+  }
+  FreeLibrary(pack);
+}
+BENCHMARK(BM_BadgedChatLineIntoView)->Unit(benchmark::kMicrosecond);
 
 void BM_ChatLineAloneInPango(benchmark::State& state) {
   const PlainLine line(kText);

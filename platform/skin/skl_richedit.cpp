@@ -6,6 +6,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 
 #include "platform/display/display.h"
@@ -55,8 +57,8 @@ std::vector<uint8_t> ResourceBytes(HMODULE module, UINT id, LPCWSTR type) {
   return std::vector<uint8_t>(bytes, bytes + size);
 }
 
-std::shared_ptr<RichPicture> PictureOf(const std::vector<uint8_t>& bytes, bool animated) {
-  Decoded d = DecodePicture(bytes.data(), bytes.size());
+std::shared_ptr<RichPicture> PictureOf(const uint8_t* bytes, size_t length, bool animated) {
+  Decoded d = DecodePicture(bytes, length);
   if (d.frames.empty()) return nullptr;
   auto pic = std::make_shared<RichPicture>();
   pic->frames = animated ? d.frames : std::vector<PixmapPtr>{d.frames[0]};
@@ -64,6 +66,30 @@ std::shared_ptr<RichPicture> PictureOf(const std::vector<uint8_t>& bytes, bool a
   pic->width = d.frames[0]->width();
   pic->height = d.frames[0]->height();
   return pic;
+}
+
+std::shared_ptr<RichPicture> PictureOf(const std::vector<uint8_t>& bytes, bool animated) {
+  return PictureOf(bytes.data(), bytes.size(), animated);
+}
+
+// The shelf's name of picture `id` of an image module, apart from the names of store files.
+std::u16string ResourceName(HMODULE module, UINT id, LPCWSTR type) {
+  char head[48];
+  std::snprintf(head, sizeof head, "module %p #%u ", static_cast<void*>(module), id);
+  return platform::Utf8ToUtf16(head + platform::ResourceKey(type));
+}
+
+// A picture of an image module, decoded once for every line of every view that shows it.
+std::shared_ptr<RichPicture> ShelvedResource(HMODULE module, UINT id, LPCWSTR type, bool animated) {
+  if (!module) return nullptr;
+  return PictureShelf::Instance().Get(ResourceName(module, id, type), animated,
+                                      [&] { return PictureOf(ResourceBytes(module, id, type), animated); });
+}
+
+// Frame `i` of a shelved picture, as a pointer that holds the whole decode: the decode stays
+// shelved while a cell shows one of its frames.
+PixmapPtr HeldFrame(const std::shared_ptr<RichPicture>& decoded, size_t i) {
+  return PixmapPtr(decoded, decoded->frames[i].get());
 }
 
 // A drawn face where the image module lacks the picture, so an emoticon never disappears.
@@ -125,17 +151,19 @@ bool EmoticonSource::Knows(int code) const {
 
 std::shared_ptr<RichPicture> EmoticonSource::Picture(int code) {
   if (code < 0) return nullptr;
-  for (const auto& [c, pic] : cache_)
-    if (c == code) return pic;
-  std::shared_ptr<RichPicture> pic;
-  const UINT id = static_cast<UINT>(kEmoticonResourceBase + code);
-  std::vector<uint8_t> bytes = ResourceBytes(module_, id, u"PNG");
-  if (bytes.empty()) bytes = ResourceBytes(module_, id, u"GIF");
-  if (!bytes.empty()) pic = PictureOf(bytes, true);
-  if (!pic) pic = StandIn(kStandInSize);
-  pic->code = code;
-  cache_.emplace_back(code, pic);
-  return pic;
+  // Shared by every view with this module, and gone with the last line or input that shows it.
+  char name[48];
+  std::snprintf(name, sizeof name, "emoticon %p %d", static_cast<void*>(module_), code);
+  return PictureShelf::Instance().Get(platform::Utf8ToUtf16(name), true, [&] {
+    std::shared_ptr<RichPicture> pic;
+    const UINT id = static_cast<UINT>(kEmoticonResourceBase + code);
+    std::vector<uint8_t> bytes = ResourceBytes(module_, id, u"PNG");
+    if (bytes.empty()) bytes = ResourceBytes(module_, id, u"GIF");
+    if (!bytes.empty()) pic = PictureOf(bytes, true);
+    if (!pic) pic = StandIn(kStandInSize);
+    pic->code = code;
+    return pic;
+  });
 }
 
 // ---- layout of a block of runs ----
@@ -359,6 +387,8 @@ using namespace skl;  // NOLINT
 namespace {
 
 constexpr int kLineGap = 4;
+// Pixels a line's ink may reach outside its box (a raised run, a slanted glyph).
+constexpr int kInkMargin = 8;
 // The most characters a line shows (a picture counts one); the rest is cut with "…".
 constexpr size_t kLineChars = 2000;
 
@@ -569,8 +599,7 @@ void CSKLShowRichEditCom::AppendTipLine(int imageId, LPCWSTR text, COLORREF colo
 
 void CSKLShowRichEditCom::InsertImageById(int id, BOOL newLine) {
   HMODULE module = imageModule_ ? imageModule_ : emoticons_.module();
-  std::vector<uint8_t> bytes = skl::ResourceBytes(module, static_cast<UINT>(id), u"PNG");
-  std::shared_ptr<skl::RichPicture> pic = bytes.empty() ? nullptr : skl::PictureOf(bytes, false);
+  std::shared_ptr<skl::RichPicture> pic = skl::ShelvedResource(module, static_cast<UINT>(id), u"PNG", false);
   if (!pic) pic = skl::StandIn(16);
   RichRun run;
   run.picture = pic;
@@ -627,21 +656,26 @@ void CSKLShowRichEditCom::DropUnusedCells() {
   }
 }
 
-BOOL CSKLShowRichEditCom::FillImageCell(int cell, const BYTE* bytes, DWORD length, LPCWSTR) {
-  std::shared_ptr<skl::RichPicture> pic = Cell(cell);
-  if (!pic || !bytes) return FALSE;
-  skl::Decoded d = skl::DecodePicture(bytes, length);
-  if (d.frames.empty()) return FALSE;
-  pic->frames = d.frames;
-  if (d.frames.size() > 1) StartAnimationTimer();
-  Invalidate();  // the cell keeps its size: nothing to lay out again
-  return TRUE;
+BOOL CSKLShowRichEditCom::FillImageCell(int cell, const BYTE* bytes, DWORD length, LPCWSTR name) {
+  if (!Cell(cell) || !bytes) return FALSE;
+  const auto decode = [&] { return skl::PictureOf(bytes, length, true); };
+  // A named picture (a file of the store) is decoded once for all the lines that show it.
+  return ShowInCell(cell, name && *name ? skl::PictureShelf::Instance().Get(name, true, decode) : decode());
 }
 
 BOOL CSKLShowRichEditCom::SetCellPicture(int cell, HMODULE module, UINT id, LPCWSTR type) {
   if (!Cell(cell)) return FALSE;
-  std::vector<uint8_t> bytes = skl::ResourceBytes(module, id, type ? type : u"PNG");
-  return bytes.empty() ? FALSE : FillImageCell(cell, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr);
+  return ShowInCell(cell, skl::ShelvedResource(module, id, type ? type : u"PNG", true));
+}
+
+BOOL CSKLShowRichEditCom::ShowInCell(int cell, const std::shared_ptr<skl::RichPicture>& decoded) {
+  std::shared_ptr<skl::RichPicture> pic = Cell(cell);
+  if (!pic || !decoded) return FALSE;
+  pic->frames.clear();
+  for (size_t i = 0; i < decoded->frames.size(); ++i) pic->frames.push_back(skl::HeldFrame(decoded, i));
+  if (pic->frames.size() > 1) StartAnimationTimer();
+  Invalidate();  // the cell keeps its size: nothing to lay out again
+  return TRUE;
 }
 
 BOOL CSKLShowRichEditCom::SetCellFrames(int cell, const SKLFrameRecord* frames, int count) {
@@ -658,10 +692,9 @@ BOOL CSKLShowRichEditCom::SetCellAnimation(int cell, const SKLFrameRecord* frame
   if (!pic || !frames || count <= 0) return FALSE;
   std::vector<skl::PixmapPtr> out;
   for (int i = 0; i < count; ++i) {
-    auto bytes =
-        skl::ResourceBytes(frames[i].module, frames[i].id, frames[i].type[0] ? frames[i].type : u"PNG");
-    skl::Decoded d = skl::DecodePicture(bytes.data(), bytes.size());
-    if (!d.frames.empty()) out.push_back(d.frames[0]);
+    const SKLFrameRecord& f = frames[i];
+    if (auto decoded = skl::ShelvedResource(f.module, f.id, f.type[0] ? f.type : u"PNG", false))
+      out.push_back(skl::HeldFrame(decoded, 0));
   }
   if (out.empty()) return FALSE;
   (*pic).*target = std::move(out);
@@ -678,7 +711,26 @@ void CSKLShowRichEditCom::OnTimer(int slot) {
   if (slot != kAnimationSlot) return;
   if (!IsShownInWindow()) return;
   ++animationTick_;
-  Invalidate();
+  // Only the moving pictures in view are drawn again; once no line holds one, the timer stops.
+  Relayout();
+  const RECT r = GetRect();
+  skl::WindowHost* host = Host();
+  bool moving = false;
+  for (size_t i = 0; i < lines_->size(); ++i) {
+    const Lines::Line& line = (*lines_)[i];
+    const int top = r.top + kPad + lines_->Top(i) - scroll_.pos;
+    for (size_t k = 0; k < line.runs.size(); ++k) {
+      const RichPicture* pic = line.runs[k].picture.get();
+      if (!pic || (pic->frames.size() < 2 && pic->overlay.size() < 2)) continue;
+      moving = true;
+      if (!host || top > r.bottom || top + line.height < r.top) continue;
+      const RECT box = line.block.RunRect(line.runs, static_cast<int>(k), r.left + kPad, top);
+      const RECT shown{std::max(box.left, r.left), std::max(box.top, r.top), std::min(box.right, r.right),
+                       std::min(box.bottom, r.bottom)};
+      if (shown.left < shown.right && shown.top < shown.bottom) host->Invalidate(shown);
+    }
+  }
+  if (!moving) KillTimerSlot(kAnimationSlot);
 }
 
 void CSKLShowRichEditCom::Relayout() {
@@ -845,9 +897,16 @@ void CSKLShowRichEditCom::PaintContent(skl::PaintContext& ctx) {
   const RECT r = GetRect();
   p.Save();
   p.Clip(r);
-  for (size_t i = lines_->FirstBelow(scroll_.pos - kPad); i < lines_->size(); ++i) {
+  // Only the lines the paint reaches (a moving picture's box, another control's change), with a
+  // margin for ink outside a line's box.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(p.cr(), &x1, &y1, &x2, &y2);
+  const int toContent = kPad + r.top - scroll_.pos;  // content y = window y - toContent
+  const int from = std::max(static_cast<int>(std::floor(y1)) - kInkMargin - toContent, scroll_.pos - kPad);
+  const int bottom = std::min(static_cast<int>(r.bottom), static_cast<int>(std::ceil(y2)) + kInkMargin);
+  for (size_t i = lines_->FirstBelow(from); i < lines_->size(); ++i) {
     const int top = r.top + kPad + lines_->Top(i) - scroll_.pos;
-    if (top > r.bottom) break;
+    if (top > bottom) break;
     const Lines::Line& line = (*lines_)[i];
     line.block.Draw(p.cr(), line.runs, r.left + kPad, top, animationTick_);
   }

@@ -50,6 +50,7 @@ struct RichRun {
 };
 
 // Emoticon pictures come from an image module: code c is resource 1300 + c ("PNG", else "GIF").
+// Each is decoded once while something shows it (skl::PictureShelf).
 class EmoticonSource {
  public:
   void SetModule(HMODULE module) { module_ = module; }
@@ -65,7 +66,6 @@ class EmoticonSource {
   };
   HMODULE module_ = nullptr;
   std::vector<Set> sets_;
-  std::vector<std::pair<int, std::shared_ptr<RichPicture>>> cache_;
 };
 
 }  // namespace skl
@@ -130,6 +130,8 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void InsertAnimatedImage(LPCWSTR path, const ImageSource& source);
 
   // Image cells: a picture slot of `width` x `height` in the current line; its index, or -1.
+  // Pictures of a module, and bytes given with a name, are decoded once for all the lines that
+  // show them and go with the last of these lines.
   int InsertImageCell(int flags, int rise, int width, int height, int gap, int reserved);
   BOOL FillImageCell(int cell, const BYTE* bytes, DWORD length, LPCWSTR name);
   BOOL SetCellPicture(int cell, HMODULE module, UINT id, LPCWSTR type);
@@ -183,6 +185,8 @@ class CSKLShowRichEditCom : public CSKLControlBaseCom, public ISklRichText {
   void Relayout();
   void NotifyScroll(int mode);
   std::shared_ptr<skl::RichPicture> Cell(int cell) const;
+  // Shows the frames of a decode, which may be shared with other lines, in a cell.
+  BOOL ShowInCell(int cell, const std::shared_ptr<skl::RichPicture>& decoded);
   void DropUnusedCells();
   void StartAnimationTimer();
   // Decodes the first picture of each frame record into one of the cell's frame lists.

@@ -1,6 +1,12 @@
 // The rich edits: runs and lines of the display, links, scrolling; the input's emoticon tokens.
+#include <unistd.h>
+
 #include "platform/display/display.h"
+#include "platform/skin/skl_host.h"
+#include "platform/skin/skl_image.h"
+#include "platform/skin/skl_picture_shelf.h"
 #include "platform/skin/skl_test_api.h"
+#include "platform/win/resources.h"
 #include "skin_fixture.h"
 
 namespace {
@@ -351,12 +357,10 @@ TEST_F(RichEdits, AFloodOfLongLinesLogsOneLineABurst) {
   }
 }
 
-// A small PNG, as the resource store hands a gift's picture over.
-std::vector<uint8_t> SmallPng() {
-  auto pixels = platform::gfx::Pixmap::Create(24, 24);
+std::vector<uint8_t> PngOf(const platform::gfx::Pixmap& pixels) {
   std::vector<uint8_t> png;
   cairo_surface_write_to_png_stream(
-      pixels->surface(),
+      pixels.surface(),
       [](void* out, const unsigned char* data, unsigned int length) {
         auto* bytes = static_cast<std::vector<uint8_t>*>(out);
         bytes->insert(bytes->end(), data, data + length);
@@ -364,6 +368,23 @@ std::vector<uint8_t> SmallPng() {
       },
       &png);
   return png;
+}
+
+// An opaque picture whose every pixel differs from its neighbours, so a frame drawn shifted,
+// scaled or from another picture shows.
+std::vector<uint8_t> PatternPng(int width, int height, uint32_t seed) {
+  auto pixels = platform::gfx::Pixmap::Create(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels->Row(y)[x] =
+          0xFF000000u | ((static_cast<uint32_t>(x * 37 + y * 101) + seed * 7919u) * 2654435761u >> 8);
+  pixels->MarkDirty();
+  return PngOf(*pixels);
+}
+
+// A small PNG, as the resource store hands a gift's picture over.
+std::vector<uint8_t> SmallPng() {
+  return PngOf(*platform::gfx::Pixmap::Create(24, 24));
 }
 
 TEST_F(RichEdits, LinesOfOnePictureShareOneDecodeThatGoesWithTheLastOfThem) {
@@ -389,6 +410,66 @@ TEST_F(RichEdits, LinesOfOnePictureShareOneDecodeThatGoesWithTheLastOfThem) {
   show_->InsertStaticImage(u"channelscene\\scene\\scene_5.png", source);
   show_->EndLine();
   EXPECT_EQ(reads, 2);
+}
+
+TEST_F(RichEdits, LinesOfOneBadgeShareItsDecodeAndDrawItAsItIs) {
+  const std::string pack = "/tmp/badge-pack-" + std::to_string(getpid()) + ".dll";
+  const std::vector<uint8_t> badge = PatternPng(43, 16, 1), star = PatternPng(43, 16, 2);
+  ASSERT_TRUE(platform::WriteResourcePack(pack, {{"PNG", "#2230", badge}, {"PNG", "#2301", star}}));
+  HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(pack).c_str());
+  ASSERT_NE(module, nullptr);
+  show_->SetVisible2(TRUE, FALSE, 0);
+  show_->SetLineLimit(4);
+  const size_t heldBefore = skl::PictureShelf::Instance().Held();
+  for (int i = 0; i < 3; ++i) {
+    show_->BeginLine();
+    const int cell = show_->InsertImageCell(0, -3, 43, 16, 2, 12);
+    ASSERT_TRUE(show_->SetCellPicture(cell, module, 2230, u"PNG"));
+    if (i == 2) {
+      const SKLFrameRecord stars[] = {{module, 2301, u"PNG", 0, 0, 0}, {module, 2301, u"PNG", 0, 0, 0}};
+      ASSERT_TRUE(show_->SetCellStarFrames(cell, stars, 2));
+    }
+    show_->AppendText(u"张三：晚上好");
+    show_->AppendEmoticon(12);
+    show_->EndLine();
+  }
+  const auto picture = [&](int line) { return show_->GetLineRuns(line)[0].picture; };
+  // Each line has a cell of its own, and all show the frame decoded once.
+  EXPECT_NE(picture(0), picture(1));
+  ASSERT_EQ(picture(0)->frames.size(), 1u);
+  ASSERT_EQ(picture(1)->frames.size(), 1u);
+  EXPECT_EQ(picture(0)->frames[0].get(), picture(1)->frames[0].get());
+  EXPECT_EQ(picture(2)->frames[0].get(), picture(0)->frames[0].get());
+  ASSERT_EQ(picture(2)->overlay.size(), 2u);
+  EXPECT_EQ(picture(2)->overlay[0].get(), picture(2)->overlay[1].get());
+  // Each line shows the badge's own pixels where its cell is; the third its star over it.
+  const skl::Decoded expected = skl::DecodePicture(badge.data(), badge.size());
+  const skl::Decoded starred = skl::DecodePicture(star.data(), star.size());
+  const skl::PixmapPtr shown = window_->form()->host().Render();
+  ASSERT_TRUE(shown && !expected.frames.empty() && !starred.frames.empty());
+  for (int line = 0; line < 3; ++line) {
+    const RECT r = show_->GetRunRect(line, 0);
+    ASSERT_EQ(r.right - r.left, 43);
+    ASSERT_EQ(r.bottom - r.top, 16);
+    const platform::gfx::Pixmap& source = line == 2 ? *starred.frames[0] : *expected.frames[0];
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 43; ++x) wrong += shown->Pixel(r.left + x, r.top + y) != source.Pixel(x, y);
+    EXPECT_EQ(wrong, 0) << "line " << line;
+  }
+  // The decodes, the emoticon's too, go with the last line that shows them.
+  const std::weak_ptr<platform::gfx::Pixmap> frame = picture(0)->frames[0];
+  const std::weak_ptr<skl::RichPicture> emoticon = show_->GetLineRuns(0)[2].picture;
+  ASSERT_FALSE(emoticon.expired());
+  EXPECT_EQ(emoticon.lock(), show_->GetLineRuns(1)[2].picture);
+  for (int i = 0; i < 3; ++i) AddLine(show_, Numbered(i));
+  EXPECT_FALSE(frame.expired()) << "the third line still shows it";
+  AddLine(show_, Numbered(3));
+  EXPECT_TRUE(frame.expired());
+  EXPECT_TRUE(emoticon.expired());
+  EXPECT_EQ(skl::PictureShelf::Instance().Held(), heldBefore);
+  FreeLibrary(module);
+  unlink(pack.c_str());
 }
 
 }  // namespace
