@@ -1,6 +1,7 @@
 #include "platform/gfx/pixmap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -216,6 +217,28 @@ uint32_t* Pixmap::Row(int y) {
 
 const uint32_t* Pixmap::Row(int y) const {
   return const_cast<Pixmap*>(this)->Row(y);
+}
+
+void Pixmap::GiveBackZeroPages() {
+  if (!ownsBits_ || pooled_ || byteSize() < kOwnMappingBytes) return;
+  Flush();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t whole = byteSize() / page * page;  // the mapping starts on a page
+  auto zeros = [&](size_t at) {
+    const auto* words = reinterpret_cast<const uint64_t*>(bits_ + at);
+    for (size_t i = 0; i < page / 8; ++i)
+      if (words[i] != 0) return false;
+    return true;
+  };
+  size_t run = 0;  // bytes of zero pages before `at`
+  for (size_t at = 0; at <= whole; at += page) {
+    if (at < whole && zeros(at)) {
+      run += page;
+      continue;
+    }
+    if (run > 0) madvise(bits_ + at - run, run, MADV_DONTNEED);
+    run = 0;
+  }
 }
 
 cairo_surface_t* Pixmap::CreateOpaqueView() const {

@@ -63,6 +63,12 @@ class Pixmap {
   void Flush() const { cairo_surface_flush(surface_); }
   void MarkDirty() const { cairo_surface_mark_dirty(surface_); }
 
+  // The pages of the pixel memory that hold only zeros (transparent black) go back to the system
+  // and read as zeros again: a picture kept for a while with wide transparent margins costs only
+  // its drawn part. The pixels stay the same. Only for memory of its own mapping (large, neither
+  // pooled nor lent); a no-op otherwise.
+  void GiveBackZeroPages();
+
   // An RGB24 view of the same memory, for drawing while ignoring the alpha bytes.
   cairo_surface_t* CreateOpaqueView() const;
 

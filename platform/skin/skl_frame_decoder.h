@@ -20,11 +20,14 @@ namespace skl {
 // A picture's bytes; `keep` holds the memory they lie in. Without `data`, `read` fetches the bytes
 // when the picture is decoded, on the decoder's thread (false when they cannot be had), so a
 // picture of a database costs neither its read on the UI thread nor memory while it waits.
+// `mapped`: the bytes lie in a read-only file mapping, whose pages are given back once decoded
+// (read again from the file if the picture is decoded again).
 struct EncodedPicture {
   const uint8_t* data = nullptr;
   size_t size = 0;
   std::shared_ptr<const void> keep;
   std::function<bool(std::vector<uint8_t>*)> read;
+  bool mapped = false;
 };
 
 class FrameDecoder {
@@ -47,6 +50,8 @@ class FrameDecoder {
   void Cancel(const JobPtr& job);
 
   // The first picture of the bytes, decoded on the calling thread; null when they do not decode.
+  // Its transparent margins keep no memory while it waits to be drawn (an animation's frames are
+  // mostly margins).
   static PixmapPtr Decode(const EncodedPicture& picture);
 
  private:

@@ -7,7 +7,7 @@
 
 void CEncodedStrip::AddMapped(const uint8_t* data, size_t size) {
   if (!data || size == 0) return;
-  m_frames.push_back(skl::EncodedPicture{data, size, nullptr, nullptr});
+  m_frames.push_back(skl::EncodedPicture{data, size, nullptr, nullptr, true});
 }
 
 void CEncodedStrip::AddStored(CRcDbManager* store, const std::string& name) {

@@ -17,7 +17,8 @@ class CSKLImageListCom;
 
 class CEncodedStrip {
  public:
-  // Bytes that outlive the list (a loaded pack's).
+  // Bytes of a loaded pack, mapped read-only and outliving the list; the pages a frame lies in
+  // are given back once it is decoded.
   void AddMapped(const uint8_t* data, size_t size);
   // A picture of the store, left out when the store does not have it.
   void AddStored(CRcDbManager* store, const std::string& name);

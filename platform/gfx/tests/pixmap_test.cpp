@@ -1,8 +1,12 @@
 #include "platform/gfx/pixmap.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,4 +77,38 @@ TEST(PixelPool, KeepsOnlyFramesAndNotForLong) {
   many.clear();
   EXPECT_LE(platform::gfx::PooledPixelBytes(), size_t{16} << 20) << "capped in bytes";
   EXPECT_TRUE(PoolEmpties()) << "dropped once idle";
+}
+
+// A decoded frame kept for a while gives back the pages of its transparent margins: only pages
+// holding nothing but zeros go, and the pixels read the same.
+TEST(ZeroPages, OnlyPagesOfZerosGoBackAndThePixelsStay) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  auto pixmap = Pixmap::CreateUncleared(1000, 300);  // 1.2 MB: memory of its own
+  ASSERT_TRUE(pixmap);
+  uint8_t* bits = pixmap->bits();
+  const size_t pages = (pixmap->byteSize() + page - 1) / page;
+  memset(bits, 0, pixmap->byteSize());  // every page resident
+  // Non-zero bytes at a page's first and last byte, in the middle of one, and in the last page.
+  bits[3 * page] = 1;
+  bits[7 * page - 1] = 0xFF;
+  bits[100 * page + page / 2] = 0x80;
+  bits[pixmap->byteSize() - 1] = 0x40;
+  const std::vector<size_t> kept = {3, 6, 100, pages - 1};
+  pixmap->MarkDirty();
+  auto before = pixmap->Clone();
+  pixmap->GiveBackZeroPages();
+  std::vector<unsigned char> resident(pages);
+  ASSERT_EQ(mincore(bits, pixmap->byteSize(), resident.data()), 0);
+  for (size_t i = 0; i < pages; ++i) {
+    const bool expected = std::find(kept.begin(), kept.end(), i) != kept.end();
+    EXPECT_EQ((resident[i] & 1) != 0, expected) << "page " << i;
+  }
+  EXPECT_EQ(memcmp(bits, before->bits(), pixmap->byteSize()), 0);
+  // Pooled buffers are reused as they are: nothing is given back there.
+  auto pooled = Pixmap::CreatePooled(1000, 300);
+  memset(pooled->bits(), 0, pooled->byteSize());
+  pooled->GiveBackZeroPages();
+  ASSERT_EQ(mincore(pooled->bits(), pooled->byteSize(), resident.data()), 0);
+  EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }),
+            static_cast<long>(pages));
 }
