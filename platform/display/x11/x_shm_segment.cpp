@@ -2,7 +2,6 @@
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <atomic>
@@ -14,12 +13,6 @@ namespace platform::display::x11 {
 namespace {
 
 std::atomic<bool> g_attachRefused{false};
-
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
 
 int OnAttachError(Display*, XErrorEvent*) {
   g_attachRefused = true;
@@ -49,9 +42,6 @@ std::shared_ptr<ShmSegment> ShmSegment::Create(std::shared_ptr<ShmLink> link, si
     shmctl(s->info_.shmid, IPC_RMID, nullptr);
     return nullptr;
   }
-  // A window's whole store is drawn at once when it shows: its pages are made in one call here
-  // rather than one fault each on that first draw (kernels before 5.14 refuse, and fault instead).
-  madvise(at, bytes, kPopulateWrite);
   s->data_ = static_cast<uint8_t*>(at);
   s->size_ = bytes;
   s->info_.shmaddr = static_cast<char*>(at);
