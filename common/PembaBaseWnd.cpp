@@ -57,7 +57,7 @@ BOOL CPembaBaseWnd::Create(LPCWSTR title, HWND parent, BOOL noActivate, int) {
   DWORD style = WS_POPUP | WS_SYSMENU;
   if (m_nStyleFlags & kBaseWndMin) style |= WS_MINIMIZEBOX;
   if (m_nStyleFlags & kBaseWndMax) style |= WS_MAXIMIZEBOX | WS_THICKFRAME;
-  const DWORD exStyle = (m_bGameRules && noActivate) ? WS_EX_NOACTIVATE : 0;
+  const DWORD exStyle = ((m_bGameRules && noActivate) ? WS_EX_NOACTIVATE : 0) | m_dwCreateExStyle;
   const BOOL created = CreateEx(exStyle, GetSkinContext().windowClass, title ? title : u"", style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 0, 0, parent, nullptr);
   if (created && m_pTitle && title && *title) m_pTitle->SetText2(title);

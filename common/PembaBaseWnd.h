@@ -66,6 +66,9 @@ class CPembaBaseWnd : public CWnd {
   void SetMaxButtonImages(const WCHAR* prefix, const WCHAR* tooltip);
 
   bool m_bGameRules;  // Game's window base: Esc on, its Enter message, no hide animation
+  // Extended styles the window has from its creation on, e.g. WS_EX_LAYERED: the display then
+  // makes its surface for them at once instead of again when it first shows.
+  DWORD m_dwCreateExStyle = 0;
 };
 
 // Game's window base: the same window with Game's rules, with or without an owner.

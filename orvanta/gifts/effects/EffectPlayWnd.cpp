@@ -27,7 +27,11 @@ bool Within(CSkinObjResBaseCom* object, const CSkinObjResBaseCom* layer) {
 }  // namespace
 
 CEffectPlayWnd::CEffectPlayWnd(CWnd* owner)
-    : CPembaBaseWnd(u"Skyloom_VideoEffects", owner, kBaseWndClose | kBaseWndMin) {}
+    : CPembaBaseWnd(u"Skyloom_VideoEffects", owner, kBaseWndClose | kBaseWndMin) {
+  // Layered from its creation, when the room is entered and nothing waits: the display makes its
+  // window with per-pixel alpha then, not again on the first show while an effect starts.
+  m_dwCreateExStyle = WS_EX_LAYERED;
+}
 
 CEffectPlayWnd::~CEffectPlayWnd() {
   if (m_hWnd && ::IsWindow(m_hWnd) && m_luckyDoorEggs.IsRunning()) m_luckyDoorEggs.DeleteAnimation();
