@@ -7,9 +7,10 @@
 # the three simulators on free ports, as bench/flood_bench.sh starts it (channel 8001, performer
 # 20001 whose stream address leads nowhere, the member list and the gift catalogue). Six seconds
 # on ("on the air"), one user enters on the mount (NotifyUserMountInfoK, type = the mount's id);
-# host-sim answers the head question at once, so the entrance plays about 2 ms after the message. The room is watched for WATCH seconds after the entrance (18 by default: the
-# longest strip, 70 frames of 125 ms, ends within 14 s). host-sim sends the main frame a host
-# record every 100 ms and times each answer. Orvanta's VmRSS is read every 100 ms.
+# host-sim answers the head question at once, so the entrance plays about 2 ms after the message.
+# The room is watched for WATCH seconds after the entrance (18 by default: the longest strip, 70
+# frames of 125 ms, ends within 14 s). host-sim sends the main frame a host record every 100 ms and
+# times each answer. Orvanta's VmRSS is read every 100 ms.
 # Figures: on_air_mb (the last reading before the entrance), peak_over_on_air_mb (the highest
 # reading after it, less on_air_mb), ping_max_ms (the slowest answer after it).
 #
