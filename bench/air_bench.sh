@@ -86,17 +86,25 @@ print(mark)
 print("sleep 3000")
 PY
 { room_script_head; cat "$dir/traffic.txt"; } > "$dir/channel-script.txt"
+# Serves the stream on `port` in real time over RTMP on loopback, as a live source sends it, to one
+# client; returns once the server listens. Usage: serve_live port log
+serve_live() {
+  ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
+    "rtmp://127.0.0.1:$1/mobile/20001" > "$2" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    ss -Hltn "sport = :$1" | grep -q . && return 0
+    sleep 0.1
+  done
+  echo "the stream server on port $1 did not listen" >&2
+  cat "$2" >&2
+  exit 1
+}
+
 stream_port=$(free_port)
 start_bench_peers "$dir" "$stream_port"
-( ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
-  "rtmp://127.0.0.1:$stream_port/mobile/20001"; echo "stream server ended: $?" ) > "$dir/stream.txt" 2>&1 &
-pids+=($!)
 # The room tries the stream once it has entered; the server must be listening by then.
-for _ in $(seq 200); do
-  ss -Hltn "sport = :$stream_port" | grep -q . && break
-  sleep 0.1
-done
-ss -Hltn "sport = :$stream_port" | grep -q . || { echo "the stream server did not listen" >&2; cat "$dir/stream.txt" >&2; exit 1; }
+serve_live "$stream_port" "$dir/stream.txt"
 
 close_after=$((length + 5))
 echo "sleep 100" > "$dir/host-script.txt"
@@ -136,13 +144,7 @@ floor_file=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -thread
 # The same stream as the room reads it: served in real time over RTMP on loopback, read by its
 # small chunks. The room's figures are judged against this one.
 floor_port=$(free_port)
-ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
-  "rtmp://127.0.0.1:$floor_port/mobile/20001" > "$dir/floor-stream.txt" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-  ss -Hltn "sport = :$floor_port" | grep -q . && break
-  sleep 0.1
-done
+serve_live "$floor_port" "$dir/floor-stream.txt"
 floor=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 \
   -i "rtmp://127.0.0.1:$floor_port/mobile/20001" -t "$window" -f null - ; } 2>&1 | tail -1 | awk '{print $1 + $2}')
 python3 - "$dir" "$window" "$floor" "$(getconf CLK_TCK)" "$pid" "$floor_file" >> "$dir/figures.txt" << 'PY'

@@ -1,6 +1,4 @@
 // The rich edits: runs and lines of the display, links, scrolling; the input's emoticon tokens.
-#include <unistd.h>
-
 #include "platform/display/display.h"
 #include "platform/skin/skl_host.h"
 #include "platform/skin/skl_image.h"
@@ -8,6 +6,7 @@
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/resources.h"
 #include "skin_fixture.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -413,7 +412,8 @@ TEST_F(RichEdits, LinesOfOnePictureShareOneDecodeThatGoesWithTheLastOfThem) {
 }
 
 TEST_F(RichEdits, LinesOfOneBadgeShareItsDecodeAndDrawItAsItIs) {
-  const std::string pack = "/tmp/badge-pack-" + std::to_string(getpid()) + ".dll";
+  const test_child::TempDir dir;
+  const std::string pack = dir.path() + "/badge-pack.dll";
   const std::vector<uint8_t> badge = PatternPng(43, 16, 1), star = PatternPng(43, 16, 2);
   ASSERT_TRUE(platform::WriteResourcePack(pack, {{"PNG", "#2230", badge}, {"PNG", "#2301", star}}));
   HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(pack).c_str());
@@ -469,7 +469,6 @@ TEST_F(RichEdits, LinesOfOneBadgeShareItsDecodeAndDrawItAsItIs) {
   EXPECT_TRUE(emoticon.expired());
   EXPECT_EQ(skl::PictureShelf::Instance().Held(), heldBefore);
   FreeLibrary(module);
-  unlink(pack.c_str());
 }
 
 }  // namespace
