@@ -18,6 +18,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/skin/skyloom.h"
 #include "testing/app_fixture.h"
+#include "testing/eventually.h"
 #include "testing/test_files.h"
 
 namespace {
@@ -75,13 +76,19 @@ TEST(Sounds, PlayFromTheSoundFolderAndANewOneCutsTheOld) {
   mkdir(folder.c_str(), 0755);
   WriteWav(folder + "/gift.wav", 22050 * 5);
   WriteWav(folder + "/door.wav", 22050 * 5);
+  // The sounds start on the player's thread.
+  auto settled = [] { return test_child::Eventually([] { return !platform::CurrentSound().pending; }); };
   PlaySoundFile(u"gift.wav", false);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(platform::CurrentSound().path, folder + "/gift.wav");
   EXPECT_FALSE(platform::CurrentSound().looping);
   PlaySoundFile(u"door.wav", true);
+  ASSERT_TRUE(settled());
   EXPECT_EQ(platform::CurrentSound().path, folder + "/door.wav");
   EXPECT_TRUE(platform::CurrentSound().looping);
+  const unsigned long long accepted = platform::CurrentSound().accepted;
   PlaySoundFile(u"missing.wav", false);  // nothing happens
+  EXPECT_EQ(platform::CurrentSound().accepted, accepted);
   EXPECT_EQ(platform::CurrentSound().path, folder + "/door.wav");
   PlaySoundW(nullptr, nullptr, 0);
   EXPECT_TRUE(platform::CurrentSound().path.empty());

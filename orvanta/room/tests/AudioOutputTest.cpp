@@ -157,6 +157,8 @@ TEST_F(AudioOutputTest, ClosingTheStreamsSoundLeavesTheEffectSoundsPlaying) {
     SCOPED_TRACE(streamFirst);
     if (streamFirst) Push(Block(1024, 1000));
     ASSERT_TRUE(PlaySoundW(name.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_LOOP));
+    // It opens its output on the player's thread.
+    ASSERT_TRUE(test_child::Eventually([&] { return platform::CurrentSound().path == wav.string(); }, 60s));
     if (!streamFirst) Push(Block(1024, 1000));
     ASSERT_TRUE(out_->IsOpened());
     out_->Close();

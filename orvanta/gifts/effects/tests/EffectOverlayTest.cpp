@@ -23,6 +23,7 @@
 #include "platform/win/files.h"
 #include "platform/win/sound.h"
 #include "platform/win/window.h"
+#include "testing/eventually.h"
 #include "testing/room_fixture.h"
 
 namespace {
@@ -302,17 +303,19 @@ TEST_F(EffectOverlay, SoundsPlayOncePerFrameWhileTheRoomIsInFront) {
   Gift(48, 1).Play();
   ASSERT_TRUE(Shown());
   Ticks(11);
-  const unsigned long long before = platform::CurrentSound().started;
+  // A play is counted when it is taken; it starts on the player's thread.
+  const unsigned long long before = platform::CurrentSound().accepted;
   Paint(RECT{0, 0, 1, 1});
-  EXPECT_EQ(platform::CurrentSound().started, before) << "frame 11 is silent";
+  EXPECT_EQ(platform::CurrentSound().accepted, before) << "frame 11 is silent";
   Ticks(1);  // frame 12
   Paint(RECT{0, 0, 1, 1});
+  EXPECT_EQ(platform::CurrentSound().accepted, before + 1);
+  ASSERT_TRUE(test_child::Eventually([] { return !platform::CurrentSound().pending; }));
   const platform::SoundState frame12 = platform::CurrentSound();
-  EXPECT_EQ(frame12.started, before + 1);
   EXPECT_NE(frame12.lastStarted.find("sound/bomb.wav"), std::string::npos) << frame12.lastStarted;
   Paint(RECT{0, 0, 1, 1});
   Paint(RECT{0, 0, 1, 1});
-  EXPECT_EQ(platform::CurrentSound().started, before + 1) << "extra paints of the same step stay silent";
+  EXPECT_EQ(platform::CurrentSound().accepted, before + 1) << "extra paints of the same step stay silent";
 
   PlaySoundW(nullptr, nullptr, 0);
   Player().StopAll();
@@ -320,7 +323,7 @@ TEST_F(EffectOverlay, SoundsPlayOncePerFrameWhileTheRoomIsInFront) {
   Ticks(12);
   ::SetForegroundWindow(host_.hwnd());
   Paint(RECT{0, 0, 1, 1});
-  EXPECT_EQ(platform::CurrentSound().started, before + 1) << "a room in the background is silent";
+  EXPECT_EQ(platform::CurrentSound().accepted, before + 1) << "a room in the background is silent";
 }
 
 }  // namespace

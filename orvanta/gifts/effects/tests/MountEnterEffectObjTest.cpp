@@ -18,6 +18,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/resources.h"
 #include "platform/win/sound.h"
+#include "testing/eventually.h"
 #include "testing/room_fixture.h"
 
 namespace {
@@ -254,12 +255,14 @@ TEST_F(MountOverlay, TheGreatSageRoarsAtItsSecondFrame) {
   Mount().OnHeadImage(30003, 0, 2, u"");
   ASSERT_EQ(Mount().Playing(), 1u);
   EXPECT_GT(Mount().FrameCount(), 2);
-  const unsigned long long before = platform::CurrentSound().started;
+  const unsigned long long before = platform::CurrentSound().accepted;
   for (int i = 0; i < 200 && Mount().Frame() < 1; ++i) Run(20);
-  EXPECT_EQ(platform::CurrentSound().started, before) << "the first frame is silent";
+  EXPECT_EQ(platform::CurrentSound().accepted, before) << "the first frame is silent";
   for (int i = 0; i < 200 && Mount().Frame() < 2; ++i) Run(20);
+  EXPECT_EQ(platform::CurrentSound().accepted, before + 1);
+  // It starts on the sound player's thread.
+  ASSERT_TRUE(test_child::Eventually([] { return !platform::CurrentSound().pending; }));
   const platform::SoundState second = platform::CurrentSound();
-  EXPECT_EQ(second.started, before + 1);
   EXPECT_NE(second.lastStarted.find("dasheng.wav"), std::string::npos) << second.lastStarted;
   PlaySoundW(nullptr, nullptr, 0);
   (void)system(("rm -rf '" + folder + "'").c_str());
@@ -377,3 +380,4 @@ TEST_F(MountOverlay, TheOverlayGoingAloneStopsEveryPlayerAndTheNextOneBindsThemA
   for (int i = 0; i < 200 && !banner.Queue().Empty(); ++i) Run(100);
   EXPECT_TRUE(banner.Queue().Empty());
 }
+
