@@ -216,7 +216,8 @@ LRESULT WindowHost::Handle(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled
     case kComposeMessage:
       *handled = true;
       composePosted_ = false;
-      if (!suspended_) PresentLayered();
+      // A direct draw since it was posted has presented what it was for.
+      if (!suspended_ && composeDirty_) PresentLayered();
       return 0;
     case kEditMenuMessage:
       *handled = true;
@@ -495,6 +496,7 @@ void WindowHost::ShowTooltip() {
 void WindowHost::Invalidate(const RECT& r) {
   if (!hwnd_ || suspended_) return;
   if (IsLayered(hwnd_)) {
+    composeDirty_ = true;
     if (!composePosted_) {
       composePosted_ = true;
       PostMessageW(hwnd_, kComposeMessage, 0, 0);
@@ -565,6 +567,7 @@ void WindowHost::PresentLayered() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   if (client.right <= 0 || client.bottom <= 0) return;
+  composeDirty_ = false;  // what is invalidated while it paints is composed again
   // Painted straight into the window's own store, which the display shows and shapes the window
   // from: the form's pixels are held once.
   HDC dc = GetDC(hwnd_);

@@ -107,6 +107,7 @@ class WindowHost {
   bool suspended_ = false;
   bool trackingLeave_ = false;
   bool composePosted_ = false;
+  bool composeDirty_ = false;  // invalidated since the last present: a queued compose has work
 
   struct TimerEntry {
     CSkinObjResBaseCom* object;

@@ -156,7 +156,11 @@ void CMountEnterEffectObj::Enqueue(const MountEnterInfo& entry) {
   PlayNext();
   // An entry whose mount could not be loaded leaves nothing to show.
   if (m_playList.empty()) return;
-  if (g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd()) g_pEffectPlayWnd->UpdateVisibility(true);
+  const bool overlay = g_pEffectPlayWnd && g_pEffectPlayWnd->GetSafeHwnd();
+  // Shown before a hidden overlay maps, the form's first frame is composed as the overlay shows:
+  // one present, where a form shown after it would present the overlay without it first.
+  if (m_pForm && overlay && !g_pEffectPlayWnd->IsWindowVisible()) m_pForm->SetVisible2(TRUE, FALSE, 0);
+  if (overlay) g_pEffectPlayWnd->UpdateVisibility(true);
   if (m_pForm) m_pForm->SetVisible2(TRUE, TRUE, 0);
 }
 
@@ -202,7 +206,8 @@ void CMountEnterEffectObj::FillCard(const MountEnterInfo& entry) {
     m_pUserInfoForm->SetVisible2(FALSE, TRUE, 0);
     return;
   }
-  m_pUserInfoForm->SetVisible2(TRUE, TRUE, 0);
+  // Inside a hidden form the card draws nothing yet: the form's own show draws it.
+  m_pUserInfoForm->SetVisible2(TRUE, m_pForm && m_pForm->IsVisible() ? TRUE : FALSE, 0);
   if (auto* head = Find<CSKLLogoObjCom>(m_pUserInfoForm, SKL_TYPE_LOGO, u"LogoObj_Head"))
     head->SetImageHandle(RoundHead(entry));
   else if (HBITMAP unused = RoundHead(entry))

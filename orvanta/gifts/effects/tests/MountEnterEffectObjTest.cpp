@@ -15,6 +15,7 @@
 #include "orvanta/gifts/effects/MountCardPlacer.h"
 #include "orvanta/gifts/effects/MountEntryWaitList.h"
 #include "orvanta/gifts/events/FuLinMenMgrObj.h"
+#include "platform/gfx/window_surface.h"
 #include "platform/win/clock.h"
 #include "platform/win/resources.h"
 #include "platform/win/sound.h"
@@ -381,3 +382,56 @@ TEST_F(MountOverlay, TheOverlayGoingAloneStopsEveryPlayerAndTheNextOneBindsThemA
   EXPECT_TRUE(banner.Queue().Empty());
 }
 
+// The overlay's presents while a mount starts, before its first tick: each notes whether the mount's
+// control showed anything.
+class MountStartPresents : public platform::gfx::Presenter {
+ public:
+  explicit MountStartPresents(CMountEnterEffectObj& mount) : mount_(mount) {
+    platform::gfx::SetPresenter(this);
+  }
+  ~MountStartPresents() override { platform::gfx::SetPresenter(nullptr); }
+  void Present(HWND window, const RECT&) override {
+    if (!g_pEffectPlayWnd || window != g_pEffectPlayWnd->GetSafeHwnd()) return;
+    const std::shared_ptr<platform::gfx::Pixmap> pixels = platform::gfx::WindowPixels(window);
+    const RECT c = mount_.GetDrawControl() ? mount_.GetDrawControl()->GetRect() : RECT{};
+    const int top = std::max(0, int(c.top)), left = std::max(0, int(c.left));
+    bool drawn = false;
+    for (int y = top; pixels && !drawn && y < std::min(int(c.bottom), pixels->height()); ++y)
+      for (int x = left; !drawn && x < std::min(int(c.right), pixels->width()); ++x)
+        drawn = (pixels->Pixel(x, y) >> 24) != 0;
+    shows.push_back(drawn);
+  }
+  std::vector<bool> shows;
+
+ private:
+  CMountEnterEffectObj& mount_;
+};
+
+// A mount's start is presented once, with its first frame: the hidden overlay maps with it, and an
+// overlay a banner keeps shown draws it once.
+TEST_F(MountOverlay, AMountsStartIsPresentedOnceWithItsFirstFrame) {
+  const HWND overlay = g_pEffectPlayWnd->GetSafeHwnd();
+  for (const bool bannerFirst : {false, true}) {
+    SCOPED_TRACE(bannerFirst);
+    if (bannerFirst) {
+      KChannelMsg::NotifyHornToChannel horn;
+      horn.set_json("{\"type\":1,\"txt\":\"[channelid=5]a horn[/channelid]\"}");
+      OnNotifyHorn(horn);
+      orvanta_test::DrainMessages();
+    }
+    ASSERT_EQ(bool(IsWindowVisible(overlay)), bannerFirst);
+    Mount().AddEntry(Entry(30003, 17));
+    {
+      MountStartPresents presents(Mount());
+      Mount().OnHeadImage(30003, 0, 5, u"");
+      orvanta_test::DrainMessages();
+      ASSERT_EQ(Mount().Playing(), 1u);
+      EXPECT_EQ(Mount().Frame(), 0);
+      EXPECT_EQ(presents.shows, std::vector<bool>{true});
+    }
+    PlayOut();
+    CBroadcastEffectObj& banner = g_pEffectPlayWnd->GetBroadcastPlayer();
+    for (int i = 0; i < 300 && !banner.Queue().Empty(); ++i) Run(100);
+    ASSERT_FALSE(IsWindowVisible(overlay));
+  }
+}
