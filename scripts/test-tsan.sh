@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The ThreadSanitizer build: the stream player, the transport, the room and the skin (whose image
-# lists decode an animation's frames on a thread of their own), with their tests, built
+# The ThreadSanitizer build: the stream player, the transport, the room, the skin (whose image
+# lists decode an animation's frames on a thread of their own) and the window layer (whose effect
+# sounds load on a thread of their own), with their tests, built
 # with ThreadSanitizer into build-tsan (a tree of its own: it cannot share a build with the address
 # sanitizer). A race, or a thread never joined, fails the test program (exit 66).
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE_THREAD=ON \
   -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF >/dev/null
-programs=(orvanta_stream_tests orvanta_net_tests orvanta_room_tests skin_tests)
+programs=(orvanta_stream_tests orvanta_net_tests orvanta_room_tests skin_tests platform_win_tests)
 # The build runs data tools that draw text on several threads and trip the text libraries' reports
 # (see below): they do not fail it.
 TSAN_OPTIONS="exitcode=0 report_bugs=0" ninja -C build-tsan "${programs[@]}" channel-sim
