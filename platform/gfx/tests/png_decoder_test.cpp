@@ -338,17 +338,28 @@ TEST(PngRows, TransparentRowsAreNeverMadeResident) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   ASSERT_EQ(reinterpret_cast<uintptr_t>(pixels.bits()) % page, 0u) << "a mapping of its own";
   const size_t pages = (pixels.byteSize() + page - 1) / page;
-  std::vector<unsigned char> resident(pages);
-  ASSERT_EQ(mincore(pixels.bits(), pixels.byteSize(), resident.data()), 0);
-  for (size_t i = 0; i < pages; ++i) {
-    const size_t firstRow = i * page / pixels.stride(), lastRow = ((i + 1) * page - 1) / pixels.stride();
-    if (lastRow < kTop || firstRow >= kBottom)
-      EXPECT_FALSE(resident[i] & 1) << "page " << i << " of a transparent band";
-    else
-      EXPECT_TRUE(resident[i] & 1) << "page " << i << " of the figure";
-  }
-  const auto expected = SimplifiedRead(png);
-  ASSERT_TRUE(expected);
-  for (int y = 0; y < kHeight; ++y)
-    ASSERT_EQ(memcmp(pixels.Row(y), expected->data() + y * kWidth, kWidth * 4), 0) << "row " << y;
+  auto expectBandsAbsent = [&] {
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(pixels.bits(), pixels.byteSize(), resident.data()), 0);
+    for (size_t i = 0; i < pages; ++i) {
+      const size_t firstRow = i * page / pixels.stride(), lastRow = ((i + 1) * page - 1) / pixels.stride();
+      if (lastRow < kTop || firstRow >= kBottom)
+        EXPECT_FALSE(resident[i] & 1) << "page " << i << " of a transparent band";
+      else
+        EXPECT_TRUE(resident[i] & 1) << "page " << i << " of the figure";
+    }
+  };
+  auto expectPixels = [&] {
+    const auto expected = SimplifiedRead(png);
+    ASSERT_TRUE(expected);
+    for (int y = 0; y < kHeight; ++y)
+      ASSERT_EQ(memcmp(pixels.Row(y), expected->data() + y * kWidth, kWidth * 4), 0) << "row " << y;
+  };
+  expectBandsAbsent();
+  expectPixels();
+  // Reading the bands maps only the system's zero page; giving back zero pages, as the image lists do
+  // after a decode, leaves them absent and the pixels the same.
+  pixels.GiveBackZeroPages();
+  expectBandsAbsent();
+  expectPixels();
 }
