@@ -1,7 +1,11 @@
-// Drawing benchmarks: a full-window composite of alpha-blended sprites with text, and the video
-// view's per-frame path (a 24-bit frame to a bitmap, stretched onto the composing bitmap).
+// Drawing benchmarks: a full-window composite of alpha-blended sprites with text, the video view's
+// per-frame path (a 24-bit frame to a bitmap, stretched onto the composing bitmap), and a mount's
+// frame decoded from its PNG.
 // Run on one core: taskset -c 0 build/bin/bench_gfx
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +13,10 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/gdiplus.h"
+#include "platform/gfx/image_decoder.h"
+#include "platform/gfx/png_decoder.h"
 #include "testing/gfx_fixture.h"
+#include "tools/art/room_art.h"
 
 namespace {
 
@@ -86,6 +93,57 @@ void BM_VideoFrameToComposingBitmap(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // frames
 }
 BENCHMARK(BM_VideoFrameToComposingBitmap)->Args({1280, 720})->Args({960, 540})->Unit(benchmark::kMillisecond);
+
+// Kilobytes of a pixmap's memory that are resident.
+double ResidentKb(const platform::gfx::Pixmap& p) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> in((p.byteSize() + page - 1) / page);
+  if (mincore(const_cast<uint8_t*>(p.bits()), p.byteSize(), in.data()) != 0) return -1;
+  return static_cast<double>(std::count_if(in.begin(), in.end(), [](unsigned char r) { return r & 1; })) *
+         page / 1024;
+}
+
+// The anchor: the whole picture read at once by libpng's simplified reader into the pixmap, then
+// premultiplied there.
+std::shared_ptr<platform::gfx::Pixmap> DecodeWhole(const std::vector<uint8_t>& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return nullptr;
+  image.format = PNG_FORMAT_RGBA;
+  auto pixels =
+      platform::gfx::Pixmap::CreateUncleared(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!pixels || !png_image_finish_read(&image, nullptr, pixels->bits(), pixels->stride(), nullptr))
+    return nullptr;
+  for (int y = 0; y < pixels->height(); ++y)
+    platform::gfx::PremultiplyRgbaRow(reinterpret_cast<const uint8_t*>(pixels->Row(y)), pixels->Row(y),
+                                      pixels->width());
+  return pixels;
+}
+
+// A frame of the largest mount strip in the packs (1095 x 792), as the list's thread decodes it
+// before it is shown: range 0 is the anchor above, 1 the program's reader, a row at a time.
+void BM_DecodeMountFrame(benchmark::State& state) {
+  const std::vector<uint8_t> png =
+      art::MountFrame(18, "\xe9\xb8\xbf\xe8\xbf\x90\xe8\xb4\xa2\xe7\xa5\x9e", 1095, 792, 12, 25);
+  double resident = 0;
+  for (auto _ : state) {
+    std::shared_ptr<platform::gfx::Pixmap> pixels;
+    if (state.range(0) == 0) {
+      pixels = DecodeWhole(png);
+    } else if (auto decoded = platform::gfx::DecodePng(png.data(), png.size(), "frame")) {
+      pixels = decoded->frames.front().pixels;
+    }
+    if (!pixels) {
+      state.SkipWithError("the frame did not decode");
+      break;
+    }
+    resident = ResidentKb(*pixels);
+    benchmark::DoNotOptimize(pixels->bits());
+  }
+  state.counters["resident_kB"] = resident;
+  state.SetItemsProcessed(state.iterations());  // frames
+}
+BENCHMARK(BM_DecodeMountFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -143,6 +143,14 @@ std::shared_ptr<Pixmap> Pixmap::Create(int width, int height, bool bottomUp) {
   return Make(width, height, bottomUp, true, false);
 }
 
+std::shared_ptr<Pixmap> Pixmap::CreateSparse(int width, int height) {
+  auto p = Make(width, height, false, true, false);
+  // A mapping of its own is zero and absent until written; a huge page would make 2 MB of it at
+  // the first write.
+  if (p && p->byteSize() >= kOwnMappingBytes) madvise(p->bits_, p->byteSize(), MADV_NOHUGEPAGE);
+  return p;
+}
+
 std::shared_ptr<Pixmap> Pixmap::CreateUncleared(int width, int height, bool bottomUp) {
   return Make(width, height, bottomUp, false, false);
 }

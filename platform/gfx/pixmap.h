@@ -19,6 +19,9 @@ class Pixmap {
   // A zeroed (transparent black) pixmap; null when the size is not positive or too large. A
   // bottom-up pixmap keeps its last row first in memory, as a DIB with a positive height does.
   static std::shared_ptr<Pixmap> Create(int width, int height, bool bottomUp = false);
+  // Zeroed too, for a picture written only where it shows: a large one's pages are made only as
+  // they are first written (never as huge pages), so what stays unwritten costs no memory.
+  static std::shared_ptr<Pixmap> CreateSparse(int width, int height);
   // Without clearing the memory, for callers that write every pixel at once.
   static std::shared_ptr<Pixmap> CreateUncleared(int width, int height, bool bottomUp = false);
   // For pixels that come and go at frame rate (video frames, composing): the buffer is reused by
