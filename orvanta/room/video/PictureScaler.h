@@ -1,7 +1,7 @@
 // Converts decoded pictures to packed 24-bit BGR at the size they are shown, with FFmpeg's scaler.
 //
 // FFmpeg gives its horizontal pass an AVX2 form that gathers its source pixels; where gathers are
-// slow (some AMD and Intel processors) its SSSE3 form is cheaper, and both give the same pixels. The
+// slow (some AMD and Intel processors) its SSE forms are cheaper, and all give the same pixels. The
 // first pictures of the process are converted by each in turn, and the one that took less of the
 // thread's time converts the rest.
 #pragma once
