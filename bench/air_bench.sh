@@ -19,7 +19,7 @@
 # alone, no socket) gives a second ratio, for information only.
 #
 # Usage: bench/air_bench.sh [build dir]   WARMUP=5 WINDOW=20 CHAT=20 GIFT_MS=2000 in the environment.
-#   ninja -C build Orvanta host-sim web-sim channel-sim web-sim-data
+#   ninja -C build Orvanta host-sim web-sim channel-sim web-sim-data art orvanta-rcdb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -33,6 +33,8 @@ source scripts/lib/peers.sh
 need_programs Orvanta host-sim web-sim channel-sim
 command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 command -v ffmpeg > /dev/null || { echo "ffmpeg is missing" >&2; exit 1; }
+# Without it the room shows no badges or gift pictures, and its busy window is lighter.
+[ -f "$bin/rc.db" ] || { echo "$bin/rc.db is missing: ninja -C $build orvanta-rcdb" >&2; exit 1; }
 
 start_bench air-bench
 dir="$work/room"
