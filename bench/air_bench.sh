@@ -13,13 +13,13 @@
 #    1314). The default, 20 lines a second and a gift every 2 s, is the pace of a long busy session
 #    against a live stream: 48,000 chat lines and 1,110 gifts in 40 minutes.
 # Figures: Orvanta's CPU (user + system, all threads, from /proc) over each window, its threads'
-# shares, and the floor `ffmpeg -threads 1 -i S -t WINDOW -f null -` of the same stream, run after
-# the room in the same run: S the live stream served again the same way (the anchor: it reads the
-# server's small RTMP chunks as the room does), and S the file (decode alone). The ratios are the
-# room's CPU over the floor's.
+# shares, and the floor `ffmpeg -threads 1 -i S -t WINDOW -f null -` run after the room in the same
+# run. The anchor, which the goals (idle 1.3x, busy 3x) judge, is S the same live stream served
+# again the same way: it reads the server's small RTMP chunks as the room does. S the file (decode
+# alone, no socket) gives a second ratio, for information only.
 #
 # Usage: bench/air_bench.sh [build dir]   WARMUP=5 WINDOW=20 CHAT=20 GIFT_MS=2000 in the environment.
-#   ninja -C build Orvanta host-sim web-sim channel-sim web-sim-data
+#   ninja -C build Orvanta host-sim web-sim channel-sim web-sim-data art orvanta-rcdb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -33,6 +33,8 @@ source scripts/lib/peers.sh
 need_programs Orvanta host-sim web-sim channel-sim
 command -v Xvfb > /dev/null || { echo "Xvfb is missing" >&2; exit 1; }
 command -v ffmpeg > /dev/null || { echo "ffmpeg is missing" >&2; exit 1; }
+# Without it the room shows no badges or gift pictures, and its busy window is lighter.
+[ -f "$bin/rc.db" ] || { echo "$bin/rc.db is missing: ninja -C $build orvanta-rcdb" >&2; exit 1; }
 
 start_bench air-bench
 dir="$work/room"
@@ -141,8 +143,7 @@ echo "load $(cut -d' ' -f1-3 /proc/loadavg)" >> "$dir/figures.txt"
 echo "== decode floor: ffmpeg -threads 1 -i S -t $window -f null -, S the file, then the live stream"
 floor_file=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 -i "$stream" -t "$window" -f null - ; } 2>&1 \
   | tail -1 | awk '{print $1 + $2}')
-# The same stream as the room reads it: served in real time over RTMP on loopback, read by its
-# small chunks. The room's figures are judged against this one.
+# The anchor: the same stream as the room reads it, served in real time over RTMP on loopback.
 floor_port=$(free_port)
 serve_live "$floor_port" "$dir/floor-stream.txt"
 floor=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 \
@@ -176,7 +177,7 @@ def at(t):  # the first sample at or after t
             return s
     return None
 
-def span(name, start, end):
+def span(name, goal, start, end):
     a, b = at(start), at(end)
     if not a or not b:
         print("%s_error no samples over the window" % name)
@@ -190,8 +191,10 @@ def span(name, start, end):
     cpu = sum(per.values())
     # Scaled to the floor's length: the samples are 100 ms apart.
     cpu *= window / 1000 / secs
-    print("%s_cpu_s %.2f (%.1f %% of a core)  ratio %.2fx (over the file's floor %.2fx)" %
-          (name, cpu, 100 * cpu / (window / 1000), cpu / floor, cpu / floor_file))
+    ratio = cpu / floor
+    print("%s_cpu_s %.2f (%.1f %% of a core)  ratio %.2fx to the live floor, goal %.1fx: %s"
+          "  (informative: %.2fx to the file's)" % (name, cpu, 100 * cpu / (window / 1000), ratio, goal,
+                                                    "met" if ratio <= goal else "not met", cpu / floor_file))
     print("%s_threads %s" % (name, ", ".join("%s %.2f" % (k, v * window / 1000 / secs) for k, v in per.most_common(6))))
     # The play thread decodes at least what the floor decodes; a room that never got the stream is
     # no figure.
@@ -199,11 +202,11 @@ def span(name, start, end):
     if busiest < floor / 2:
         print("%s_error the stream did not play (no thread worked as hard as half the floor)" % name)
 
-print("floor_cpu_s %.2f (the live stream over RTMP)  floor_file_cpu_s %.2f" % (floor, floor_file))
-span("idle", marks[0], marks[0] + window)
-span("busy", marks[1] + 3000, min(marks[1] + 3000 + window, marks[2]))
+print("floor_cpu_s %.2f (the live stream over RTMP, the anchor)  floor_file_cpu_s %.2f (the file, informative)" %
+      (floor, floor_file))
+span("idle", 1.3, marks[0], marks[0] + window)
+span("busy", 3.0, marks[1] + 3000, min(marks[1] + 3000 + window, marks[2]))
 PY
 cat "$dir/figures.txt"
 grep -c "^sent NotifyPublicChat" "$dir/channel.txt" | sed 's/^/chat_lines_sent /'
 grep -c "^sent NotifyPresentItem" "$dir/channel.txt" | sed 's/^/gifts_sent /'
-echo "== goals: idle <= 1.3x, busy <= 3x"

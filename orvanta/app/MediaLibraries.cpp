@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
@@ -114,6 +115,12 @@ void av_channel_layout_default(AVChannelLayout *ch_layout, int nb_channels) {
 }
 void av_channel_layout_uninit(AVChannelLayout *channel_layout) {
   DEFERRED_CALL(Util, av_channel_layout_uninit, channel_layout);
+}
+void av_force_cpu_flags(int flags) {
+  DEFERRED_CALL(Util, av_force_cpu_flags, flags);
+}
+int av_get_cpu_flags() {
+  DEFERRED_CALL(Util, av_get_cpu_flags);
 }
 void av_dict_free(AVDictionary **m) {
   DEFERRED_CALL(Util, av_dict_free, m);

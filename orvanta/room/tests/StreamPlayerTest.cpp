@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -27,10 +28,17 @@
 
 #include "orvanta/app/web/ObserverManage.h"
 #include "orvanta/room/video/Cffplay.h"
+#include "orvanta/room/video/PictureScaler.h"
 #include "orvanta/room/video/SlotRing.h"
 #include "platform/win/clock.h"
 #include "testing/app_fixture.h"
 #include "testing/eventually.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
 
 extern char** environ;
 
@@ -176,6 +184,10 @@ class MediaFiles {
     Make({"-f", "lavfi", "-i", v, "-f", "lavfi", "-i", a, "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
           "libmp3lame"},
          "mp3.mkv");
+    // Two seconds of the size and rate performers send, with motion in every picture.
+    Make({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=2", "-f", "lavfi", "-i", a, "-c:v",
+          "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac"},
+         "hd.mp4");
     // A transport stream whose picture grows half-way: two segments joined byte for byte.
     Make({"-f", "lavfi", "-i", v, "-f", "lavfi", "-i", a, "-c:v", "libx264", "-preset", "ultrafast", "-c:a",
           "aac", "-f", "mpegts"},
@@ -493,6 +505,121 @@ TEST_F(StreamPlayerTest, PicturesComeAtTheViewsSizeAndNeverLarger) {
     EXPECT_EQ(rec.sizes, c.sizes);
     EXPECT_FALSE(rec.badLength);
   }
+}
+
+// Every picture the decoder gives for a file's video, in order, without draining it at the end: a
+// live stream has no end, and the player does not drain either.
+class DecodedPictures {
+ public:
+  struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+  };
+  using Frame = std::unique_ptr<AVFrame, FrameFree>;
+
+  explicit DecodedPictures(const std::string& path) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return;
+    const int index = avformat_find_stream_info(format, nullptr) < 0
+                          ? -1
+                          : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* codec =
+        index < 0 ? nullptr : avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+    AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    if (decoder && avcodec_parameters_to_context(decoder, format->streams[index]->codecpar) >= 0 &&
+        avcodec_open2(decoder, codec, nullptr) >= 0) {
+      auto receive = [&] {
+        for (;;) {
+          Frame frame(av_frame_alloc());
+          if (!frame || avcodec_receive_frame(decoder, frame.get()) != 0) return;
+          frames_.push_back(std::move(frame));
+        }
+      };
+      while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0) receive();
+        av_packet_unref(packet);
+      }
+    }
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+  }
+  const std::vector<Frame>& frames() const { return frames_; }
+
+  // FFmpeg's conversion of each picture by a context made the plain way, with the flags the
+  // player asks for.
+  std::vector<std::vector<uint8_t>> Bgr(int w, int h, size_t count = SIZE_MAX) const {
+    std::vector<std::vector<uint8_t>> out;
+    SwsContext* sws = nullptr;
+    for (size_t i = 0; i < frames_.size() && i < count; ++i) {
+      const Frame& f = frames_[i];
+      sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                 AV_PIX_FMT_BGR24, w == f->width ? SWS_BICUBIC : SWS_AREA, nullptr, nullptr,
+                                 nullptr);
+      out.emplace_back(static_cast<size_t>(w) * h * 3);
+      uint8_t* planes[4] = {out.back().data(), nullptr, nullptr, nullptr};
+      int strides[4] = {w * 3, 0, 0, 0};
+      sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides);
+    }
+    sws_freeContext(sws);
+    return out;
+  }
+
+ private:
+  std::vector<Frame> frames_;
+};
+
+// Both forms of the scaler, the one FFmpeg picks and the one without AVX2, give every picture the
+// pixels of FFmpeg's plain conversion: shrunk by area averaging (to the view, and to an odd size)
+// and at the stream's own size.
+TEST_F(StreamPlayerTest, BothFormsOfTheScalerGiveFfmpegsOwnPixels) {
+  const DecodedPictures decoded(MediaFiles::Get().Path("hd.mp4"));
+  ASSERT_GE(decoded.frames().size(), 50u);
+  for (const auto& size : {std::pair{480, 360}, std::pair{481, 271}, std::pair{1280, 720}}) {
+    const auto [w, h] = size;
+    const std::vector<std::vector<uint8_t>> want = decoded.Bgr(w, h, 8);
+    for (int form : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " form " << form);
+      PictureScaler scaler(form);
+      std::vector<uint8_t> got(static_cast<size_t>(w) * h * 3);
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_TRUE(scaler.Convert(decoded.frames()[i].get(), w, h, got.data()));
+        ASSERT_TRUE(got == want[i]) << "picture " << i;
+      }
+    }
+  }
+}
+
+// The player hands over every picture of a file, in order, each with FFmpeg's own pixels, while it
+// tries both forms of the scaler and after it has kept one.
+TEST_F(StreamPlayerTest, EveryPictureComesWithFfmpegsOwnPixels) {
+  const std::string path = MediaFiles::Get().Path("hd.mp4");
+  const DecodedPictures decoded(path);
+  for (const auto& size : {std::pair{480, 360}, std::pair{0, 0}}) {
+    const auto [w, h] = size;
+    SCOPED_TRACE(w);
+    std::mutex lock;
+    std::vector<std::vector<uint8_t>> got;
+    std::atomic<int> exits{0};
+    Cffplay player;
+    player.AllowFileInput(true);
+    player.SetPictureSize(w, h);
+    player.SetCallbacks(
+        [&](const uint8_t* bgr, int bytes, int, int) {
+          std::lock_guard<std::mutex> g(lock);
+          got.emplace_back(bgr, bgr + bytes);
+        },
+        nullptr, [&](int) { ++exits; });
+    player.SetStreamUrl("file:" + path);
+    player.StartPlayThread();
+    ASSERT_TRUE(test_child::Eventually([&] { return exits == 1; }, 20s));
+    ASSERT_TRUE(test_child::Eventually([&] { return !player.IsRunning(); }, 1s));
+    const std::vector<std::vector<uint8_t>> want = decoded.Bgr(w ? w : 1280, h ? h : 720);
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(got[i] == want[i]) << "picture " << i;
+  }
+  EXPECT_GE(PictureScaler::KeptForm(), 0);
 }
 
 TEST_F(StreamPlayerTest, FilesAreRefusedUnlessAllowed) {

@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <json/json.h>
@@ -21,6 +20,7 @@ extern "C" {
 #include "orvanta/app/core/LogFile.h"
 #include "orvanta/app/core/MainCharacter.h"
 #include "orvanta/app/core/SetupConfig.h"
+#include "orvanta/room/video/PictureScaler.h"
 #include "platform/win/clock.h"
 
 namespace {
@@ -42,9 +42,6 @@ struct PacketFreer {
 };
 struct SwrFreer {
   void operator()(SwrContext* ctx) const { swr_free(&ctx); }
-};
-struct SwsFreer {
-  void operator()(SwsContext* ctx) const { sws_freeContext(ctx); }
 };
 
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
@@ -143,25 +140,17 @@ class Cffplay::Session {
     if (!m_player.m_video) return;
     const AVFrame* f = m_frame.get();
     if (f->width <= 0 || f->height <= 0) return;
-    // Scaled to the size the view shows, never up; the context is kept while the sizes and the
-    // format stay.
+    // Scaled to the size the view shows, never up.
     const uint32_t size = m_player.m_pictureSize.load(std::memory_order_relaxed);
     int w = f->width, h = f->height;
     if (size != 0 && static_cast<int>(size >> 16) < f->width && static_cast<int>(size & 0xFFFF) < f->height) {
       w = static_cast<int>(size >> 16);
       h = static_cast<int>(size & 0xFFFF);
     }
-    m_sws = sws_getCachedContext(m_sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
-                                 AV_PIX_FMT_BGR24, w == f->width ? SWS_BICUBIC : SWS_AREA, nullptr, nullptr,
-                                 nullptr);
-    if (!m_sws) return;
     // Sized from each picture: a stream may change its size while it plays.
-    const size_t stride = static_cast<size_t>(w) * 3;
-    const size_t bytes = stride * static_cast<size_t>(h);
+    const size_t bytes = static_cast<size_t>(w) * 3 * static_cast<size_t>(h);
     if (m_bgr.size() != bytes) m_bgr.assign(bytes, 0);
-    uint8_t* planes[4] = {m_bgr.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(stride), 0, 0, 0};
-    sws_scale(m_sws, f->data, f->linesize, 0, f->height, planes, strides);
+    if (!m_scaler.Convert(f, w, h, m_bgr.data())) return;
     m_player.m_video(m_bgr.data(), static_cast<int>(bytes), w, h);
   }
 
@@ -213,7 +202,6 @@ class Cffplay::Session {
 
  public:
   ~Session() {
-    sws_freeContext(m_sws);
     av_channel_layout_uninit(&m_swrLayout);
     av_channel_layout_uninit(&m_outLayout);
   }
@@ -226,7 +214,7 @@ class Cffplay::Session {
   std::unique_ptr<AVFrame, FrameFreer> m_frame;
   std::unique_ptr<AVPacket, PacketFreer> m_packet;
   std::unique_ptr<SwrContext, SwrFreer> m_swr;
-  SwsContext* m_sws = nullptr;
+  PictureScaler m_scaler;
   AVChannelLayout m_swrLayout{};
   AVChannelLayout m_outLayout{};
   int m_swrRate = 0;
