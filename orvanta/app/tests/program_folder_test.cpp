@@ -20,6 +20,7 @@
 #include "testing/app_fixture.h"
 #include "testing/eventually.h"
 #include "testing/test_files.h"
+#include "testing/wav_file.h"
 
 namespace {
 
@@ -51,31 +52,11 @@ TEST(Settings, VoiceSettingsLiveInTheUsersFolder) {
   (void)system(("rm -rf '" + platform::NativePath((GetExeDir() + u"users\\0").str()) + "'").c_str());
 }
 
-// A short mono 16-bit WAV file.
-void WriteWav(const std::string& path, uint32_t samples) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out << "RIFF";
-  u32(36 + samples * 2);
-  out << "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(22050);
-  u32(44100);
-  u16(2);
-  u16(16);
-  out << "data";
-  u32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 600));
-}
-
 TEST(Sounds, PlayFromTheSoundFolderAndANewOneCutsTheOld) {
   const std::string folder = platform::NativePath((GetExeDir() + u"sound").str());
   mkdir(folder.c_str(), 0755);
-  WriteWav(folder + "/gift.wav", 22050 * 5);
-  WriteWav(folder + "/door.wav", 22050 * 5);
+  test_child::WriteToneWav(folder + "/gift.wav", 22050 * 5);
+  test_child::WriteToneWav(folder + "/door.wav", 22050 * 5);
   // The sounds start on the player's thread.
   auto settled = [] { return test_child::Eventually([] { return !platform::CurrentSound().pending; }); };
   PlaySoundFile(u"gift.wav", false);

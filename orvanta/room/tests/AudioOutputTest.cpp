@@ -16,6 +16,7 @@
 #include "platform/win/wstr.h"
 #include "testing/app_fixture.h"
 #include "testing/eventually.h"
+#include "testing/wav_file.h"
 
 namespace {
 
@@ -120,30 +121,6 @@ TEST_F(AudioOutputTest, AFullRingDropsTheNewestBlock) {
   EXPECT_EQ(ring.Front(), nullptr);
 }
 
-// A short 16-bit stereo WAV of a quiet tone, the kind of file the effect sounds play.
-void WriteWav(const fs::path& path) {
-  const uint32_t frames = 4410;
-  std::vector<int16_t> samples(frames * 2);
-  for (uint32_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i % 40) * 100);
-  const uint32_t data = static_cast<uint32_t>(samples.size() * 2);
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out << "RIFF";
-  u32(36 + data);
-  out << "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(44100);
-  u32(44100 * 4);
-  u16(4);
-  u16(16);
-  out << "data";
-  u32(data);
-  out.write(reinterpret_cast<const char*>(samples.data()), data);
-}
-
 // The effect sounds and the stream's sound share SDL's audio: closing the stream's output, whichever
 // of the two opened first, leaves a looping effect playing; SDL's audio ends with the last user.
 TEST_F(AudioOutputTest, ClosingTheStreamsSoundLeavesTheEffectSoundsPlaying) {
@@ -151,7 +128,7 @@ TEST_F(AudioOutputTest, ClosingTheStreamsSoundLeavesTheEffectSoundsPlaying) {
   setenv("SDL_AUDIODRIVER", "alsa", 1);
   setenv("AUDIODEV", "null", 1);
   const fs::path wav = fs::temp_directory_path() / ("effect-" + std::to_string(getpid()) + ".wav");
-  WriteWav(wav);
+  test_child::WriteToneWav(wav.string(), 4410, 2, 44100);
   const std::u16string name = platform::Utf8ToUtf16(wav.string());
   for (const bool streamFirst : {true, false}) {
     SCOPED_TRACE(streamFirst);

@@ -13,6 +13,7 @@
 #include "platform/gfx/gdiplus.h"
 #include "platform/gfx/image_decoder.h"
 #include "platform/gfx/tests/libjpeg_picture.h"
+#include "platform/gfx/tests/png_chunks.h"
 #include "platform/gfx/window_surface.h"
 #include "platform/win/wstr.h"
 #include "testing/gfx_fixture.h"
@@ -240,18 +241,8 @@ TEST(Decoding, FromFiles) {
   EXPECT_EQ(missing.GetLastStatus(), Win32Error);
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  while (n--) {
-    c ^= *p++;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
-
-void PutBig32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+using png_chunks::Crc32;
+using png_chunks::PutBig32;
 
 // The picture's header claims width x height; the pixel data stays as it was.
 std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {

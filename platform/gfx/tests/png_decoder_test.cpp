@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gfx/image_decoder.h"
+#include "platform/gfx/tests/png_chunks.h"
 
 namespace {
 
@@ -96,18 +97,8 @@ bool WriteGuarded(Writer* w, const Kind* k, const std::vector<std::vector<uint8_
   return true;
 }
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xFFFFFFFFu;
-  while (n--) {
-    c ^= *p++;
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return ~c;
-}
-
-void PutBig32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+using png_chunks::Crc32;
+using png_chunks::PutBig32;
 
 // A profile that claims 200 bytes and holds 132: libpng reports it and ignores the chunk.
 void AddBadProfile(std::vector<uint8_t>* png) {

@@ -13,6 +13,7 @@
 
 #include "platform/win/wstr.h"
 #include "testing/eventually.h"
+#include "testing/wav_file.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class EffectSounds : public ::testing::Test {
     system(("mkdir -p '" + dir + "'").c_str());
     for (const char* name : {"a", "b"}) {
       paths_.push_back(dir + "/" + name + ".wav");
-      WriteWav(paths_.back());
+      test_child::WriteToneWav(paths_.back(), 22050 * 5);  // five seconds: still playing when read
     }
     missing_ = dir + "/missing.wav";
     dir_ = dir;
@@ -35,25 +36,6 @@ class EffectSounds : public ::testing::Test {
     platform::HoldSoundLoadsForTesting(false);
     PlaySoundW(nullptr, nullptr, 0);
     (void)system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  static void WriteWav(const std::string& path) {
-    const uint32_t samples = 22050 * 5;  // five seconds: still playing when read
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + samples * 2);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(22050);
-    u32(44100);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 600));
   }
   static BOOL Play(const std::string& path) {
     return PlaySoundW(platform::Utf8ToUtf16(path).c_str(), nullptr, SND_FILENAME | SND_ASYNC);
