@@ -44,9 +44,7 @@ mkdir -p "$dir"
 length=$((25 + warmup + 2 * window))
 stream="$work/stream.flv"
 echo "== encoding the stream once ($length s, 1280x720 30 fps H.264 + AAC)"
-ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30 -f lavfi \
-  -i sine=frequency=440:sample_rate=44100 -t "$length" -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p \
-  -c:a aac -ac 2 -b:a 128k "$stream"
+make_live_stream "$stream" "$length"
 
 # The channel's script: the room enters, then three marks (a one-message flood of a member count,
 # which channel-sim stamps "flood start MS"): the idle window's start, the busy traffic's start,
@@ -88,25 +86,10 @@ print(mark)
 print("sleep 3000")
 PY
 { room_script_head; cat "$dir/traffic.txt"; } > "$dir/channel-script.txt"
-# Serves the stream on `port` in real time over RTMP on loopback, as a live source sends it, to one
-# client; returns once the server listens. Usage: serve_live port log
-serve_live() {
-  ffmpeg -nostdin -loglevel error -re -i "$stream" -c copy -f flv -listen 1 \
-    "rtmp://127.0.0.1:$1/mobile/20001" > "$2" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 200); do
-    ss -Hltn "sport = :$1" | grep -q . && return 0
-    sleep 0.1
-  done
-  echo "the stream server on port $1 did not listen" >&2
-  cat "$2" >&2
-  exit 1
-}
-
 stream_port=$(free_port)
 start_bench_peers "$dir" "$stream_port"
 # The room tries the stream once it has entered; the server must be listening by then.
-serve_live "$stream_port" "$dir/stream.txt"
+serve_live "$stream" "$stream_port" "$dir/stream.txt"
 
 close_after=$((length + 5))
 echo "sleep 100" > "$dir/host-script.txt"
@@ -145,7 +128,7 @@ floor_file=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -thread
   | tail -1 | awk '{print $1 + $2}')
 # The anchor: the same stream as the room reads it, served in real time over RTMP on loopback.
 floor_port=$(free_port)
-serve_live "$floor_port" "$dir/floor-stream.txt"
+serve_live "$stream" "$floor_port" "$dir/floor-stream.txt"
 floor=$( { /usr/bin/time -f "%U %S" ffmpeg -nostdin -loglevel error -threads 1 \
   -i "rtmp://127.0.0.1:$floor_port/mobile/20001" -t "$window" -f null - ; } 2>&1 | tail -1 | awk '{print $1 + $2}')
 python3 - "$dir" "$window" "$floor" "$(getconf CLK_TCK)" "$pid" "$floor_file" >> "$dir/figures.txt" << 'PY'

@@ -4,15 +4,20 @@
 # or two builds in the same run.
 #
 # Each mount (and "none", the anchor) runs in a fresh Orvanta on an Xvfb of the bench's own, beside
-# the three simulators on free ports, as bench/flood_bench.sh starts it (channel 8001, performer
-# 20001 whose stream address leads nowhere, the member list and the gift catalogue). Six seconds
-# on ("on the air"), one user enters on the mount (NotifyUserMountInfoK, type = the mount's id);
-# host-sim answers the head question at once, so the entrance plays about 2 ms after the message.
+# the three simulators on free ports, as bench/flood_bench.sh starts it (channel 8001, the member
+# list and the gift catalogue), on the air as bench/air_bench.sh puts it: performer 20001's address
+# leads to a live stream, one 1280x720 30 fps H.264 + AAC stream encoded once and served in real
+# time over RTMP on loopback, a fresh server for each room. Once the room plays it (its sound open
+# and its decoding under way, waited for up to PLAY_WAIT seconds; a room that never plays gives no
+# figure) and ON_AIR seconds more (4 by default), one user enters on the mount
+# (NotifyUserMountInfoK, type = the mount's id); host-sim answers the head question at once, so
+# the entrance plays about 2 ms after the message.
 # The room is watched for WATCH seconds after the entrance (18 by default: the longest strip, 70
 # frames of 125 ms, ends within 14 s). host-sim sends the main frame a host record every 100 ms and
 # times each answer. Orvanta's VmRSS is read every 100 ms.
 # Figures: on_air_mb (the last reading before the entrance), peak_over_on_air_mb (the highest
-# reading after it, less on_air_mb), ping_max_ms (the slowest answer after it).
+# reading after it, less on_air_mb), end_over_on_air_mb (the last, after the strip),
+# ping_max_ms (the slowest answer after it).
 #
 # Usage: bench/mount_bench.sh BUILD [OTHER_BUILD] -- [mount id...]
 #   default mounts: 1 8 17 18 20 39 (the smallest, a wide one, database frames, the largest pack
@@ -26,32 +31,59 @@ mounts=("$@")
 [ ${#mounts[@]} -gt 0 ] || mounts=(1 8 17 18 20 39)
 [ ${#builds[@]} -gt 0 ] || builds=(build)
 watch_s=${WATCH:-18}
+on_air_s=${ON_AIR:-4}
+play_wait=${PLAY_WAIT:-60}
 source scripts/lib/peers.sh
 need_room_builds
+command -v ffmpeg > /dev/null || { echo "ffmpeg is missing" >&2; exit 1; }
 
 start_bench mount-bench
+# Long enough for the slowest wait for the stream, the time on the air and the watch.
+stream="$work/stream.flv"
+echo "== encoding the stream once (1280x720 30 fps H.264 + AAC)"
+make_live_stream "$stream" $((play_wait + on_air_s + watch_s + 20))
 
 run_one() {
   local mount=$1 label=$2 build=$3 dir="$work/$1-$2"
   bin="$build/bin"
-  local web_port channel_port stream_port web_pid channel_pid
+  local stream_port server script sim pid sampler
   stream_port=$(free_port)
   mkdir -p "$dir"
-  local entrance="send-msg NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001"
+  local entrance="flood 1 1 NotifyMemberInfoKChannel totalmembers: 2 channelid: 8001"
   [ "$mount" = none ] ||
-    entrance="send-msg NotifyUserMountInfoK cherishid: 20002 channelid: 8001 type: $mount expiretime: 4000000000 channelnickname: \"骑士\" useroutterid: 777 wealthlevel: 3"
-  {
-    room_script_head
-    cat << SCRIPT
-sleep 6000
-flood 1 1 ${entrance#send-msg }
-sleep $((watch_s * 1000 + 2000))
-SCRIPT
-  } > "$dir/channel-script.txt"
+    entrance="flood 1 1 NotifyUserMountInfoK cherishid: 20002 channelid: 8001 type: $mount expiretime: 4000000000 channelnickname: \"骑士\" useroutterid: 777 wealthlevel: 3"
+  # The channel's script is a pipe: the room enters at once, the entrance comes once it plays.
+  mkfifo "$dir/channel-script.txt"
   start_bench_peers "$dir" "$stream_port"
-  local close_after=$((10 + watch_s))
+  exec {script}> "$dir/channel-script.txt"
+  room_script_head >&"$script"
+  serve_live "$stream" "$stream_port" "$dir/stream.txt"
+  server=${pids[-1]}
+  # The host's pings run until the room is stopped below, whatever the wait for the stream took.
+  local close_after=$((play_wait + on_air_s + watch_s + 30))
   printf 'ping 100 %d 700 0100 00000000 00000000\n' "$close_after" > "$dir/host-script.txt"
-  run_sampled_room "$dir" "$close_after"
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg)" > "$dir/figures.txt"
+  start_room "$dir" "$close_after"
+  sim=$sim_pid
+  pid=$room_pid
+  sample_rss "$pid" "$dir/rss.txt"
+  sampler=$sampler_pid
+  if wait_playing "$pid" "$play_wait" > "$dir/playing.txt"; then
+    sleep "$on_air_s"
+    echo "$entrance" >&"$script"
+    for _ in $(seq 300); do
+      grep -q "^flood start" "$dir/channel.txt" && break
+      sleep 0.1
+    done
+    sleep $((watch_s + 1))
+  else
+    echo "error the stream never played within $play_wait s: no figure" >> "$dir/figures.txt"
+  fi
+  exec {script}>&-
+  echo "load $(cut -d' ' -f1-3 /proc/loadavg)" >> "$dir/figures.txt"
+  kill -9 "$sim" "$pid" "$channel_pid" "$server" 2> /dev/null || true
+  wait "$sim" "$channel_pid" "$sampler" 2> /dev/null || true
+  grep -q "^playing" "$dir/playing.txt" || return 0
   python3 - "$dir" "$watch_s" >> "$dir/figures.txt" << 'PY'
 import os, sys
 d, watch = sys.argv[1], float(sys.argv[2]) * 1000

@@ -195,3 +195,60 @@ run_sampled_room() {
   wait "$channel_pid" 2> /dev/null || true
   wait "$sampler" 2> /dev/null || true
 }
+
+# The live stream a bench's room plays: $2 seconds of one 1280x720 30 fps H.264 + AAC stream,
+# encoded once into file $1.
+make_live_stream() {
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30 -f lavfi \
+    -i sine=frequency=440:sample_rate=44100 -t "$2" -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p \
+    -c:a aac -ac 2 -b:a 128k "$1"
+}
+
+# Serves the stream in file $1 on port $2 in real time over RTMP on loopback, as a live source sends
+# it, to one client (a fresh server for each); its messages go to file $3, its pid into pids.
+# Returns once the server listens.
+serve_live() {
+  ffmpeg -nostdin -loglevel error -re -i "$1" -c copy -f flv -listen 1 \
+    "rtmp://127.0.0.1:$2/mobile/20001" > "$3" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    ss -Hltn "sport = :$2" | grep -q . && return 0
+    sleep 0.1
+  done
+  echo "the stream server on port $2 did not listen" >&2
+  cat "$3" >&2
+  exit 1
+}
+
+# Waits until room $1 plays its stream: its sound is open (SDL's audio thread runs, which the room
+# opens with the first decoded block) and its threads other than the UI thread have worked 0.5 s of
+# CPU (the decoding). Gives up after $2 seconds; prints "playing MONOTONIC_MS" or fails.
+wait_playing() {
+  python3 - "$1" "$2" << 'PY'
+import os, sys, time
+pid, ceiling = sys.argv[1], float(sys.argv[2])
+hz = os.sysconf("SC_CLK_TCK")
+end = time.monotonic() + ceiling
+while time.monotonic() < end:
+    try:
+        tids = os.listdir("/proc/%s/task" % pid)
+    except OSError:
+        sys.exit(1)
+    sound, worked = False, 0.0
+    for tid in tids:
+        try:
+            with open("/proc/%s/task/%s/stat" % (pid, tid)) as f:
+                text = f.read()
+        except OSError:
+            continue
+        sound = sound or text[text.index("(") + 1:text.rindex(")")].startswith("SDLAudio")
+        if tid != pid:
+            fields = text.rsplit(")", 1)[1].split()
+            worked += (int(fields[11]) + int(fields[12])) / hz
+    if sound and worked >= 0.5:
+        print("playing %.0f" % (time.monotonic() * 1000))
+        sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+PY
+}
