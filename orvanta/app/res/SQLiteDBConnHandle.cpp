@@ -95,6 +95,9 @@ bool SQLiteDBConnHandle::open(const char* utf8Path, bool withKey) {
     m_bNoTransaction = true;
   }
   Exec("PRAGMA case_sensitive_like = 1;");
+  // Pictures are read once and kept decoded by whoever shows them; the cache need hold little more
+  // than the table's index pages. SQLite's default 2 MB fills as a mount's strip is read, and stays.
+  Exec("PRAGMA cache_size = -512;");
   if (!m_bNoTransaction) beginTransaction();
   return true;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "orvanta/app/core/SetupConfig.h"
 #include "orvanta/app/res/RcDbManager.h"
@@ -80,6 +82,32 @@ TEST_F(RcDb, SizesAndBlobsAreReadWithTheNameBound) {
   EXPECT_EQ(data.size(), 4u);
   EXPECT_EQ(data[3], 0);
   EXPECT_TRUE(nullData.Contains("rcfile(zero.png) data is null"));
+}
+
+// A strip's frames are read once each: the connection's cache stays small as they pass.
+TEST_F(RcDb, AStripOfLargePicturesLeavesTheCacheSmall) {
+  const std::string file = dir_ / "large.db";
+  std::vector<orvanta_test::RcRow> rows;
+  for (int i = 0; i < 8; ++i)
+    rows.emplace_back("frame" + std::to_string(i) + ".png", std::string(300 * 1024, 'a' + i));
+  rows.emplace_back("small.png", "tiny");
+  MakeRcDb(file, rows);
+  SQLiteDBConnHandle handle;
+  ASSERT_TRUE(handle.connectDb(false, file, "table1"));
+  auto cacheBytes = [&] {
+    int used = 0, highest = 0;
+    sqlite3_db_status(handle.getDb(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+  };
+  std::vector<uint8_t> data;
+  uint32_t size = 0;
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(handle.getResData(&data, &size, "frame" + std::to_string(i) + ".png"));
+    EXPECT_EQ(Bytes(data, size), std::string(300 * 1024, 'a' + i));
+    EXPECT_LE(cacheBytes(), 640 * 1024) << "after frame " << i;
+  }
+  ASSERT_TRUE(handle.getResData(&data, &size, "small.png"));  // a small one is read as before
+  EXPECT_EQ(Bytes(data, size), "tiny");
 }
 
 TEST_F(RcDb, RowsWhoseSizeDisagreesWithTheirBytesAreFailedReads) {
