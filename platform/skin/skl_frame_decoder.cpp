@@ -1,11 +1,10 @@
 #include "platform/skin/skl_frame_decoder.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+
+#include "platform/win/resources.h"
 
 namespace skl {
 
@@ -27,25 +26,12 @@ FrameDecoder::~FrameDecoder() {
   if (thread_.joinable()) thread_.join();
 }
 
-namespace {
-
-// The pages a mapped picture lies in leave the process's memory; the file keeps the bytes.
-void GiveBackPages(const EncodedPicture& picture) {
-  if (!picture.mapped || !picture.data || picture.size == 0) return;
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(picture.data) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(picture.data) + picture.size + page - 1) & ~(page - 1);
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
-
-}  // namespace
-
 PixmapPtr FrameDecoder::Decode(const EncodedPicture& picture) {
   std::vector<uint8_t> read;
   if (!picture.data && picture.read && (!picture.read(&read) || read.empty())) return nullptr;
   Decoded decoded =
       picture.data ? DecodePicture(picture.data, picture.size) : DecodePicture(read.data(), read.size());
-  GiveBackPages(picture);
+  if (picture.mapped && picture.data) platform::GiveBackResourcePages(picture.data, picture.size);
   if (decoded.frames.empty()) return nullptr;
   PixmapPtr pixels = std::move(decoded.frames.front());
   pixels->GiveBackZeroPages();

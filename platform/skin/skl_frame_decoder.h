@@ -20,8 +20,8 @@ namespace skl {
 // A picture's bytes; `keep` holds the memory they lie in. Without `data`, `read` fetches the bytes
 // when the picture is decoded, on the decoder's thread (false when they cannot be had), so a
 // picture of a database costs neither its read on the UI thread nor memory while it waits.
-// `mapped`: the bytes lie in a read-only file mapping, whose pages are given back once decoded
-// (read again from the file if the picture is decoded again).
+// `mapped`: the bytes lie in a resource pack's mapping, whose pages are given back once read (read
+// again from the file if the picture is decoded again).
 struct EncodedPicture {
   const uint8_t* data = nullptr;
   size_t size = 0;

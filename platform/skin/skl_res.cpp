@@ -183,6 +183,8 @@ BOOL CSKLImageListCom::AddEncoded(skl::EncodedPicture picture) {
   }
   const std::optional<platform::gfx::ImageSize> size =
       platform::gfx::ReadImageSize(picture.data, picture.size, "image list frame");
+  // Reading the header faulted in the pages around it; the frame's decode reads them again.
+  if (picture.mapped) platform::GiveBackResourcePages(picture.data, picture.size);
   if (!size) return FALSE;
   images_.push_back(Entry{nullptr, nullptr, 0, std::move(picture), SIZE{size->width, size->height}});
   return TRUE;

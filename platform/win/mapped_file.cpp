@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace platform {
 
 MappedFile::~MappedFile() {
@@ -49,6 +51,27 @@ bool MappedFile::Open(const std::string& nativePath) {
   }
   ::close(fd);  // the mapping keeps the file
   return true;
+}
+
+bool MappedFile::Contains(const void* bytes) const {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  return map_ && p >= data_ && p < data_ + size_;
+}
+
+void MappedFile::GiveBack(const void* bytes, size_t length) const {
+  if (!Contains(bytes) || length == 0) return;
+  // A read fault maps more than its page: the fault-around window (64 KiB) and the whole of a large
+  // page-cache folio, which can reach a huge page's span (2 MiB), aligned in the address space.
+  constexpr uintptr_t kWindow = 2 * 1024 * 1024;
+  const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t window = kWindow > pageSize ? kWindow : pageSize;
+  const uintptr_t mapBegin = reinterpret_cast<uintptr_t>(data_);
+  const uintptr_t mapEnd = (mapBegin + size_ + pageSize - 1) & ~(pageSize - 1);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(bytes);
+  const uintptr_t last = first + std::min(length, static_cast<size_t>(mapBegin + size_ - first));
+  const uintptr_t begin = std::max(first & ~(window - 1), mapBegin);
+  const uintptr_t end = std::min((last + window - 1) & ~(window - 1), mapEnd);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 void MappedFile::Close() {

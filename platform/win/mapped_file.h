@@ -22,6 +22,12 @@ class MappedFile {
 
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
+  bool Contains(const void* bytes) const;
+
+  // The pages [bytes, bytes + length) lie in leave the process; the file keeps what they hold, and
+  // a later read faults them in again. The kernel maps a block of pages around each page read, not
+  // only the page itself, so the blocks around the bytes go too, within this mapping only.
+  void GiveBack(const void* bytes, size_t length) const;
 
  private:
   void Close();

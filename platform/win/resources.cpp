@@ -278,6 +278,13 @@ LPVOID LockResource(HGLOBAL data) {
   return entry->size == 0 ? nullptr : const_cast<uint8_t*>(entry->data);
 }
 
+void platform::GiveBackResourcePages(const void* bytes, size_t length) {
+  ModuleTable& table = ModuleTable::Instance();
+  std::lock_guard<std::mutex> lock(table.mu);
+  for (const auto& mod : table.modules)
+    if (mod->file.Contains(bytes)) return mod->file.GiveBack(bytes, length);
+}
+
 BOOL FreeResource(HGLOBAL) {
   return FALSE;
 }

@@ -41,6 +41,10 @@ struct PackEntry {
 // The key a resource name or type is stored under.
 std::string ResourceKey(LPCWSTR nameOrId);
 
+// The pages a pack's bytes lie in leave the process once read (MappedFile::GiveBack); bytes that
+// lie in no loaded pack are left alone.
+void GiveBackResourcePages(const void* bytes, size_t length);
+
 bool WriteResourcePack(const std::string& nativePath, const std::vector<PackEntry>& entries);
 bool ReadResourcePack(const std::string& nativePath, std::vector<PackEntry>* entries);
 

@@ -11,8 +11,12 @@
 #include "platform/skin/skl_paint.h"
 #include "platform/skin/skl_test_api.h"
 #include "platform/win/clock.h"
+#include "platform/win/resources.h"
+#include "platform/win/wstr.h"
 #include "skin_fixture.h"
 #include "testing/eventually.h"
+#include "testing/resident_pages.h"
+#include "tools/art/png_writer.h"
 
 namespace {
 
@@ -481,6 +485,59 @@ TEST(ImageLists, EncodedFramesDecodeAsTheyAreAskedForOneAhead) {
     if (round == 1) list.DeleteImageList();
     if (round == 2) list.Get(4);  // out of order: decoded in place
   }
+}
+
+// Frames lying in a resource pack cost the process none of the pack's pages once read: neither
+// the headers read as the list is filled nor a frame decoded keeps the pages around it mapped.
+TEST(ImageLists, FramesOfAPackLeaveNoneOfItsPagesMapped) {
+  std::vector<platform::PackEntry> entries;
+  std::vector<std::vector<uint8_t>> frames;
+  uint32_t noise = 12345;
+  for (int i = 0; i < 8; ++i) {
+    auto frame = platform::gfx::Pixmap::Create(160, 160);
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 160; ++x) {
+        noise = noise * 1103515245u + 12345u;  // noise, so the frame stays as large once compressed
+        frame->Row(y)[x] = 0xFF000000u | (noise >> 8);
+      }
+    entries.push_back({"PNG", "#" + std::to_string(100 + i), art::EncodePng(*frame)});
+    frames.push_back(entries.back().data);
+  }
+  const std::string path = "/tmp/skin_strip_" + std::to_string(getpid()) + ".dll";
+  ASSERT_TRUE(platform::WriteResourcePack(path, entries));
+  HMODULE pack = LoadLibraryW(platform::Utf8ToUtf16(path).c_str());
+  ASSERT_NE(pack, nullptr);
+  const uint8_t* first = nullptr;
+  size_t span = 0;
+  {
+    CSKLImageListCom list(u"strip");
+    for (int i = 0; i < 8; ++i) {
+      HRSRC res = FindResourceW(pack, MAKEINTRESOURCEW(100 + i), u"PNG");
+      ASSERT_NE(res, nullptr);
+      const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(pack, res)));
+      const size_t size = SizeofResource(pack, res);
+      if (!first) first = bytes;
+      span = static_cast<size_t>(bytes + size - first);
+      ASSERT_TRUE(list.AddEncoded(skl::EncodedPicture{bytes, size, nullptr, {}, true}));
+    }
+    ASSERT_GT(span, 8u * 64 * 1024) << "frames larger than the kernel's window of pages";
+    EXPECT_EQ(test_child::PagesPresent(first, span), 0) << "after the headers";
+    for (int i = 0; i < 8; ++i) {
+      const skl::PixmapPtr* p = list.Get(i);
+      ASSERT_TRUE(p && *p);
+      EXPECT_EQ((*p)->width(), 160);
+      EXPECT_EQ((*p)->Pixel(0, 0) >> 24, 0xFFu);
+    }
+    list.DeleteImageList();  // waits for the frame decoding ahead
+    EXPECT_EQ(test_child::PagesPresent(first, span), 0) << "after every frame was decoded";
+    EXPECT_EQ(memcmp(first, frames[0].data(), frames[0].size()), 0) << "the pack still reads";
+  }
+  // Bytes in no pack are never given back.
+  std::vector<uint8_t> heap(256 * 1024, 7);
+  platform::GiveBackResourcePages(heap.data(), heap.size());
+  EXPECT_EQ(std::count(heap.begin(), heap.end(), 7), static_cast<long>(heap.size()));
+  FreeLibrary(pack);
+  unlink(path.c_str());
 }
 
 // Pictures whose bytes are read as they decode (a database's) are read on the list's thread, one
