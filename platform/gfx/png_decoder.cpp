@@ -87,7 +87,7 @@ void SetRgbaTransforms(png_structp png, png_infop info, int) {
   if (sixteen) png_set_scale_16(png);
   if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-  // As there, chunks that do not shape the pixels are skipped from here on.
+  // As the simplified reader does, chunks that do not shape the pixels are skipped from here on.
   static const png_byte kUsed[] = {'b', 'K', 'G', 'D', 0, 'c', 'H', 'R', 'M', 0, 'g', 'A', 'M', 'A', 0,
                                    'i', 'C', 'C', 'P', 0, 's', 'B', 'I', 'T', 0, 's', 'R', 'G', 'B', 0};
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);

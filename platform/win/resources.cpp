@@ -281,8 +281,11 @@ LPVOID LockResource(HGLOBAL data) {
 void platform::GiveBackResourcePages(const void* bytes, size_t length) {
   ModuleTable& table = ModuleTable::Instance();
   std::lock_guard<std::mutex> lock(table.mu);
-  for (const auto& mod : table.modules)
-    if (mod->file.Contains(bytes)) return mod->file.GiveBack(bytes, length);
+  for (const auto& mod : table.modules) {
+    if (!mod->file.Contains(bytes)) continue;
+    mod->file.GiveBack(bytes, length);
+    return;
+  }
 }
 
 BOOL FreeResource(HGLOBAL) {

@@ -505,6 +505,8 @@ TEST(ImageLists, FramesOfAPackLeaveNoneOfItsPagesMapped) {
   }
   const std::string path = "/tmp/skin_strip_" + std::to_string(getpid()) + ".dll";
   ASSERT_TRUE(platform::WriteResourcePack(path, entries));
+  std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+      &path, [](const std::string* p) { unlink(p->c_str()); });
   HMODULE pack = LoadLibraryW(platform::Utf8ToUtf16(path).c_str());
   ASSERT_NE(pack, nullptr);
   const uint8_t* first = nullptr;
@@ -537,7 +539,6 @@ TEST(ImageLists, FramesOfAPackLeaveNoneOfItsPagesMapped) {
   platform::GiveBackResourcePages(heap.data(), heap.size());
   EXPECT_EQ(std::count(heap.begin(), heap.end(), 7), static_cast<long>(heap.size()));
   FreeLibrary(pack);
-  unlink(path.c_str());
 }
 
 // Pictures whose bytes are read as they decode (a database's) are read on the list's thread, one
